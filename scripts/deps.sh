@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages the program and its tests need; only the
+# missing ones, and apt-get update only when something is missing.
+set -eu
+PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+libgl-dev libsqlite3-dev libzip-dev libfreexl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk
+xdg-utils clang libclang-rt-14-dev"
+missing=""
+for p in $PKGS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+if [ -n "$missing" ]; then
+  SUDO=""
+  if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+  echo "Installing:$missing"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,9 @@
+// Placeholder until this part of the window is built.
+#include "app/main_window.h"
+
+namespace qm {
+
+void Tfrm_main::N_configClick() {}
+void Tfrm_main::SaveSettings(Tfrm_config&) {}
+
+}  // namespace qm

@@ -1,0 +1,9 @@
+// Placeholder until this part of the window is built.
+#include "app/main_window.h"
+
+namespace qm {
+
+void Tfrm_main::N_report1Click(int) {}
+void Tfrm_main::N_CreatePiaoClick() {}
+
+}  // namespace qm

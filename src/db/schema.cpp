@@ -1,0 +1,85 @@
+#include "db/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "db/database.h"
+
+namespace qm {
+
+bool TableExists(const QString& name, Database& db) { return db.tableExists(name); }
+
+bool IsAllDigits(const QString& text) {
+  for (QChar c : text) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  }
+  return true;
+}
+
+QString AppDir(const QString& programFile) {
+  QString s = programFile;
+  while (!s.isEmpty() && !s.endsWith(QLatin1Char('/')) && !s.endsWith(QLatin1Char('\\'))) s.chop(1);
+  return s;
+}
+
+QString RightStr(const QString& text, int n) {
+  if (n <= 0) return QString();
+  if (n >= text.size()) return text;
+  return text.right(n);
+}
+
+QString JoinPath(const QString& name, const QString& dir) {
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return name;
+  const QString last = RightStr(dir, 1);
+  if (last == QStringLiteral("/") || last == QStringLiteral("\\")) return dir + name;
+  return dir + QLatin1Char('/') + name;
+}
+
+QString CheckDatabaseSignature(const QString& path) {
+  QFile f(path);
+  if (!QFileInfo(path).isFile()) return QStringLiteral("找不到数据库文件“%1”。").arg(path);
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("无法打开数据库文件“%1”。").arg(path);
+  const QByteArray head = f.read(100);
+  if (head.size() >= 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")) {
+    return QStringLiteral("“%1”是旧格式的数据库文件，本程序无法打开。请使用本程序生成的数据库文件。")
+        .arg(path);
+  }
+  if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+    return QStringLiteral("“%1”不是本程序的数据库文件，或文件已损坏。").arg(path);
+  }
+  return QString();
+}
+
+QString CheckElectionFile(const QString& path) {
+  QString msg = CheckDatabaseSignature(path);
+  if (!msg.isEmpty()) return msg;
+  try {
+    Database db = Database::open(path, Database::Mode::ReadOnly);
+    if (!db.tableExists(QStringLiteral("abc"))) {
+      return QStringLiteral("数据库文件“%1”中没有候选人表abc。").arg(path);
+    }
+  } catch (const DbError& e) {
+    return QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, e.message());
+  }
+  return QString();
+}
+
+bool CreateEmptyElectionDatabase(const QString& path) {
+  if (QFileInfo::exists(path)) return false;
+  // Built under a temporary name and renamed, so a half-made file never
+  // stands under the real name.
+  const QString tmp = path + QStringLiteral(".new");
+  QFile::remove(tmp);
+  {
+    Database db = Database::create(tmp);
+    db.exec(QString::fromLatin1(kCreateAbcSql));
+  }
+  QFile::remove(tmp + QStringLiteral("-journal"));
+  if (QFileInfo::exists(path) || !QFile::rename(tmp, path)) {
+    QFile::remove(tmp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+class Database;
+
+// Small shared operations of the election database.
+bool TableExists(const QString& name, Database& db);
+bool IsAllDigits(const QString& text);
+// The program folder with a trailing separator.
+QString AppDir(const QString& programFile);
+QString RightStr(const QString& text, int n);
+// A name holding a path separator is a path and is returned unchanged;
+// otherwise it is joined to the directory.
+QString JoinPath(const QString& name, const QString& dir);
+
+// The file names of the program folder.
+inline constexpr const char* kDatabaseFileName = "qm.mdb";
+inline constexpr const char* kSettingsFileName = "qm.ini";
+
+// Checks that a file is an election database this program can open: present,
+// an SQLite 3 file (not an old desktop-database file), holding table abc.
+// Returns an empty text when it is fine, else a Chinese message naming the
+// file. Never writes to the file.
+QString CheckElectionFile(const QString& path);
+// Checks only the file's signature (present, SQLite 3, not the old format).
+QString CheckDatabaseSignature(const QString& path);
+
+// Creates qm.mdb with an empty candidate table when no file is at the path.
+// Returns false (and leaves the file alone) when a file is already there.
+bool CreateEmptyElectionDatabase(const QString& path);
+
+// The candidate table, as the candidate import and the grid rely on it:
+// rows inserted with id and xm alone count from zero and are not write-ins.
+inline constexpr const char* kCreateAbcSql =
+    "create table abc (id integer, xm text, zc integer default 0, bzc integer default 0, "
+    "qq integer default 0, nxr boolean default false)";
+
+}  // namespace qm

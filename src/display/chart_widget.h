@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace qm {
+
+// One bar of the results chart: a candidate's name and yes count.
+struct ChartBar {
+  QString name;
+  int value = 0;
+};
+
+// Everything about the chart's look that a template keeps (no data).
+struct ChartLook {
+  QStringList titleLines{QStringLiteral("启明软件选举计票工具")};
+  QFont titleFont;  // bold
+  QColor titleColor = Qt::black;
+  bool titleVisible = true;
+  QStringList subtitleLines;
+  QFont subtitleFont;
+  QColor subtitleColor = Qt::black;
+  bool subtitleVisible = true;
+
+  // Background gradient (start, middle, end colours, balance of the middle
+  // in percent, one of ten directions 0..9).
+  bool gradientVisible = true;
+  QColor gradientStart = Qt::white;
+  QColor gradientMiddle = QColor(0x40, 0x00, 0x80);
+  QColor gradientEnd = Qt::blue;
+  int gradientBalance = 57;
+  int gradientDirection = 0;
+  QColor backgroundColor = Qt::white;
+
+  // Walls.
+  bool backWallVisible = true;
+  bool backWallGradient = true;
+  QColor backWallColor = QColor(0x80, 0x80, 0x00);
+  QColor backWallStart = Qt::white;
+  QColor backWallEnd = QColor(0x92, 0xA7, 0xA9);
+  bool bottomWallVisible = true;
+  QColor bottomWallStart = QColor(0xFD, 0x85, 0x2F);
+  QColor bottomWallEnd = QColor(0xFD, 0xFE, 0xFC);
+
+  bool view3D = false;
+  int depth3DPercent = 15;
+  bool barPen = true;
+  QColor barPenColor = Qt::black;
+
+  int marginLeft = 1;    // pixels
+  int marginRight = 1;   // pixels
+  int marginBottom = 140;  // pixels
+
+  QFont axisFont;  // candidate names, bold
+  QColor axisColor = Qt::black;
+  int axisAngle = 0;  // 0 or 270
+  bool alternate = false;
+
+  bool marksVisible = true;
+  QFont marksFont;  // bold, 17 pixels
+  QColor marksColor = Qt::black;
+
+  int maxBarsPerPage = 0;  // 0: all bars on one page
+  int page = 1;            // 1-based
+
+  ChartLook();
+};
+
+// The results chart: one bar per candidate in list order, its height the
+// yes count, the count above it and the name under it; title and subtitle
+// above. Bound to the candidate list through setBars(), which is what the
+// program calls after every reload of the list.
+class ResultsChart : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ResultsChart(QWidget* parent = nullptr);
+  ~ResultsChart() override;
+
+  // A reload of the candidate list: new bars; every bar's own colour is
+  // cleared (bars take their palette colour again).
+  void setBars(const std::vector<ChartBar>& bars);
+  const std::vector<ChartBar>& bars() const { return bars_; }
+  int barCount() const { return int(bars_.size()); }
+
+  const ChartLook& look() const { return look_; }
+  void setLook(const ChartLook& look);  // redraws
+
+  // Title and subtitle text: lines joined, each ending with CR LF.
+  QString titleText() const;
+  void setTitleText(const QString& text);  // split at CR LF / LF
+  QString subtitleText() const;
+  void setSubtitleText(const QString& text);
+
+  // Colour of bar i: its own colour, else palette colour i mod 13.
+  QColor barColor(int i) const;
+  bool hasOwnColor(int i) const;
+  void setBarColor(int i, const QColor& c);
+  static QColor PaletteColor(int i);
+
+  // Geometry of the last drawing, in this widget's pixels.
+  int barLeft(int i) const;
+  int barWidth() const;
+  int page() const { return look_.page; }
+  int maxBarsPerPage() const { return look_.maxBarsPerPage; }
+
+  // Templates: the look without any data. False with a Chinese message.
+  bool saveTemplate(const QString& path, QString* error) const;
+  bool loadTemplate(const QString& path, QString* error);
+
+ Q_SIGNALS:
+  void doubleClicked();
+  void barClicked(int index);
+  void afterDraw();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+
+ private:
+  std::vector<ChartBar> bars_;
+  std::vector<std::optional<QColor>> ownColors_;
+  ChartLook look_;
+  QImage backImage_;
+  std::vector<int> lastBarLefts_;
+  int lastBarWidth_ = 0;
+
+ public:
+  // The background picture (empty image: none).
+  void setBackgroundImage(const QImage& img);
+  const QImage& backgroundImage() const { return backImage_; }
+};
+
+}  // namespace qm

@@ -1,0 +1,219 @@
+#include "settings/ini_store.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QFile>
+
+namespace qm {
+
+SettingsWriteError::SettingsWriteError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+IniStore::IniStore(QString path) : path_(std::move(path)), writer_(&IniStore::AtomicWrite) {}
+
+bool IniStore::AtomicWrite(const QString& path, const QByteArray& bytes) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+QString IniStore::DecodeBytes(const QByteArray& bytes) {
+  QByteArray b = bytes;
+  if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString s = utf8.decode(b);
+  if (!utf8.hasError()) return s;
+  QStringDecoder gb("GB18030");
+  if (gb.isValid()) return gb.decode(b);
+  return QString::fromLatin1(b);
+}
+
+void IniStore::Reload() const {
+  QFileInfo fi(path_);
+  if (!fi.exists()) {
+    lines_.clear();
+    loaded_ = true;
+    size_ = -1;
+    stamp_ = QDateTime();
+    return;
+  }
+  if (loaded_ && fi.size() == size_ && fi.lastModified() == stamp_) return;
+  QFile f(path_);
+  lines_.clear();
+  if (f.open(QIODevice::ReadOnly)) {
+    const QString text = DecodeBytes(f.readAll());
+    QString cur;
+    for (int i = 0; i < text.size(); ++i) {
+      const QChar c = text.at(i);
+      if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        lines_ << cur;
+        cur.clear();
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.isEmpty()) lines_ << cur;
+  }
+  size_ = fi.size();
+  stamp_ = fi.lastModified();
+  loaded_ = true;
+}
+
+namespace {
+
+bool SectionName(const QString& line, QString* name) {
+  const QString t = line.trimmed();
+  if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+    *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+  }
+  return false;
+}
+
+bool KeyOf(const QString& line, QString* key, QString* value) {
+  const QString t = line.trimmed();
+  if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return false;
+  const int eq = line.indexOf(QLatin1Char('='));
+  if (eq <= 0) return false;
+  *key = line.left(eq).trimmed();
+  if (key->isEmpty()) return false;
+  if (value) *value = line.mid(eq + 1).trimmed();
+  return true;
+}
+
+}  // namespace
+
+int IniStore::Find(const QString& section, const QString& key, int* sectionLine, int* insertAt) const {
+  Reload();
+  bool inSection = false;
+  int found = -1;
+  if (sectionLine) *sectionLine = -1;
+  if (insertAt) *insertAt = -1;
+  for (int i = 0; i < lines_.size(); ++i) {
+    QString name;
+    if (SectionName(lines_.at(i), &name)) {
+      inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+      if (inSection && sectionLine && *sectionLine < 0) {
+        *sectionLine = i;
+        if (insertAt) *insertAt = i + 1;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    QString k;
+    if (KeyOf(lines_.at(i), &k, nullptr)) {
+      if (insertAt && sectionLine && *sectionLine >= 0) *insertAt = i + 1;
+      if (found < 0 && k.compare(key, Qt::CaseInsensitive) == 0) found = i;
+    }
+  }
+  return found;
+}
+
+bool IniStore::ValueExists(const QString& section, const QString& key) const {
+  return Find(section, key, nullptr, nullptr) >= 0;
+}
+
+QString IniStore::ReadString(const QString& section, const QString& key, const QString& def) const {
+  const int i = Find(section, key, nullptr, nullptr);
+  if (i < 0) return def;
+  QString k, v;
+  KeyOf(lines_.at(i), &k, &v);
+  if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                        (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\''))))) {
+    v = v.mid(1, v.size() - 2);
+  }
+  // At most 2047 bytes of a value are read back.
+  QByteArray b = v.toUtf8();
+  if (b.size() > 2047) {
+    int cut = 2047;
+    while (cut > 0 && (uchar(b.at(cut)) & 0xC0) == 0x80) --cut;
+    v = QString::fromUtf8(b.left(cut));
+  }
+  return v;
+}
+
+int IniStore::ParseInteger(const QString& text, int def) {
+  QString t = text.trimmed();
+  if (t.isEmpty()) return def;
+  bool neg = false;
+  if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+    neg = t.startsWith(QLatin1Char('-'));
+    t = t.mid(1);
+  }
+  bool ok = false;
+  qint64 v = 0;
+  if (t.startsWith(QLatin1Char('$')) || t.startsWith(QStringLiteral("0x")) ||
+      t.startsWith(QStringLiteral("0X"))) {
+    const QString digits = t.startsWith(QLatin1Char('$')) ? t.mid(1) : t.mid(2);
+    if (digits.isEmpty() || digits.size() > 8) return def;
+    // Hexadecimal is a 32-bit pattern: FF00000F is the negative -16777201.
+    const quint32 u = digits.toUInt(&ok, 16);
+    if (!ok) return def;
+    v = qint32(u);
+  } else {
+    for (QChar c : t) {
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return def;
+    }
+    v = t.toLongLong(&ok, 10);
+    if (!ok) return def;
+  }
+  if (neg) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return def;
+  return int(v);
+}
+
+int IniStore::ReadInteger(const QString& section, const QString& key, int def) const {
+  const int i = Find(section, key, nullptr, nullptr);
+  if (i < 0) return def;
+  QString k, v;
+  KeyOf(lines_.at(i), &k, &v);
+  return ParseInteger(v, def);
+}
+
+bool IniStore::ReadBool(const QString& section, const QString& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniStore::WriteString(const QString& section, const QString& key, const QString& value) {
+  int sectionLine = -1, insertAt = -1;
+  // Always start from what is on disk, so that lines written by others stay.
+  loaded_ = false;
+  const int i = Find(section, key, &sectionLine, &insertAt);
+  QStringList lines = lines_;
+  // A value is one line: line breaks inside it would make keys of their own.
+  QString v = value;
+  v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const QString line = key + QLatin1Char('=') + v;
+  if (i >= 0) {
+    QString k;
+    KeyOf(lines.at(i), &k, nullptr);
+    lines[i] = k + QLatin1Char('=') + v;
+  } else if (sectionLine >= 0) {
+    lines.insert(insertAt, line);
+  } else {
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+    lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+  }
+  const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  if (!writer_(path_, bytes)) {
+    loaded_ = false;
+    throw SettingsWriteError(QStringLiteral("Unable to write to %1").arg(path_));
+  }
+  loaded_ = false;
+}
+
+void IniStore::WriteInteger(const QString& section, const QString& key, int value) {
+  WriteString(section, key, QString::number(value));
+}
+
+void IniStore::WriteBool(const QString& section, const QString& key, bool value) {
+  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+}  // namespace qm

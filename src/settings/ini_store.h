@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace qm {
+
+// A failed write of the settings file.
+class SettingsWriteError : public std::runtime_error {
+ public:
+  explicit SettingsWriteError(const QString& message);
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// A profile file ("[SECTION]" lines followed by key=value lines) with the
+// semantics operators' files were written with: sections and keys matched
+// without regard to letter case, the first of duplicate keys wins, integers
+// in decimal or in hexadecimal after "$", "0x" or "0X", booleans read as
+// integers, texts read back up to 2047 bytes. Every write goes to the file at
+// once; the file is replaced atomically and every line the store does not
+// own (comments, other sections, unknown keys) is kept.
+class IniStore {
+ public:
+  // Writes the bytes to the path atomically; false on failure. Replaceable
+  // so that tests can inject a failing disk.
+  using Writer = std::function<bool(const QString& path, const QByteArray& bytes)>;
+
+  explicit IniStore(QString path);
+
+  const QString& path() const { return path_; }
+
+  QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  int ReadInteger(const QString& section, const QString& key, int def) const;
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+
+  // Throw SettingsWriteError ("Unable to write to <file>") on failure.
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int value);
+  void WriteBool(const QString& section, const QString& key, bool value);
+
+  void setWriter(Writer w) { writer_ = std::move(w); }
+  static bool AtomicWrite(const QString& path, const QByteArray& bytes);
+
+  // Integer text by the profile rules; nullopt-like: ok=false when invalid.
+  static int ParseInteger(const QString& text, int def);
+  // Bytes that are valid UTF-8 are UTF-8, anything else GB18030.
+  static QString DecodeBytes(const QByteArray& bytes);
+
+ private:
+  void Reload() const;
+  // Index of the value line of key in section, or -1; *sectionEnd receives
+  // the line after the section's last key line (or -1 without the section).
+  int Find(const QString& section, const QString& key, int* sectionLine, int* insertAt) const;
+
+  QString path_;
+  Writer writer_;
+  mutable QStringList lines_;
+  mutable QDateTime stamp_;
+  mutable qint64 size_ = -1;
+  mutable bool loaded_ = false;
+};
+
+}  // namespace qm

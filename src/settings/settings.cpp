@@ -1,0 +1,44 @@
+#include "settings/settings.h"
+
+namespace qm {
+
+namespace {
+const QString& Section() {
+  static const QString s = QString::fromLatin1(kSection);
+  return s;
+}
+}  // namespace
+
+QString Settings::read(const TextKey& k) const {
+  return store_.ReadString(Section(), QString::fromLatin1(k.name), QString::fromUtf8(k.def));
+}
+int Settings::read(const IntKey& k) const {
+  return store_.ReadInteger(Section(), QString::fromLatin1(k.name), k.def);
+}
+bool Settings::read(const BoolKey& k) const {
+  return store_.ReadBool(Section(), QString::fromLatin1(k.name), k.def);
+}
+bool Settings::exists(const char* key) const {
+  return store_.ValueExists(Section(), QString::fromLatin1(key));
+}
+void Settings::write(const char* key, const QString& v) {
+  store_.WriteString(Section(), QString::fromLatin1(key), v);
+}
+void Settings::write(const char* key, int v) {
+  store_.WriteInteger(Section(), QString::fromLatin1(key), v);
+}
+void Settings::write(const char* key, bool v) {
+  store_.WriteBool(Section(), QString::fromLatin1(key), v);
+}
+
+bool Settings::hasBarColor(int i) const {
+  return store_.ValueExists(Section(), QStringLiteral("BarColor%1").arg(i));
+}
+int Settings::barColor(int i, int def) const {
+  return store_.ReadInteger(Section(), QStringLiteral("BarColor%1").arg(i), def);
+}
+void Settings::setBarColor(int i, int colour) {
+  store_.WriteInteger(Section(), QStringLiteral("BarColor%1").arg(i), colour);
+}
+
+}  // namespace qm

@@ -1,0 +1,324 @@
+#include "tally/election.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace qm {
+
+QString ValidLabelText(int n) { return QStringLiteral("有效票：%1").arg(n); }
+QString InvalidLabelText(int n) { return QStringLiteral("废票：%1").arg(n); }
+QString AbstainedLabelText(int n) { return QStringLiteral("弃权票：%1").arg(n); }
+QString TotalLabelText(int n) { return QStringLiteral("总票数：%1").arg(n); }
+QString LastBallotLabelText(const QString& lastId) { return QStringLiteral("上次票号：") + lastId; }
+QString SeatsLabelText(int seats) { return QStringLiteral("应选人数：≤%1").arg(seats); }
+QString SeatsStandardLabelText(int seats) { return QStringLiteral("有效票标准：≤%1").arg(seats); }
+
+namespace {
+
+// Runs f inside a transaction unless one is already open on the connection,
+// in which case the caller's transaction covers it.
+template <typename F>
+void InTransaction(Database& db, F&& f) {
+  if (db.inTransaction()) {
+    f();
+    return;
+  }
+  Transaction tx(db);
+  f();
+  tx.commit();
+}
+
+}  // namespace
+
+Election::Election(Database db) : db_(std::move(db)) {}
+
+std::vector<Candidate> Election::Candidates() {
+  std::vector<Candidate> out;
+  QSqlQuery q = db_.query(QStringLiteral("select id,xm,zc,bzc,qq,nxr from abc order by id"));
+  while (q.next()) {
+    Candidate c;
+    c.id = q.value(0).toInt();
+    c.xm = q.value(1).isNull() ? QString() : q.value(1).toString();
+    c.zc = q.value(2).toInt();
+    c.bzc = q.value(3).toInt();
+    c.qq = q.value(4).toInt();
+    c.nxr = q.value(5).toInt() != 0;
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool Election::CreateDetailTable(QString* error) {
+  bool result = false;
+  QStringList defs;
+  for (const Candidate& c : Candidates()) defs << QuoteIdent(c.xm) + QStringLiteral(" char(1) default null");
+  if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("drop table detail"));
+  cache_.valid = false;
+  try {
+    QString sql = QStringLiteral(
+        "create table detail (id integer primary key autoincrement,\"票类型\" char(6)");
+    if (!defs.isEmpty()) sql += QLatin1Char(',') + defs.join(QLatin1Char(','));
+    sql += QLatin1Char(')');
+    db_.exec(sql);
+    result = TableExists(QStringLiteral("detail"));
+    if (result) LoadDetailColumns();
+  } catch (const DbError&) {
+    if (error) *error = kCreateDetailFailed;
+  }
+  return result;
+}
+
+void Election::AddDetailColumn(const QString& name) {
+  db_.exec(QStringLiteral("alter table detail add column ") + QuoteIdent(name) +
+           QStringLiteral(" char(1)"));
+  cache_.valid = false;
+  LoadDetailColumns();
+}
+
+void Election::LoadDetailColumns() {
+  detailColumns_.clear();
+  if (!TableExists(QStringLiteral("detail"))) throw DbError(QStringLiteral("no such table: detail"));
+  QStringList cols = db_.columns(QStringLiteral("detail"));
+  if (!cols.isEmpty()) cols.removeFirst();
+  detailColumns_ = cols;
+}
+
+qint64 Election::DataVersion() { return db_.scalarInt(QStringLiteral("PRAGMA data_version")); }
+
+qint64 Election::TotalChanges() {
+  sqlite3* h = db_.rawHandle();
+  return h ? sqlite3_total_changes64(h) : -1;
+}
+
+Election::Tally Election::FullTally() {
+  Tally t;
+  QStringList cols = db_.columns(QStringLiteral("detail"));
+  if (cols.size() < 2) throw DbError(QStringLiteral("no such table: detail"));
+  t.columns = cols.mid(2);
+  t.counts.assign(t.columns.size(), {0, 0, 0});
+  QStringList sel;
+  for (int i = 1; i < cols.size(); ++i) sel << QuoteIdent(cols.at(i));
+  const QString sql = QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail");
+
+  const QByteArray valid = kTypeValid.toUtf8();
+  const QByteArray invalid = kTypeInvalid.toUtf8();
+  const QByteArray abstained = kTypeAbstained.toUtf8();
+  sqlite3* h = db_.rawHandle();
+  if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
+  sqlite3_stmt* st = nullptr;
+  const QByteArray sqlUtf8 = sql.toUtf8();
+  if (sqlite3_prepare_v2(h, sqlUtf8.constData(), int(sqlUtf8.size()), &st, nullptr) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
+    throw DbError(msg);
+  }
+  const int n = int(t.columns.size());
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    ++t.counters.total;
+    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const int typeLen = sqlite3_column_bytes(st, 0);
+    const QByteArrayView tv(type ? type : "", typeLen);
+    const bool isValid = tv == valid;
+    const bool isAbstained = !isValid && tv == abstained;
+    if (isValid) {
+      ++t.counters.valid;
+    } else if (isAbstained) {
+      ++t.counters.abstained;
+    } else if (tv == invalid) {
+      ++t.counters.invalid;
+      continue;  // invalid ballots count for no candidate
+    } else {
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (sqlite3_column_type(st, i + 1) == SQLITE_NULL) continue;
+      const unsigned char* v = sqlite3_column_text(st, i + 1);
+      if (sqlite3_column_bytes(st, i + 1) != 1) continue;
+      switch (v[0]) {
+        case 'O':
+          if (isValid) ++t.counts[i][0];
+          break;
+        case 'X':
+          if (isValid) ++t.counts[i][1];
+          break;
+        case ' ':
+          ++t.counts[i][2];
+          break;
+        default: break;
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
+    throw DbError(msg);
+  }
+  sqlite3_finalize(st);
+  t.valid = true;
+  return t;
+}
+
+bool Election::CacheCurrent() {
+  if (!cache_.valid) return false;
+  if (TotalChanges() != cache_.totalChanges || DataVersion() != cache_.dataVersion) return false;
+  QStringList cols = db_.columns(QStringLiteral("detail"));
+  if (cols.size() < 2) return false;
+  return cols.mid(2) == cache_.columns;
+}
+
+void Election::WriteCandidateCounts(const Tally& t, const Tally* before) {
+  QHash<QString, int> index;
+  for (int i = 0; i < t.columns.size(); ++i) index.insert(t.columns.at(i), i);
+  struct Row {
+    qint64 rowid;
+    QString xm;
+    int zc, bzc, qq;
+  };
+  std::vector<Row> rows;
+  {
+    QSqlQuery q = db_.query(QStringLiteral("select rowid,xm,zc,bzc,qq from abc order by id"));
+    while (q.next()) {
+      rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt(),
+                      q.value(3).toInt(), q.value(4).toInt()});
+    }
+  }
+  QSqlQuery upd(db_.handle());
+  if (!upd.prepare(QStringLiteral("update abc set zc=?,bzc=?,qq=? where rowid=?"))) {
+    throw DbError(upd.lastError().text());
+  }
+  for (const Row& r : rows) {
+    // The column list of detail compares names without regard to case, as
+    // the engine resolves a column reference.
+    auto it = index.constFind(r.xm);
+    int i = it == index.constEnd() ? -1 : *it;
+    if (i < 0) {
+      for (int k = 0; k < t.columns.size(); ++k) {
+        if (t.columns.at(k).compare(r.xm, Qt::CaseInsensitive) == 0) {
+          i = k;
+          break;
+        }
+      }
+    }
+    if (i < 0) throw DbError(QStringLiteral("no such column: ") + r.xm);
+    const auto& c = t.counts[size_t(i)];
+    if (before && r.zc == c[0] && r.bzc == c[1] && r.qq == c[2]) continue;
+    upd.bindValue(0, c[0]);
+    upd.bindValue(1, c[1]);
+    upd.bindValue(2, c[2]);
+    upd.bindValue(3, r.rowid);
+    if (!upd.exec()) throw DbError(upd.lastError().databaseText());
+  }
+}
+
+void Election::Remember(Tally t) {
+  t.valid = true;
+  t.totalChanges = TotalChanges();
+  t.dataVersion = DataVersion();
+  cache_ = std::move(t);
+}
+
+const BallotCounters& Election::CountBallots() {
+  if (!TableExists(QStringLiteral("detail"))) return counters_;
+  if (!CacheCurrent()) Remember(FullTally());
+  counters_ = cache_.counters;
+  return counters_;
+}
+
+void Election::RecountCandidates() {
+  Tally t;
+  InTransaction(db_, [&] {
+    t = FullTally();
+    WriteCandidateCounts(t, nullptr);
+  });
+  if (!db_.inTransaction()) Remember(std::move(t));
+}
+
+QString Election::LastBallotNo() { return db_.scalarText(QStringLiteral("select max(id) as m from detail")); }
+
+void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int n) {
+  if (n <= 0) return;
+  if (detailColumns_.isEmpty()) LoadDetailColumns();
+  const int candidateColumns = int(detailColumns_.size()) - 1;
+  if (type != BallotType::Abstained && int(marks.size()) != candidateColumns) {
+    throw DbError(QStringLiteral("选票的标记数（%1）与明细表的候选人列数（%2）不一致，请重新开始唱票或检查候选人名单。")
+                      .arg(marks.size())
+                      .arg(candidateColumns));
+  }
+  Transaction tx(db_);
+  Tally t = CacheCurrent() ? cache_ : FullTally();
+
+  QSqlQuery ins(db_.handle());
+  QVariantList values;
+  if (type == BallotType::Abstained) {
+    if (!ins.prepare(QStringLiteral("insert into detail(\"票类型\") values ('弃权票')"))) {
+      throw DbError(ins.lastError().databaseText());
+    }
+  } else {
+    QStringList cols, qs;
+    for (const QString& c : detailColumns_) {
+      cols << QuoteIdent(c);
+      qs << QStringLiteral("?");
+    }
+    if (!ins.prepare(QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) +
+                     QStringLiteral(") values (") + qs.join(QLatin1Char(',')) + QLatin1Char(')'))) {
+      throw DbError(ins.lastError().databaseText());
+    }
+    values << BallotTypeText(type);
+    for (int m : marks) values << MarkLetter(m);
+  }
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < values.size(); ++i) ins.bindValue(i, values.at(i));
+    if (!ins.exec()) throw DbError(ins.lastError().databaseText());
+  }
+
+  const Tally before = t;
+  t.counters.total += n;
+  switch (type) {
+    case BallotType::Valid: {
+      t.counters.valid += n;
+      // Marks go to the candidate columns by position; the tally is kept
+      // per column name, which is the same list in the same order.
+      for (int i = 0; i < candidateColumns && i < int(t.counts.size()); ++i) {
+        const int slot = marks[size_t(i)] == MarkYes ? 0 : marks[size_t(i)] == MarkNo ? 1 : 2;
+        t.counts[size_t(i)][size_t(slot)] += n;
+      }
+      break;
+    }
+    case BallotType::Invalid: t.counters.invalid += n; break;
+    case BallotType::Abstained: t.counters.abstained += n; break;
+  }
+  WriteCandidateCounts(t, &before);
+  tx.commit();
+  Remember(std::move(t));
+  counters_ = cache_.counters;
+}
+
+void Election::UndoLastBallot() {
+  Tally t;
+  {
+    Transaction tx(db_);
+    db_.exec(QStringLiteral("delete from detail where id =(select max(id) from detail)"));
+    t = FullTally();
+    WriteCandidateCounts(t, nullptr);
+    tx.commit();
+  }
+  Remember(std::move(t));
+  counters_ = cache_.counters;
+}
+
+void Election::ZeroCandidateCounts() { db_.exec(QStringLiteral("update abc set zc=0,bzc=0,qq=0")); }
+
+void Election::ClearCounts() {
+  {
+    Transaction tx(db_);
+    ZeroCandidateCounts();
+    if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("delete from detail"));
+    tx.commit();
+  }
+  cache_.valid = false;
+  counters_ = BallotCounters{};
+}
+
+}  // namespace qm

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <vector>
+
+#include "db/database.h"
+#include "tally/ballot.h"
+
+namespace qm {
+
+// One row of the candidate table abc.
+struct Candidate {
+  int id = 0;
+  QString xm;
+  int zc = 0;
+  int bzc = 0;
+  int qq = 0;
+  bool nxr = false;
+  bool operator==(const Candidate&) const = default;
+};
+
+// The four ballot counters, always recomputed from detail.
+struct BallotCounters {
+  int valid = 0;
+  int invalid = 0;
+  int abstained = 0;
+  int total = 0;
+  bool operator==(const BallotCounters&) const = default;
+};
+
+// Label texts of the info-label row.
+QString ValidLabelText(int n);
+QString InvalidLabelText(int n);
+QString AbstainedLabelText(int n);
+QString TotalLabelText(int n);
+QString LastBallotLabelText(const QString& lastId);
+QString SeatsLabelText(int seats);        // "应选人数：≤5"
+QString SeatsStandardLabelText(int seats);  // "有效票标准：≤5", during a started run
+
+inline const QString kCreateDetailFailed =
+    QStringLiteral("生成明细表失败！请确认候选人姓名不重复，姓名中无(),;/?\\等特殊字符。");
+
+// The election database and the tally over it: the candidate table abc, the
+// ballot table detail, DetailColumns and the four ballot counters.
+class Election {
+ public:
+  explicit Election(Database db);
+
+  Database& db() { return db_; }
+
+  // select * from abc order by id
+  std::vector<Candidate> Candidates();
+
+  bool TableExists(const QString& name) { return db_.tableExists(name); }
+
+  // --- ballot table ---------------------------------------------------
+  // (Re)creates detail with one column per candidate, in number order.
+  // False with the creation-failure message in *error when it failed.
+  bool CreateDetailTable(QString* error = nullptr);
+  void AddDetailColumn(const QString& name);
+  void LoadDetailColumns();
+  // Column names of detail without id, beginning with 票类型.
+  const QStringList& DetailColumns() const { return detailColumns_; }
+  // The same joined by commas, as the ballot insert lists them.
+  QString DetailColumnsText() const { return detailColumns_.join(QLatin1Char(',')); }
+
+  // --- counts -----------------------------------------------------------
+  // Recomputes the four counters when detail exists; otherwise they keep
+  // their values.
+  const BallotCounters& CountBallots();
+  const BallotCounters& Counters() const { return counters_; }
+  void SetCounters(const BallotCounters& c) { counters_ = c; }
+  // Rewrites zc, bzc and qq of every candidate from detail, in one pass.
+  void RecountCandidates();
+  // Text of the highest ballot number; empty with no ballots.
+  QString LastBallotNo();
+
+  // --- ballots ----------------------------------------------------------
+  // Stores n identical ballots and the recount they cause in one
+  // transaction: on any failure nothing is stored and the counts stay those
+  // of the stored ballots. An abstained ballot stores its type alone. Marks
+  // are written by position onto the candidate columns. Returns after the
+  // commit; n <= 0 stores nothing.
+  void StoreBallots(BallotType type, const std::vector<int>& marks, int n);
+  // Removes the ballot with the highest number and recounts.
+  void UndoLastBallot();
+  // Zeroes every count and, when detail exists, empties it.
+  void ClearCounts();
+  // update abc set zc=0,bzc=0,qq=0
+  void ZeroCandidateCounts();
+
+  // Forget the tally cache: the next store recounts fully. Called by every
+  // writer of detail outside this class (the merge, for instance).
+  void InvalidateTally() { cache_.valid = false; }
+
+ private:
+  struct Tally {
+    bool valid = false;
+    qint64 dataVersion = -1;
+    qint64 totalChanges = -1;
+    QStringList columns;                    // candidate columns of detail
+    std::vector<std::array<int, 3>> counts;  // zc, bzc, qq per column
+    BallotCounters counters;
+  };
+
+  Tally FullTally();
+  bool CacheCurrent();
+  void WriteCandidateCounts(const Tally& t, const Tally* before);
+  void Remember(Tally t);
+  qint64 DataVersion();
+  qint64 TotalChanges();
+
+  Database db_;
+  QStringList detailColumns_;
+  BallotCounters counters_;
+  Tally cache_;
+};
+
+}  // namespace qm

@@ -1,0 +1,124 @@
+#include "support/scripted_prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+namespace qm::test {
+
+QStringList ScriptedPrompter::messages() const {
+  QStringList out;
+  for (const Shown& s : shown)
+    if (s.kind == QStringLiteral("message")) out << s.text;
+  return out;
+}
+QStringList ScriptedPrompter::errors() const {
+  QStringList out;
+  for (const Shown& s : shown)
+    if (s.kind == QStringLiteral("error")) out << s.text;
+  return out;
+}
+QStringList ScriptedPrompter::questions() const {
+  QStringList out;
+  for (const Shown& s : shown)
+    if (s.kind == QStringLiteral("ask")) out << s.text;
+  return out;
+}
+QStringList ScriptedPrompter::all() const {
+  QStringList out;
+  for (const Shown& s : shown) out << s.text;
+  return out;
+}
+void ScriptedPrompter::clear() { shown.clear(); }
+
+void ScriptedPrompter::message(const QString& text) { shown.push_back({QStringLiteral("message"), text}); }
+void ScriptedPrompter::error(const QString& text) { shown.push_back({QStringLiteral("error"), text}); }
+
+Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Icon icon,
+                                       Buttons buttons, Answer) {
+  Shown s{QStringLiteral("ask"), text, title, icon, buttons, {}};
+  shown.push_back(s);
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << text.toStdString();
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+  }
+  Answer a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+std::optional<QString> ScriptedPrompter::input(const QString& caption, const QString& prompt,
+                                               const QString&) {
+  shown.push_back({QStringLiteral("input"), caption, prompt});
+  if (inputs.empty()) {
+    ADD_FAILURE() << "unexpected input box: " << caption.toStdString();
+    return std::nullopt;
+  }
+  auto v = inputs.front();
+  inputs.pop_front();
+  return v;
+}
+
+QString ScriptedPrompter::openFile(const FileDialog& spec) {
+  Shown s{QStringLiteral("open"), spec.fileName, spec.title};
+  s.file = spec;
+  shown.push_back(s);
+  if (files.empty()) {
+    ADD_FAILURE() << "unexpected open dialog";
+    return QString();
+  }
+  QString f = files.front();
+  files.pop_front();
+  return f;
+}
+
+QString ScriptedPrompter::saveFile(const FileDialog& spec) {
+  Shown s{QStringLiteral("save"), spec.fileName, spec.title};
+  s.file = spec;
+  shown.push_back(s);
+  if (files.empty()) {
+    ADD_FAILURE() << "unexpected save dialog";
+    return QString();
+  }
+  QString f = files.front();
+  files.pop_front();
+  return f;
+}
+
+std::optional<QColor> ScriptedPrompter::chooseColor(const QColor& initial) {
+  shown.push_back({QStringLiteral("color"), initial.name()});
+  if (colors.empty()) {
+    ADD_FAILURE() << "unexpected colour dialog";
+    return std::nullopt;
+  }
+  auto c = colors.front();
+  colors.pop_front();
+  return c;
+}
+
+std::optional<Prompter::FontChoice> ScriptedPrompter::chooseFont(const FontChoice& initial) {
+  shown.push_back({QStringLiteral("font"), initial.family});
+  if (fonts.empty()) {
+    ADD_FAILURE() << "unexpected font dialog";
+    return std::nullopt;
+  }
+  auto f = fonts.front();
+  fonts.pop_front();
+  return f;
+}
+
+int ScriptedPrompter::execDialog(QDialog& dialog) {
+  shown.push_back({QStringLiteral("dialog"), dialog.windowTitle()});
+  if (dialogs.empty()) return QDialog::Rejected;
+  auto f = dialogs.front();
+  dialogs.pop_front();
+  return f(dialog);
+}
+
+bool ScriptedPrompter::openExternally(const QString& path) {
+  shown.push_back({QStringLiteral("open-external"), path});
+  openedExternally << path;
+  return externalOpenSucceeds;
+}
+
+}  // namespace qm::test

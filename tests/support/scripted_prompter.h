@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "app/prompter.h"
+
+namespace qm::test {
+
+// Answers every modal interaction from prepared answers and records what was
+// shown. A question without a prepared answer fails the test.
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Shown {
+    QString kind;  // "message", "error", "ask", "input", "open", "save", "color", "font", "dialog", "open-external"
+    QString text;  // the message, question or caption
+    QString title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::OkCancel;
+    FileDialog file;
+  };
+
+  std::vector<Shown> shown;
+  std::deque<Answer> answers;
+  std::deque<std::optional<QString>> inputs;
+  std::deque<QString> files;  // open and save dialogs; "" cancels
+  std::deque<std::optional<QColor>> colors;
+  std::deque<std::optional<FontChoice>> fonts;
+  // Drives one of the program's own dialogs in place of exec(); returns the
+  // dialog result. Without one, the dialog is rejected.
+  std::deque<std::function<int(QDialog&)>> dialogs;
+  bool externalOpenSucceeds = true;
+  QStringList openedExternally;
+
+  // Texts of the plain messages and error boxes, in order.
+  QStringList messages() const;
+  QStringList errors() const;
+  QStringList questions() const;
+  // Every text shown, of every kind, in order.
+  QStringList all() const;
+  void clear();
+
+  void message(const QString& text) override;
+  void error(const QString& text) override;
+  Answer ask(const QString& text, const QString& title, Icon icon, Buttons buttons,
+             Answer defaultAnswer) override;
+  std::optional<QString> input(const QString& caption, const QString& prompt,
+                               const QString& defaultText) override;
+  QString openFile(const FileDialog& spec) override;
+  QString saveFile(const FileDialog& spec) override;
+  std::optional<QColor> chooseColor(const QColor& initial) override;
+  std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
+  int execDialog(QDialog& dialog) override;
+  bool openExternally(const QString& path) override;
+};
+
+}  // namespace qm::test
