@@ -1,9 +1,59 @@
-// Placeholder until this part of the window is built.
+// The counting report and the ballot paper: built as .docx files in the
+// documents folder of the program folder and opened in the desktop's word
+// processor.
+#include <QDateTime>
+#include <QDir>
+
 #include "app/main_window.h"
+#include "display/chart_widget.h"
+#include "documents/ballot_paper.h"
+#include "documents/document_file.h"
+#include "documents/docx_writer.h"
+#include "documents/report.h"
 
 namespace qm {
 
-void Tfrm_main::N_report1Click(int) {}
-void Tfrm_main::N_CreatePiaoClick() {}
+namespace {
+
+const QString kDocumentsFolder = QStringLiteral("文档");
+const QString kWordFailed = QStringLiteral("Word连接失败");
+
+// Stores the document under a new name and opens it. A document that cannot
+// be stored is the one failure the operator sees as a failed link; when no
+// program opens the file, the operator is told where it is.
+void ShowDocument(Tfrm_main& w, const DocxWriter& doc, const QString& stem) {
+  const QString folder = QDir(w.programDir()).filePath(kDocumentsFolder);
+  const QString path = SaveNewDocument(doc.toDocx(), folder, stem, QStringLiteral("docx"),
+                                       QDateTime::currentDateTime());
+  if (path.isEmpty()) {
+    w.prompter().error(kWordFailed);
+    return;
+  }
+  if (!w.prompter().openExternally(path)) {
+    w.prompter().message(QStringLiteral("文档已保存为：\n%1\n没有能打开它的程序，请另行打开。")
+                             .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  w.showMinimized();
+}
+
+}  // namespace
+
+void Tfrm_main::N_report1Click(int tag) {
+  DocxWriter doc;
+  ReportInput in;
+  in.counters = election().Counters();
+  in.titleText = DBChart->titleText();
+  in.order = tag == 0 ? 0 : 1;
+  in.date = QDate::currentDate();
+  BuildCountingReport(doc, election().db(), in);
+  ShowDocument(*this, doc, kReportName);
+}
+
+void Tfrm_main::N_CreatePiaoClick() {
+  DocxWriter doc;
+  BuildBallotPaper(doc, election().db(), DBChart->titleText(), SeatCount);
+  ShowDocument(*this, doc, kBallotPaperName);
+}
 
 }  // namespace qm

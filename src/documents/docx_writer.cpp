@@ -1,0 +1,670 @@
+#include "documents/docx_writer.h"
+
+#include <zip.h>
+
+#include <QDateTime>
+#include <QStringList>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace qm {
+
+namespace {
+
+const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString kR =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+// A4 with the usual margins; a new table spreads evenly over the text width.
+constexpr int kPageWidth = 11906;
+constexpr int kPageHeight = 16838;
+constexpr int kMarginSide = 1800;
+constexpr int kMarginTopBottom = 1440;
+constexpr int kTextWidth = kPageWidth - 2 * kMarginSide;
+
+// Line ends of typed text become '\n'; characters XML cannot carry are dropped.
+QString NormalizeText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    const char16_t u = c.unicode();
+    if (u == u'\r') {
+      out += QLatin1Char('\n');
+      if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+    } else if (u == u'\n' || u == u'\t') {
+      out += c;
+    } else if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) {
+      continue;
+    } else if (c.isHighSurrogate()) {
+      if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        out += c;
+        out += text.at(++i);
+      }
+    } else if (c.isLowSurrogate()) {
+      continue;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+const char* JcValue(DocxWriter::Alignment a) {
+  switch (a) {
+    case DocxWriter::Alignment::Center:
+      return "center";
+    case DocxWriter::Alignment::Right:
+      return "right";
+    case DocxWriter::Alignment::Left:
+      break;
+  }
+  return "left";
+}
+
+int BorderSlot(DocxWriter::Border b) {
+  const int slot = -int(b) - 1;
+  if (slot < 0 || slot > 5) throw std::out_of_range("no such table border");
+  return slot;
+}
+
+QString HalfPoints(double points) {
+  return QString::number(std::lround(points * 2));
+}
+
+void WriteAttr(QXmlStreamWriter& x, const char* name, const QString& value) {
+  x.writeAttribute(kW, QLatin1String(name), value);
+}
+void WriteAttr(QXmlStreamWriter& x, const char* name, const char* value) {
+  x.writeAttribute(kW, QLatin1String(name), QLatin1String(value));
+}
+
+void WriteFont(QXmlStreamWriter& x, const DocxWriter::Font& f) {
+  x.writeStartElement(kW, QStringLiteral("rPr"));
+  x.writeEmptyElement(kW, QStringLiteral("rFonts"));
+  // East Asian text takes the eastAsia face, so all four are set.
+  for (const char* a : {"ascii", "hAnsi", "eastAsia", "cs"}) WriteAttr(x, a, f.name);
+  x.writeEmptyElement(kW, QStringLiteral("sz"));
+  WriteAttr(x, "val", HalfPoints(f.size));
+  x.writeEmptyElement(kW, QStringLiteral("szCs"));
+  WriteAttr(x, "val", HalfPoints(f.size));
+  x.writeEndElement();
+}
+
+void WriteTextPiece(QXmlStreamWriter& x, const QString& piece) {
+  if (piece.isEmpty()) return;
+  x.writeStartElement(kW, QStringLiteral("t"));
+  x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+  x.writeCharacters(piece);
+  x.writeEndElement();
+}
+
+QByteArray XmlDoc(const std::function<void(QXmlStreamWriter&)>& body) {
+  QByteArray out;
+  QXmlStreamWriter x(&out);
+  x.writeStartDocument(QStringLiteral("1.0"), true);
+  body(x);
+  x.writeEndDocument();
+  return out;
+}
+
+// Builds the zip in memory so the caller decides where and how it lands.
+QByteArray Zip(const std::vector<std::pair<const char*, QByteArray>>& parts) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+  if (!src) throw std::runtime_error("cannot create the document package");
+  zip_source_keep(src);
+  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
+  if (!za) {
+    zip_source_free(src);
+    throw std::runtime_error("cannot create the document package");
+  }
+  bool ok = true;
+  for (const auto& [name, data] : parts) {
+    zip_source_t* s = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
+    if (!s || zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      if (s) zip_source_free(s);
+      ok = false;
+      break;
+    }
+  }
+  if (!ok) {
+    zip_discard(za);
+    zip_source_free(src);
+    throw std::runtime_error("cannot create the document package");
+  }
+  if (zip_close(za) < 0) {
+    zip_discard(za);
+    zip_source_free(src);
+    throw std::runtime_error("cannot create the document package");
+  }
+  QByteArray out;
+  if (zip_source_open(src) == 0) {
+    zip_source_seek(src, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(src);
+    zip_source_seek(src, 0, SEEK_SET);
+    if (size > 0) {
+      out.resize(qsizetype(size));
+      if (zip_source_read(src, out.data(), zip_uint64_t(size)) != size) out.clear();
+    }
+    zip_source_close(src);
+  }
+  zip_source_free(src);
+  if (out.isEmpty()) throw std::runtime_error("cannot create the document package");
+  return out;
+}
+
+}  // namespace
+
+// --- paragraphs and tables ----------------------------------------------------
+
+int DocxWriter::Paragraph::length() const {
+  int n = 0;
+  for (const Run& r : runs) n += int(r.text.size());
+  return n;
+}
+
+QString DocxWriter::Paragraph::text() const {
+  QString s;
+  for (const Run& r : runs) s += r.text;
+  return s;
+}
+
+DocxWriter::Paragraph& DocxWriter::TableBlock::cell(int r, int c) {
+  if (r < 1 || r > rows || c < 1 || c > cols) throw std::out_of_range("no such table cell");
+  return cells[size_t((r - 1) * cols + (c - 1))];
+}
+
+const DocxWriter::Paragraph& DocxWriter::TableBlock::cell(int r, int c) const {
+  return const_cast<TableBlock*>(this)->cell(r, c);
+}
+
+int DocxWriter::Table::rows() const {
+  return w_->tableBlock(index_).rows;
+}
+int DocxWriter::Table::columns() const {
+  return w_->tableBlock(index_).cols;
+}
+
+void DocxWriter::Table::setCellText(int row, int column, const QString& text) {
+  Paragraph& p = w_->tableBlock(index_).cell(row, column);
+  p.runs.clear();
+  const QString t = NormalizeText(text);
+  if (!t.isEmpty()) p.runs.push_back({t, p.markFont});
+}
+
+QString DocxWriter::Table::cellText(int row, int column) const {
+  return w_->tableBlock(index_).cell(row, column).text();
+}
+
+void DocxWriter::Table::setBorder(Border border, LineStyle style) {
+  w_->tableBlock(index_).borders[size_t(BorderSlot(border))] = style;
+}
+
+void DocxWriter::Table::select() {
+  w_->tableBlock(index_);  // checks the index
+  w_->selected_ = index_;
+}
+
+// --- the document -----------------------------------------------------------
+
+DocxWriter::DocxWriter() {
+  newDocument();
+}
+
+void DocxWriter::newDocument() {
+  font_ = Font{QStringLiteral("宋体"), 10.5};
+  blocks_.clear();
+  Paragraph p;
+  p.markFont = font_;
+  blocks_.emplace_back(p);
+  ip_ = 0;
+  offset_ = 0;
+  selected_ = 0;
+}
+
+DocxWriter::Paragraph& DocxWriter::current() {
+  return std::get<Paragraph>(blocks_[size_t(ip_)]);
+}
+
+int DocxWriter::tableBlockPos(int index) const {
+  int n = 0;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    if (std::holds_alternative<TableBlock>(blocks_[i]) && ++n == index) return int(i);
+  }
+  throw std::out_of_range("no such table");
+}
+
+DocxWriter::TableBlock& DocxWriter::tableBlock(int index) {
+  return std::get<TableBlock>(blocks_[size_t(tableBlockPos(index))]);
+}
+
+const DocxWriter::TableBlock& DocxWriter::tableBlock(int index) const {
+  return std::get<TableBlock>(blocks_[size_t(tableBlockPos(index))]);
+}
+
+int DocxWriter::tableCount() const {
+  int n = 0;
+  for (const Block& b : blocks_) n += std::holds_alternative<TableBlock>(b) ? 1 : 0;
+  return n;
+}
+
+DocxWriter::Table DocxWriter::table(int index) {
+  tableBlockPos(index);
+  return Table(this, index);
+}
+
+// Typing with a table selected goes on in the paragraph after the table.
+void DocxWriter::collapseSelection() {
+  if (selected_ == 0) return;
+  const int pos = tableBlockPos(selected_);
+  selected_ = 0;
+  placeAt(pos + 1, 0);
+}
+
+// Puts the insertion point into a paragraph; the current font becomes the
+// font of the text just before it, as in any word processor.
+void DocxWriter::placeAt(int block, int offset) {
+  ip_ = block;
+  offset_ = offset;
+  const Paragraph& p = current();
+  font_ = p.markFont;
+  int seen = 0;
+  for (const Run& r : p.runs) {
+    if (offset == 0 || seen >= offset) break;
+    font_ = r.font;
+    seen += int(r.text.size());
+  }
+}
+
+void DocxWriter::setFontName(const QString& name) {
+  font_.name = name;
+  if (selected_ != 0) {
+    for (Paragraph& p : tableBlock(selected_).cells) {
+      p.markFont.name = name;
+      for (Run& r : p.runs) r.font.name = name;
+    }
+  } else if (current().length() == 0) {
+    current().markFont = font_;
+  }
+}
+
+void DocxWriter::setFontSize(double points) {
+  font_.size = points;
+  if (selected_ != 0) {
+    for (Paragraph& p : tableBlock(selected_).cells) {
+      p.markFont.size = points;
+      for (Run& r : p.runs) r.font.size = points;
+    }
+  } else if (current().length() == 0) {
+    current().markFont = font_;
+  }
+}
+
+void DocxWriter::setAlignment(Alignment a) {
+  if (selected_ != 0) {
+    for (Paragraph& p : tableBlock(selected_).cells) p.align = a;
+  } else {
+    current().align = a;
+  }
+}
+
+DocxWriter::Alignment DocxWriter::alignment() const {
+  return std::get<Paragraph>(blocks_[size_t(ip_)]).align;
+}
+
+void DocxWriter::insertRuns(Paragraph& p, int offset, const Run& run) {
+  int seen = 0;
+  for (size_t i = 0; i < p.runs.size(); ++i) {
+    Run& r = p.runs[i];
+    const int len = int(r.text.size());
+    if (offset <= seen + len) {
+      const int at = offset - seen;
+      if (r.font == run.font) {
+        r.text.insert(at, run.text);
+      } else if (at == len) {
+        p.runs.insert(p.runs.begin() + qsizetype(i) + 1, run);
+      } else if (at == 0) {
+        p.runs.insert(p.runs.begin() + qsizetype(i), run);
+      } else {
+        Run tail{r.text.mid(at), r.font};
+        r.text.truncate(at);
+        p.runs.insert(p.runs.begin() + qsizetype(i) + 1, {run, tail});
+      }
+      return;
+    }
+    seen += len;
+  }
+  p.runs.push_back(run);
+}
+
+void DocxWriter::typeText(const QString& text) {
+  collapseSelection();
+  const QString t = NormalizeText(text);
+  if (t.isEmpty()) return;
+  Paragraph& p = current();
+  insertRuns(p, offset_, Run{t, font_});
+  if (offset_ == p.length() - int(t.size())) p.markFont = font_;
+  offset_ += int(t.size());
+}
+
+void DocxWriter::typeParagraph() {
+  collapseSelection();
+  Paragraph& p = current();
+  Paragraph next;
+  next.align = p.align;
+  next.markFont = font_;
+  // Text after the insertion point moves into the new paragraph.
+  int seen = 0;
+  std::vector<Run> keep;
+  for (const Run& r : p.runs) {
+    const int len = int(r.text.size());
+    if (seen + len <= offset_) {
+      keep.push_back(r);
+    } else if (seen >= offset_) {
+      next.runs.push_back(r);
+    } else {
+      keep.push_back({r.text.left(offset_ - seen), r.font});
+      next.runs.push_back({r.text.mid(offset_ - seen), r.font});
+    }
+    seen += len;
+  }
+  p.runs = std::move(keep);
+  p.markFont = font_;
+  blocks_.insert(blocks_.begin() + ip_ + 1, Block(std::move(next)));
+  ++ip_;
+  offset_ = 0;
+}
+
+DocxWriter::Table DocxWriter::addTable(int rows, int columns) {
+  if (rows < 1 || columns < 1) throw std::out_of_range("a table needs at least one row and column");
+  collapseSelection();
+  if (offset_ > 0) {
+    // Mid-paragraph: the text before the insertion point stays above the table.
+    typeParagraph();
+  }
+  const Paragraph& p = current();
+  TableBlock t;
+  t.rows = rows;
+  t.cols = columns;
+  Paragraph cell;
+  cell.markFont = font_;
+  cell.align = p.align;
+  t.cells.assign(size_t(rows) * size_t(columns), cell);
+  blocks_.insert(blocks_.begin() + ip_, Block(std::move(t)));
+  ++ip_;  // the insertion point stays in the paragraph, now after the table
+  int index = 0;
+  for (int i = 0; i < ip_; ++i) index += std::holds_alternative<TableBlock>(blocks_[size_t(i)]);
+  return Table(this, index);
+}
+
+void DocxWriter::endKey() {
+  selected_ = 0;
+  const int last = int(blocks_.size()) - 1;
+  placeAt(last, std::get<Paragraph>(blocks_[size_t(last)]).length());
+}
+
+void DocxWriter::homeKey() {
+  selected_ = 0;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    if (std::holds_alternative<Paragraph>(blocks_[i])) {
+      placeAt(int(i), 0);
+      return;
+    }
+  }
+}
+
+QStringList DocxWriter::paragraphTexts() const {
+  QStringList out;
+  for (const Block& b : blocks_) {
+    if (const Paragraph* p = std::get_if<Paragraph>(&b)) out << p->text();
+  }
+  return out;
+}
+
+// --- the package ----------------------------------------------------------------
+
+namespace {
+
+void WriteParagraph(QXmlStreamWriter& x, const auto& p) {
+  x.writeStartElement(kW, QStringLiteral("p"));
+  x.writeStartElement(kW, QStringLiteral("pPr"));
+  x.writeEmptyElement(kW, QStringLiteral("jc"));
+  WriteAttr(x, "val", JcValue(p.align));
+  WriteFont(x, p.markFont);
+  x.writeEndElement();
+  for (const auto& r : p.runs) {
+    x.writeStartElement(kW, QStringLiteral("r"));
+    WriteFont(x, r.font);
+    QString piece;
+    for (const QChar c : r.text) {
+      if (c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
+        WriteTextPiece(x, piece);
+        piece.clear();
+        x.writeEmptyElement(kW,
+                            c == QLatin1Char('\n') ? QStringLiteral("br") : QStringLiteral("tab"));
+      } else {
+        piece += c;
+      }
+    }
+    WriteTextPiece(x, piece);
+    x.writeEndElement();
+  }
+  x.writeEndElement();
+}
+
+}  // namespace
+
+QByteArray DocxWriter::documentXml() const {
+  return XmlDoc([this](QXmlStreamWriter& x) {
+    x.writeNamespace(kW, QStringLiteral("w"));
+    x.writeNamespace(kR, QStringLiteral("r"));
+    x.writeStartElement(kW, QStringLiteral("document"));
+    x.writeStartElement(kW, QStringLiteral("body"));
+    for (const Block& b : blocks_) {
+      if (const Paragraph* p = std::get_if<Paragraph>(&b)) {
+        WriteParagraph(x, *p);
+        continue;
+      }
+      const TableBlock& t = std::get<TableBlock>(b);
+      const int colWidth = std::max(1, kTextWidth / t.cols);
+      x.writeStartElement(kW, QStringLiteral("tbl"));
+      x.writeStartElement(kW, QStringLiteral("tblPr"));
+      x.writeEmptyElement(kW, QStringLiteral("tblW"));
+      WriteAttr(x, "w", "0");
+      WriteAttr(x, "type", "auto");
+      x.writeStartElement(kW, QStringLiteral("tblBorders"));
+      // Schema order: top, left, bottom, right, insideH, insideV.
+      static const char* const names[6] = {"top", "left", "bottom", "right", "insideH", "insideV"};
+      for (int i = 0; i < 6; ++i) {
+        if (t.borders[size_t(i)] != LineStyle::Single) continue;
+        x.writeEmptyElement(kW, QLatin1String(names[i]));
+        WriteAttr(x, "val", "single");
+        WriteAttr(x, "sz", "4");
+        WriteAttr(x, "space", "0");
+        WriteAttr(x, "color", "auto");
+      }
+      x.writeEndElement();
+      x.writeEmptyElement(kW, QStringLiteral("tblLayout"));
+      WriteAttr(x, "type", "fixed");
+      x.writeEndElement();  // tblPr
+      x.writeStartElement(kW, QStringLiteral("tblGrid"));
+      for (int c = 0; c < t.cols; ++c) {
+        x.writeEmptyElement(kW, QStringLiteral("gridCol"));
+        WriteAttr(x, "w", QString::number(colWidth));
+      }
+      x.writeEndElement();
+      for (int r = 1; r <= t.rows; ++r) {
+        x.writeStartElement(kW, QStringLiteral("tr"));
+        for (int c = 1; c <= t.cols; ++c) {
+          x.writeStartElement(kW, QStringLiteral("tc"));
+          x.writeStartElement(kW, QStringLiteral("tcPr"));
+          x.writeEmptyElement(kW, QStringLiteral("tcW"));
+          WriteAttr(x, "w", QString::number(colWidth));
+          WriteAttr(x, "type", "dxa");
+          x.writeEndElement();
+          WriteParagraph(x, t.cell(r, c));
+          x.writeEndElement();
+        }
+        x.writeEndElement();
+      }
+      x.writeEndElement();  // tbl
+    }
+    x.writeStartElement(kW, QStringLiteral("sectPr"));
+    x.writeEmptyElement(kW, QStringLiteral("pgSz"));
+    WriteAttr(x, "w", QString::number(kPageWidth));
+    WriteAttr(x, "h", QString::number(kPageHeight));
+    x.writeEmptyElement(kW, QStringLiteral("pgMar"));
+    WriteAttr(x, "top", QString::number(kMarginTopBottom));
+    WriteAttr(x, "right", QString::number(kMarginSide));
+    WriteAttr(x, "bottom", QString::number(kMarginTopBottom));
+    WriteAttr(x, "left", QString::number(kMarginSide));
+    WriteAttr(x, "header", "851");
+    WriteAttr(x, "footer", "992");
+    WriteAttr(x, "gutter", "0");
+    x.writeEndElement();
+    x.writeEndElement();  // body
+    x.writeEndElement();  // document
+  });
+}
+
+QByteArray DocxWriter::stylesXml() const {
+  return XmlDoc([](QXmlStreamWriter& x) {
+    x.writeNamespace(kW, QStringLiteral("w"));
+    x.writeStartElement(kW, QStringLiteral("styles"));
+    x.writeStartElement(kW, QStringLiteral("docDefaults"));
+    x.writeStartElement(kW, QStringLiteral("rPrDefault"));
+    x.writeStartElement(kW, QStringLiteral("rPr"));
+    x.writeEmptyElement(kW, QStringLiteral("rFonts"));
+    WriteAttr(x, "ascii", "Times New Roman");
+    WriteAttr(x, "hAnsi", "Times New Roman");
+    WriteAttr(x, "eastAsia", QStringLiteral("宋体"));
+    WriteAttr(x, "cs", "Times New Roman");
+    x.writeEmptyElement(kW, QStringLiteral("kern"));
+    WriteAttr(x, "val", "2");
+    x.writeEmptyElement(kW, QStringLiteral("sz"));
+    WriteAttr(x, "val", "21");
+    x.writeEmptyElement(kW, QStringLiteral("szCs"));
+    WriteAttr(x, "val", "24");
+    x.writeEmptyElement(kW, QStringLiteral("lang"));
+    WriteAttr(x, "val", "en-US");
+    WriteAttr(x, "eastAsia", "zh-CN");
+    WriteAttr(x, "bidi", "ar-SA");
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeStartElement(kW, QStringLiteral("pPrDefault"));
+    x.writeStartElement(kW, QStringLiteral("pPr"));
+    x.writeEmptyElement(kW, QStringLiteral("widowControl"));
+    WriteAttr(x, "val", "0");
+    x.writeEmptyElement(kW, QStringLiteral("jc"));
+    WriteAttr(x, "val", "both");
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEndElement();  // docDefaults
+
+    auto style = [&x](const char* type, const char* id, const char* name, bool isDefault) {
+      x.writeStartElement(kW, QStringLiteral("style"));
+      WriteAttr(x, "type", type);
+      if (isDefault) WriteAttr(x, "default", "1");
+      WriteAttr(x, "styleId", id);
+      x.writeEmptyElement(kW, QStringLiteral("name"));
+      WriteAttr(x, "val", name);
+    };
+    style("paragraph", "Normal", "Normal", true);
+    x.writeEmptyElement(kW, QStringLiteral("qFormat"));
+    x.writeEndElement();
+    style("character", "DefaultParagraphFont", "Default Paragraph Font", true);
+    x.writeEmptyElement(kW, QStringLiteral("uiPriority"));
+    WriteAttr(x, "val", "1");
+    x.writeEmptyElement(kW, QStringLiteral("semiHidden"));
+    x.writeEndElement();
+    style("table", "TableNormal", "Normal Table", true);
+    x.writeEmptyElement(kW, QStringLiteral("semiHidden"));
+    x.writeStartElement(kW, QStringLiteral("tblPr"));
+    x.writeEmptyElement(kW, QStringLiteral("tblInd"));
+    WriteAttr(x, "w", "0");
+    WriteAttr(x, "type", "dxa");
+    x.writeStartElement(kW, QStringLiteral("tblCellMar"));
+    for (const char* side : {"top", "left", "bottom", "right"}) {
+      x.writeEmptyElement(kW, QLatin1String(side));
+      const bool lr = side[0] == 'l' || side[0] == 'r';
+      WriteAttr(x, "w", lr ? "108" : "0");
+      WriteAttr(x, "type", "dxa");
+    }
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEndElement();  // styles
+  });
+}
+
+QByteArray DocxWriter::coreXml() const {
+  return XmlDoc([this](QXmlStreamWriter& x) {
+    const QString cp =
+        QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+    const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
+    const QString dcterms = QStringLiteral("http://purl.org/dc/terms/");
+    const QString xsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+    x.writeNamespace(cp, QStringLiteral("cp"));
+    x.writeNamespace(dc, QStringLiteral("dc"));
+    x.writeNamespace(dcterms, QStringLiteral("dcterms"));
+    x.writeNamespace(xsi, QStringLiteral("xsi"));
+    x.writeStartElement(cp, QStringLiteral("coreProperties"));
+    // The title is one line: the line ends of a multi-line caption become blanks.
+    QString title = NormalizeText(title_);
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    title.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    x.writeTextElement(dc, QStringLiteral("title"), title.simplified());
+    x.writeStartElement(dcterms, QStringLiteral("created"));
+    x.writeAttribute(xsi, QStringLiteral("type"), QStringLiteral("dcterms:W3CDTF"));
+    x.writeCharacters(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    x.writeEndElement();
+    x.writeEndElement();
+  });
+}
+
+QByteArray DocxWriter::toDocx() const {
+  const QByteArray contentTypes = QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/word/document.xml\" "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+      "<Override PartName=\"/word/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+      "<Override PartName=\"/docProps/core.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+      "</Types>");
+  const QByteArray rels = QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"word/document.xml\"/>"
+      "<Relationship Id=\"rId2\" "
+      "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+      "core-properties\" Target=\"docProps/core.xml\"/>"
+      "</Relationships>");
+  const QByteArray docRels = QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+      "Target=\"styles.xml\"/>"
+      "</Relationships>");
+  return Zip({{"[Content_Types].xml", contentTypes},
+              {"_rels/.rels", rels},
+              {"word/document.xml", documentXml()},
+              {"word/_rels/document.xml.rels", docRels},
+              {"word/styles.xml", stylesXml()},
+              {"docProps/core.xml", coreXml()}});
+}
+
+}  // namespace qm
