@@ -1,0 +1,175 @@
+#include "candidates/candidate_list.h"
+
+#include <sqlite3.h>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "candidates/text_import.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "tally/election.h"
+
+namespace qm {
+
+namespace {
+
+bool IsTrimmed(QChar c) {
+  return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
+}
+
+const QString kDetail = QStringLiteral("detail");
+
+}  // namespace
+
+QString TrimName(const QString& typed) {
+  qsizetype b = 0;
+  qsizetype e = typed.size();
+  while (b < e && IsTrimmed(typed.at(b))) ++b;
+  while (e > b && IsTrimmed(typed.at(e - 1))) --e;
+  return typed.mid(b, e - b);
+}
+
+bool SameColumnName(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    char16_t x = a.at(i).unicode();
+    char16_t y = b.at(i).unicode();
+    if (x >= u'A' && x <= u'Z') x += 32;
+    if (y >= u'A' && y <= u'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void ClearCandidates(Election& election) {
+  Database& db = election.db();
+  Transaction tx(db);
+  db.exec(QStringLiteral("delete from abc"));
+  if (election.TableExists(kDetail)) db.exec(QStringLiteral("drop table detail"));
+  tx.commit();
+  election.InvalidateTally();
+  election.SetCounters({});
+}
+
+void RenumberCandidates(Database& db, const QStringList& namesInOrder) {
+  if (namesInOrder.isEmpty()) return;
+  Transaction tx(db);
+  // The numbers go through an indexed scratch table, so that renumbering a
+  // long list costs one pass instead of one table scan per name.
+  db.exec(QStringLiteral("drop table if exists temp.qm_renumber"));
+  db.exec(QStringLiteral("create temp table qm_renumber (k integer, name text)"));
+  {
+    QSqlQuery ins(db.handle());
+    if (!ins.prepare(QStringLiteral("insert into temp.qm_renumber(k,name) values(?,?)"))) {
+      throw DbError(ins.lastError().text());
+    }
+    for (int k = 0; k < namesInOrder.size(); ++k) {
+      ins.bindValue(0, k + 1);
+      ins.bindValue(1, namesInOrder.at(k));
+      if (!ins.exec()) throw DbError(ins.lastError().text());
+    }
+  }
+  db.exec(QStringLiteral("create index temp.qm_renumber_name on qm_renumber(name)"));
+  db.exec(QStringLiteral(
+      "update abc set id=(select max(k) from temp.qm_renumber r where r.name=abc.xm) "
+      "where xm in (select name from temp.qm_renumber)"));
+  db.exec(QStringLiteral("drop table temp.qm_renumber"));
+  tx.commit();
+}
+
+AddCandidateResult AddCandidate(Election& election, const QString& typed, bool writeIn) {
+  using Status = AddCandidateResult::Status;
+  AddCandidateResult r;
+  r.name = TrimName(typed);
+  if (r.name.isEmpty()) return r;
+  if (IsAllDigits(r.name.left(1))) {
+    r.status = Status::StartsWithDigit;
+    r.message = kNameStartsWithDigit;
+    return r;
+  }
+  Database& db = election.db();
+  // The name becomes a column of the ballot table; refuse it here rather
+  // than let the table reject it after the row is stored.
+  {
+    QSqlQuery q = db.query(QStringLiteral("select xm from abc"));
+    while (q.next()) {
+      if (SameColumnName(q.value(0).toString(), r.name)) {
+        r.status = Status::Duplicate;
+        r.message = QStringLiteral("候(另)选人“%1”已在名单中，不能重复添加！").arg(r.name);
+        return r;
+      }
+    }
+  }
+  for (const QString& col : db.columns(kDetail)) {
+    if (SameColumnName(col, r.name)) {
+      r.status = Status::ClashesWithColumn;
+      r.message =
+          QStringLiteral("“%1”与明细表中已有的列同名，不能用作候(另)选人姓名！").arg(r.name);
+      return r;
+    }
+  }
+
+  try {
+    Transaction tx(db);
+    const QString next = db.scalarText(QStringLiteral("select max(id)+1 as id from abc"));
+    r.id = next.isEmpty() ? 1 : next.toInt();
+    db.exec(QStringLiteral("insert into abc(id,xm,zc,bzc,qq,nxr) values(?,?,0,0,0,?)"),
+            {r.id, r.name, writeIn});
+    election.AddDetailColumn(r.name);
+    tx.commit();
+  } catch (const DbError&) {
+    // The column list may already name the column that was rolled back.
+    election.InvalidateTally();
+    try {
+      election.LoadDetailColumns();
+    } catch (const DbError&) {
+    }
+    throw;
+  }
+  r.status = Status::Added;
+  return r;
+}
+
+ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
+                                  const ImportProgress& progress) {
+  ImportResult r;
+  sqlite3* h = db.rawHandle();
+  if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
+  const AnsiCodec codec = ChooseAnsiCodec(text);
+
+  Transaction tx(db);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(h, "insert into abc(id,xm) values(?,?)", -1, &st, nullptr) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
+    throw DbError(msg);
+  }
+  LineSplitter lines(text);
+  QByteArrayView line;
+  int i = 0;
+  while (lines.next(&line)) {
+    ++i;
+    const std::optional<QString> name = DecodeAnsiLine(line, codec);
+    bool ok = name.has_value();
+    if (ok) {
+      const QByteArray utf8 = name->toUtf8();
+      sqlite3_bind_int(st, 1, i);
+      sqlite3_bind_text(st, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    if (!ok) {
+      r.failedLine = i;
+      break;
+    }
+    ++r.inserted;
+    if (progress && (i & 1023) == 0) progress(lines.position(), text.size());
+  }
+  sqlite3_finalize(st);
+  // The lines before a failing one stay, as the operator is told.
+  tx.commit();
+  if (progress) progress(text.size(), text.size());
+  return r;
+}
+
+}  // namespace qm
