@@ -1,8 +1,17 @@
-// Minimal chart until the full drawing lands.
 #include "display/chart_widget.h"
 
+#include <QFile>
+#include <QFontMetrics>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "display/chart_template.h"
 
 namespace qm {
 
@@ -12,47 +21,148 @@ ChartLook::ChartLook() {
   subtitleFont = QFont(QStringLiteral("宋体"), 36);
   axisFont = QFont(QStringLiteral("黑体"), 18);
   axisFont.setBold(true);
-  marksFont = QFont();
+  // Counts in a face with narrow digits, so four-digit counts stay clear of
+  // each other with forty bars across a full-HD screen.
+  marksFont = QFont(QStringLiteral("黑体"));
   marksFont.setPixelSize(17);
   marksFont.setBold(true);
 }
 
-ResultsChart::ResultsChart(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+QString JoinLines(const QStringList& lines) {
+  QString s;
+  for (const QString& l : lines) s += l + QStringLiteral("\r\n");
+  return s;
+}
+
+QStringList SplitLines(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+  return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+// One entry per upright character of a name written top to bottom.
+QStringList Characters(const QString& s) {
+  QStringList out;
+  for (char32_t c : s.toUcs4()) {
+    if (QChar::isSpace(c)) continue;
+    out << QString::fromUcs4(&c, 1);
+  }
+  return out;
+}
+
+// Fills r with a gradient of two or three colours (the middle one at
+// balance percent) running in one of ten directions.
+void FillGradient(QPainter& p, const QRectF& r, const QColor& start, const QColor& middle,
+                  const QColor& end, int balance, int direction) {
+  QGradientStops stops;
+  stops << QGradientStop(0.0, start);
+  if (middle.isValid()) stops << QGradientStop(std::clamp(balance, 1, 99) / 100.0, middle);
+  stops << QGradientStop(1.0, end);
+  const double diag = std::hypot(r.width(), r.height());
+  switch (direction) {
+    case 4: {  // from the centre, rectangular: four triangles, each shaded towards its side
+      const QPointF c = r.center();
+      const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+      const QPointF sides[4] = {QPointF(c.x(), r.top()), QPointF(r.right(), c.y()),
+                                QPointF(c.x(), r.bottom()), QPointF(r.left(), c.y())};
+      p.save();
+      p.setPen(Qt::NoPen);
+      for (int i = 0; i < 4; ++i) {
+        QLinearGradient g(c, sides[i]);
+        g.setStops(stops);
+        const QPointF tri[3] = {c, corners[i], corners[(i + 1) % 4]};
+        p.setBrush(g);
+        p.drawPolygon(tri, 3);
+      }
+      p.restore();
+      return;
+    }
+    case 5:
+    case 6:
+    case 7: {  // radial from the top-left corner, the bottom-left corner, the centre
+      const QPointF c = direction == 5 ? r.topLeft() : direction == 6 ? r.bottomLeft() : r.center();
+      QRadialGradient g(c, direction == 7 ? diag / 2 : diag);
+      g.setStops(stops);
+      p.fillRect(r, g);
+      return;
+    }
+    default: {
+      QPointF a = r.topLeft(), b = r.bottomLeft();  // 0: top to bottom
+      switch (direction) {
+        case 1:
+          a = r.bottomLeft(), b = r.topLeft();
+          break;
+        case 2:
+          a = r.topLeft(), b = r.topRight();
+          break;
+        case 3:
+          a = r.topRight(), b = r.topLeft();
+          break;
+        case 8:
+          a = r.bottomLeft(), b = r.topRight();
+          break;
+        case 9:
+          a = r.topLeft(), b = r.bottomRight();
+          break;
+        default:
+          break;
+      }
+      QLinearGradient g(a, b);
+      g.setStops(stops);
+      p.fillRect(r, g);
+      return;
+    }
+  }
+}
+
+constexpr int kHeaderTop = 4;
+constexpr int kHeaderGap = 2;
+
+}  // namespace
+
+ResultsChart::ResultsChart(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 ResultsChart::~ResultsChart() = default;
+
+void ResultsChart::invalidateLayout() {
+  layout_.reset();
+  update();
+}
 
 void ResultsChart::setBars(const std::vector<ChartBar>& bars) {
   bars_ = bars;
   ownColors_.assign(bars_.size(), std::nullopt);
-  update();
+  invalidateLayout();
 }
+
 void ResultsChart::setLook(const ChartLook& look) {
+  if (look == look_) return;
   look_ = look;
-  update();
+  invalidateLayout();
 }
+
 QString ResultsChart::titleText() const {
-  QString s;
-  for (const QString& l : look_.titleLines) s += l + QStringLiteral("\r\n");
-  return s;
+  return JoinLines(look_.titleLines);
 }
 void ResultsChart::setTitleText(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
-  look_.titleLines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
-  update();
+  ChartLook l = look_;
+  l.titleLines = SplitLines(text);
+  setLook(l);
 }
 QString ResultsChart::subtitleText() const {
-  QString s;
-  for (const QString& l : look_.subtitleLines) s += l + QStringLiteral("\r\n");
-  return s;
+  return JoinLines(look_.subtitleLines);
 }
 void ResultsChart::setSubtitleText(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
-  look_.subtitleLines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
-  update();
+  ChartLook l = look_;
+  l.subtitleLines = SplitLines(text);
+  setLook(l);
 }
+
 QColor ResultsChart::PaletteColor(int i) {
   static const QRgb pal[13] = {0x829BFE, 0xFCD124, 0x7CBC0D, 0xFD852F, 0xFDFEFC, 0xE24E21, 0x2938D6,
                                0xB79400, 0x5A8600, 0xD24600, 0xD3E5FA, 0xD8D8D8, 0x5F717B};
@@ -70,45 +180,334 @@ void ResultsChart::setBarColor(int i, const QColor& c) {
   ownColors_[size_t(i)] = c;
   update();
 }
+
 int ResultsChart::barLeft(int i) const {
-  if (i >= 0 && i < int(lastBarLefts_.size())) return lastBarLefts_[size_t(i)];
+  const ChartLayout& l = layout();
+  if (i >= 0 && i < int(l.barLefts.size())) return l.barLefts[size_t(i)];
   return 0;
 }
-int ResultsChart::barWidth() const { return lastBarWidth_; }
-bool ResultsChart::saveTemplate(const QString&, QString* error) const {
-  if (error) *error = QStringLiteral("未实现");
-  return false;
+int ResultsChart::barWidth() const {
+  return bars_.empty() ? 0 : layout().barWidth;
 }
-bool ResultsChart::loadTemplate(const QString&, QString* error) {
-  if (error) *error = QStringLiteral("未实现");
-  return false;
+
+bool ResultsChart::saveTemplate(const QString& path, QString* error) const {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(ChartTemplateBytes(look_)) < 0 || !f.commit()) {
+    if (error) *error = QStringLiteral("无法保存模板文件“%1”：%2").arg(path, f.errorString());
+    return false;
+  }
+  return true;
 }
+
+bool ResultsChart::loadTemplate(const QString& path, QString* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("无法打开模板文件“%1”：%2").arg(path, f.errorString());
+    return false;
+  }
+  QString why;
+  const std::optional<ChartLook> look = ParseChartTemplate(f.read(kMaxChartTemplateSize + 1), &why);
+  if (!look) {
+    if (error) *error = QStringLiteral("无法加载模板文件“%1”：%2").arg(path, why);
+    return false;
+  }
+  setLook(*look);
+  return true;
+}
+
 void ResultsChart::setBackgroundImage(const QImage& img) {
   backImage_ = img;
-  update();
+  invalidateLayout();
 }
+
+void ResultsChart::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  layout_.reset();
+}
+
+bool ResultsChart::stackedNames() const {
+  return look_.axisAngle == 270 && look_.axisFont.family().contains(QLatin1Char('@'));
+}
+
+QFont ResultsChart::nameFont() const {
+  // A vertical face is drawn as its horizontal twin, one character a line.
+  QFont f = look_.axisFont;
+  if (f.family().contains(QLatin1Char('@'))) f.setFamily(f.family().remove(QLatin1Char('@')));
+  return f;
+}
+
+const ChartLayout& ResultsChart::layout() const {
+  if (layout_) return *layout_;
+  ChartLayoutInput in;
+  in.size = size();
+  in.marginLeft = look_.marginLeft;
+  in.marginRight = look_.marginRight;
+  in.marginBottom = look_.marginBottom;
+  in.view3D = look_.view3D;
+  in.depth3DPercent = look_.depth3DPercent;
+  in.barWidthPercent = look_.barWidthPercent;
+  in.maxBarsPerPage = look_.maxBarsPerPage;
+  in.page = look_.page;
+  in.marksVisible = look_.marksVisible;
+  in.alternate = look_.alternate;
+
+  int header = 0;
+  auto addLines = [&](const QStringList& lines, const QFont& font, bool visible) {
+    if (!visible || lines.isEmpty()) return;
+    header += kHeaderGap + QFontMetrics(font).height() * int(lines.size());
+  };
+  addLines(look_.titleLines, look_.titleFont, look_.titleVisible);
+  addLines(look_.subtitleLines, look_.subtitleFont, look_.subtitleVisible);
+  in.headerHeight = header > 0 ? header + kHeaderTop : 0;
+
+  const QFontMetrics markFm(look_.marksFont);
+  const QFontMetrics nameFm(nameFont());
+  const bool stacked = stackedNames();
+  in.values.reserve(bars_.size());
+  in.markTextSizes.reserve(bars_.size());
+  in.nameSizes.reserve(bars_.size());
+  for (const ChartBar& b : bars_) {
+    in.values.push_back(b.value);
+    in.markTextSizes.emplace_back(markFm.horizontalAdvance(QString::number(b.value)),
+                                  markFm.height());
+    QSize ns;
+    if (stacked) {
+      const QStringList chars = Characters(b.name);
+      int w = 0;
+      for (const QString& c : chars) w = std::max(w, nameFm.horizontalAdvance(c));
+      ns = QSize(w, nameFm.height() * int(chars.size()));
+    } else {
+      ns = QSize(nameFm.horizontalAdvance(b.name), nameFm.height());
+      if (look_.axisAngle == 90 || look_.axisAngle == 270) ns.transpose();
+    }
+    in.nameSizes.push_back(ns);
+  }
+  layout_ = ComputeChartLayout(in);
+  return *layout_;
+}
+
+void ResultsChart::drawBackground(QPainter& p) const {
+  // The background changes rarely; redraws reuse it.
+  const QString key =
+      QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8|%9")
+          .arg(width())
+          .arg(height())
+          .arg(backImage_.isNull() ? 0 : backImage_.cacheKey())
+          .arg(look_.gradientVisible)
+          .arg(look_.gradientStart.name() + look_.gradientMiddle.name() + look_.gradientEnd.name())
+          .arg(look_.gradientBalance)
+          .arg(look_.gradientDirection)
+          .arg(look_.backgroundColor.name())
+          .arg(devicePixelRatioF());
+  if (key != backgroundKey_ || backgroundCache_.isNull()) {
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QPixmap pm(QSize(int(width() * dpr), int(height() * dpr)));
+    pm.setDevicePixelRatio(dpr);
+    QPainter bp(&pm);
+    const QRect r(0, 0, width(), height());
+    if (!backImage_.isNull()) {
+      bp.setRenderHint(QPainter::SmoothPixmapTransform);
+      bp.drawImage(r, backImage_);
+    } else if (look_.gradientVisible) {
+      FillGradient(bp, r, look_.gradientStart, look_.gradientMiddle, look_.gradientEnd,
+                   look_.gradientBalance, look_.gradientDirection);
+    } else {
+      bp.fillRect(r, look_.backgroundColor);
+    }
+    bp.end();
+    backgroundCache_ = pm;
+    backgroundKey_ = key;
+  }
+  p.drawPixmap(0, 0, backgroundCache_);
+}
+
+void ResultsChart::drawHeader(QPainter& p) const {
+  int y = kHeaderTop;
+  auto draw = [&](const QStringList& lines, const QFont& font, const QColor& color, bool visible) {
+    if (!visible || lines.isEmpty()) return;
+    y += kHeaderGap;
+    p.setFont(font);
+    p.setPen(color);
+    const int lh = QFontMetrics(font).height();
+    for (const QString& line : lines) {
+      p.drawText(QRect(0, y, width(), lh), Qt::AlignHCenter | Qt::AlignTop, line);
+      y += lh;
+    }
+  };
+  draw(look_.titleLines, look_.titleFont, look_.titleColor, look_.titleVisible);
+  draw(look_.subtitleLines, look_.subtitleFont, look_.subtitleColor, look_.subtitleVisible);
+}
+
+void ResultsChart::drawWalls(QPainter& p, const ChartLayout& l) const {
+  if (!look_.view3DWalls) return;
+  const int d = l.depth;
+  const QPen edge(QColor(0x60, 0x60, 0x60));
+  if (look_.backWallVisible && backImage_.isNull()) {
+    const QRect r = l.backWall;
+    if (look_.backWallGradient) {
+      FillGradient(p, r, look_.backWallStart, QColor(), look_.backWallEnd, 50, 0);
+    } else {
+      p.fillRect(r, look_.backWallColor);
+    }
+    p.setPen(edge);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+  }
+  if (look_.bottomWallVisible) {
+    const int y = l.plot.bottom() + 1;
+    QPolygon floor;
+    if (d > 0) {
+      floor << QPoint(l.plot.left(), y) << QPoint(l.plot.right() + 1, y)
+            << QPoint(l.plot.right() + 1 + d, y - d) << QPoint(l.plot.left() + d, y - d);
+    } else {
+      floor << QPoint(l.plot.left(), y) << QPoint(l.plot.right() + 1, y)
+            << QPoint(l.plot.right() + 1, y + ChartLayout::kWallStrip)
+            << QPoint(l.plot.left(), y + ChartLayout::kWallStrip);
+    }
+    const QRect br = floor.boundingRect();
+    QLinearGradient g(br.topLeft(), br.bottomLeft());
+    g.setColorAt(0, look_.bottomWallStart);
+    g.setColorAt(1, look_.bottomWallEnd);
+    p.setPen(edge);
+    p.setBrush(g);
+    p.drawPolygon(floor);
+  }
+}
+
+void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
+  const int d = l.depth;
+  const QPen pen = look_.barPen ? QPen(look_.barPenColor, 1) : QPen(Qt::NoPen);
+  p.setPen(pen);
+  for (int k = 0; k < l.count; ++k) {
+    const QColor c = barColor(l.first + k);
+    const QRect r = l.bars[size_t(k)];
+    const int x = r.left(), y = r.top(), w = r.width(), h = r.height();
+    if (d > 0) {
+      // Left to right, so each bar's front covers its left neighbour's side.
+      const QPoint side[4] = {QPoint(x + w, y), QPoint(x + w + d, y - d),
+                              QPoint(x + w + d, y + h - d), QPoint(x + w, y + h)};
+      const QPoint top[4] = {QPoint(x, y), QPoint(x + w, y), QPoint(x + w + d, y - d),
+                             QPoint(x + d, y - d)};
+      p.setBrush(c.darker(140));
+      if (h > 0) p.drawPolygon(side, 4);
+      p.setBrush(c.lighter(120));
+      p.drawPolygon(top, 4);
+    }
+    if (h > 0) {
+      p.setBrush(c);
+      if (look_.barPen) {
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+      } else {
+        p.fillRect(r, c);
+      }
+    }
+  }
+}
+
+void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
+  if (!look_.marksVisible) return;
+  p.setFont(look_.marksFont);
+  const int d = l.depth;
+  QLinearGradient fill(0, 0, 0, 1);
+  fill.setCoordinateMode(QGradient::ObjectMode);
+  fill.setColorAt(0, Qt::white);
+  fill.setColorAt(1, QColor(0xFF, 0xF4, 0xB0));
+  for (int k = 0; k < l.count; ++k) {
+    const QRect m = l.marks[size_t(k)];
+    if (m.isEmpty()) continue;
+    const QRect bar = l.bars[size_t(k)];
+    const int ax = l.barCenter(k) + d / 2;
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    p.drawLine(ax, bar.top() - d / 2 - 1, ax, m.bottom() + 1);
+    p.setBrush(fill);
+    p.drawRect(m.adjusted(0, 0, -1, -1));
+    QRect text = m;
+    if (l.markSymbols) {
+      const int s = std::max(4, m.height() - 2 - 6);
+      const QRect sym(m.left() + 3, m.top() + (m.height() - s) / 2, s, s);
+      p.setBrush(barColor(l.first + k));
+      p.drawRect(sym.adjusted(0, 0, -1, -1));
+      text.setLeft(sym.right() + 3);
+      text.setRight(m.right() - 1);
+    }
+    p.setPen(look_.marksColor);
+    p.drawText(text, Qt::AlignCenter, QString::number(bars_[size_t(l.first + k)].value));
+  }
+}
+
+void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
+  const QFont font = nameFont();
+  const QFontMetrics fm(font);
+  p.setFont(font);
+  p.setPen(look_.axisColor);
+  const bool stacked = stackedNames();
+  const double s = l.nameScale;
+  for (int k = 0; k < l.count; ++k) {
+    const QString& name = bars_[size_t(l.first + k)].name;
+    const QRect r = l.names[size_t(k)];
+    p.save();
+    p.translate(r.left() + r.width() / 2.0, r.top());
+    if (s != 1.0) p.scale(s, s);
+    if (stacked) {
+      const int lh = fm.height();
+      int y = 0;
+      for (const QString& c : Characters(name)) {
+        p.drawText(QRectF(-lh, y, 2 * lh, lh), Qt::AlignCenter, c);
+        y += lh;
+      }
+    } else if (look_.axisAngle == 270 || look_.axisAngle == 90) {
+      const int adv = fm.horizontalAdvance(name);
+      if (look_.axisAngle == 270) {
+        p.rotate(90);  // reads top to bottom
+      } else {
+        p.translate(0, adv);
+        p.rotate(-90);  // reads bottom to top
+      }
+      p.drawText(QRectF(0, -fm.height() / 2.0, adv, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                 name);
+    } else {
+      const int adv = fm.horizontalAdvance(name);
+      p.drawText(QRectF(-adv / 2.0 - 1, 0, adv + 2, fm.height()), Qt::AlignCenter, name);
+    }
+    p.restore();
+  }
+}
+
+void ResultsChart::paintChart(QPainter& p) const {
+  const ChartLayout& l = layout();
+  drawBackground(p);
+  drawHeader(p);
+  drawWalls(p, l);
+  drawBars(p, l);
+  drawMarks(p, l);
+  drawNames(p, l);
+}
+
 void ResultsChart::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), look_.gradientStart);
-  const int n = int(bars_.size());
-  lastBarLefts_.assign(size_t(n), 0);
-  if (n == 0) return;
-  const int plotW = width() - look_.marginLeft - look_.marginRight;
-  const double slot = double(plotW) / n;
-  lastBarWidth_ = int(slot * 0.7);
-  for (int i = 0; i < n; ++i) {
-    lastBarLefts_[size_t(i)] = look_.marginLeft + int(slot * i + slot * 0.15);
-    p.fillRect(lastBarLefts_[size_t(i)], height() - look_.marginBottom - bars_[size_t(i)].value,
-               lastBarWidth_, bars_[size_t(i)].value, barColor(i));
+  {
+    QPainter p(this);
+    paintChart(p);
   }
   Q_EMIT afterDraw();
 }
-void ResultsChart::mouseDoubleClickEvent(QMouseEvent*) { Q_EMIT doubleClicked(); }
+
+void ResultsChart::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Q_EMIT doubleClicked();
+}
+
 void ResultsChart::mousePressEvent(QMouseEvent* e) {
-  for (int i = 0; i < int(lastBarLefts_.size()); ++i) {
-    if (e->position().x() >= lastBarLefts_[size_t(i)] &&
-        e->position().x() < lastBarLefts_[size_t(i)] + lastBarWidth_) {
-      Q_EMIT barClicked(i);
+  if (e->button() != Qt::LeftButton) return;
+  const ChartLayout& l = layout();
+  const QPoint pt = e->position().toPoint();
+  for (int k = 0; k < l.count; ++k) {
+    const QRect r = l.bars[size_t(k)];
+    // The bar with its 3D faces; a short bar keeps a strip above the axis
+    // that can be clicked, so bars without votes can be picked too.
+    const int top = std::min(r.top(), l.plot.bottom() - 10) - l.depth;
+    const QRect hit(QPoint(r.left(), top),
+                    QPoint(r.left() + r.width() - 1 + l.depth, l.plot.bottom()));
+    if (hit.contains(pt)) {
+      Q_EMIT barClicked(l.first + k);
       return;
     }
   }

@@ -3,11 +3,16 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <vector>
+
+#include "display/chart_geometry.h"
+
+class QPainter;
 
 namespace qm {
 
@@ -15,6 +20,7 @@ namespace qm {
 struct ChartBar {
   QString name;
   int value = 0;
+  bool operator==(const ChartBar&) const = default;
 };
 
 // Everything about the chart's look that a template keeps (no data).
@@ -48,13 +54,16 @@ struct ChartLook {
   QColor bottomWallStart = QColor(0xFD, 0x85, 0x2F);
   QColor bottomWallEnd = QColor(0xFD, 0xFE, 0xFC);
 
+  bool view3DWalls = true;  // back and bottom wall drawn at all
+
   bool view3D = false;
   int depth3DPercent = 15;
+  int barWidthPercent = 70;  // of the space each bar has
   bool barPen = true;
   QColor barPenColor = Qt::black;
 
-  int marginLeft = 1;    // pixels
-  int marginRight = 1;   // pixels
+  int marginLeft = 1;      // pixels
+  int marginRight = 1;     // pixels
   int marginBottom = 140;  // pixels
 
   QFont axisFont;  // candidate names, bold
@@ -70,6 +79,7 @@ struct ChartLook {
   int page = 1;            // 1-based
 
   ChartLook();
+  bool operator==(const ChartLook&) const = default;
 };
 
 // The results chart: one bar per candidate in list order, its height the
@@ -108,6 +118,13 @@ class ResultsChart : public QWidget {
   int barWidth() const;
   int page() const { return look_.page; }
   int maxBarsPerPage() const { return look_.maxBarsPerPage; }
+  int pageCount() const { return layout().pageCount; }
+  // The layout for the current size, look and bars: what the last paint
+  // drew, or the next one will.
+  const ChartLayout& layout() const;
+  // Draws the whole chart for the widget's current size (paintEvent and
+  // offscreen rendering).
+  void paintChart(QPainter& p) const;
 
   // Templates: the look without any data. False with a Chinese message.
   bool saveTemplate(const QString& path, QString* error) const;
@@ -122,8 +139,23 @@ class ResultsChart : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
+  void invalidateLayout();
+  void drawBackground(QPainter& p) const;
+  void drawWalls(QPainter& p, const ChartLayout& l) const;
+  void drawBars(QPainter& p, const ChartLayout& l) const;
+  void drawMarks(QPainter& p, const ChartLayout& l) const;
+  void drawNames(QPainter& p, const ChartLayout& l) const;
+  void drawHeader(QPainter& p) const;
+  QFont nameFont() const;
+  bool stackedNames() const;
+
+  mutable std::optional<ChartLayout> layout_;
+  mutable QPixmap backgroundCache_;
+  mutable QString backgroundKey_;
+
   std::vector<ChartBar> bars_;
   std::vector<std::optional<QColor>> ownColors_;
   ChartLook look_;

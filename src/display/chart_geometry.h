@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <optional>
+#include <vector>
+
+namespace qm {
+
+// Point size of the candidate names for a bar width in pixels when the
+// names are sized automatically; nullopt keeps the current size.
+std::optional<int> AutoNameFontSize(int barWidth);
+
+// What the layout needs to know: the widget size, the bars' values and the
+// measured sizes of the texts. Measuring is the caller's business, so the
+// arithmetic here runs without fonts or painting.
+struct ChartLayoutInput {
+  QSize size;
+  std::vector<int> values;  // one per bar, all pages
+  int marginLeft = 1;
+  int marginRight = 1;
+  int marginBottom = 140;
+  bool view3D = false;
+  int depth3DPercent = 15;
+  int barWidthPercent = 70;
+  int maxBarsPerPage = 0;  // 0: all bars on one page
+  int page = 1;
+  int headerHeight = 0;  // title and subtitle block
+  bool marksVisible = true;
+  std::vector<QSize> markTextSizes;  // one per bar: the count as drawn
+  std::vector<QSize> nameSizes;      // one per bar: the name block, unscaled
+  bool alternate = false;            // names on two rows
+};
+
+// Where everything goes, in widget pixels.
+struct ChartLayout {
+  static constexpr int kArrowLength = 8;
+  static constexpr int kNameGap = 2;  // least space between two names
+  static constexpr double kMinNameScale = 0.75;
+  static constexpr int kMaxMarkLevels = 4;
+  static constexpr int kWallStrip = 4;  // bottom wall under the axis in 2D
+
+  QRect plot;      // front of the plotting area; the axis runs along its bottom
+  QRect backWall;  // equals plot in 2D, shifted up and right by depth in 3D
+  int depth = 0;   // 3D offset in pixels, 0 in 2D
+  int first = 0;   // first bar on the current page
+  int count = 0;   // bars on the current page
+  int page = 1;
+  int pageCount = 1;
+  double slot = 0;  // horizontal pitch of the bars
+  int barWidth = 0;
+  std::vector<int> barLefts;  // every bar; bars off the page fall outside the plot
+
+  // Bars of the current page (index k is bar first + k).
+  std::vector<QRect> bars;   // front faces
+  std::vector<QRect> marks;  // count boxes (empty without marks)
+  bool markSymbols = true;   // room for the colour square in the boxes
+  int markLevels = 1;        // counts staggered on this many levels
+  std::vector<QRect> names;  // name blocks, already scaled
+  double nameScale = 1.0;
+  int namesTop = 0;
+  int namesBottom = 0;
+
+  // Horizontal centre of bar i of the page, where arrows and names hang.
+  int barCenter(int k) const { return bars[size_t(k)].left() + barWidth / 2; }
+};
+
+ChartLayout ComputeChartLayout(const ChartLayoutInput& in);
+
+// Width and height of a count box around a text of the given size.
+QSize MarkBoxSize(QSize text, bool withSymbol);
+
+}  // namespace qm

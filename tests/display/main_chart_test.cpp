@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "display/chart_template.h"
+#include "display/chart_widget.h"
+#include "settings/colors.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+namespace qm {
+namespace {
+
+QStringList Names(int n) {
+  QStringList names;
+  for (int i = 1; i <= n; ++i) names << QStringLiteral("候选人%1").arg(i);
+  return names;
+}
+
+struct ChartWindow : ::testing::Test {
+  test::ProgramFolder folder;
+  test::ScriptedPrompter prompter;
+  std::unique_ptr<Tfrm_main> w;
+
+  void open(int candidates) {
+    folder.addCandidates(Names(candidates));
+    w = std::make_unique<Tfrm_main>(folder.path(), prompter);
+    w->resize(1024, 768);
+  }
+  ResultsChart& chart() { return *w->DBChart; }
+};
+
+TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
+  open(14);
+  w->N_BarColor->setVisible(true);
+  // Outside the mode a click on a bar asks nothing.
+  w->DBChartClickSeries(2);
+  EXPECT_TRUE(prompter.shown.empty());
+
+  w->N_BarColor->trigger();
+  ASSERT_TRUE(w->N_BarColor->isChecked());
+  prompter.colors = {QColor(0x11, 0x22, 0x33), std::nullopt, QColor(0x44, 0x55, 0x66)};
+  w->DBChartClickSeries(2);
+  w->DBChartClickSeries(3);  // cancelled: no change
+  w->DBChartClickSeries(4);
+  EXPECT_EQ(chart().barColor(2), QColor(0x11, 0x22, 0x33));
+  EXPECT_FALSE(chart().hasOwnColor(3));
+  // The dialog starts at the colour chosen last.
+  ASSERT_EQ(prompter.shown.size(), 3u);
+  EXPECT_EQ(prompter.shown[1].text, QStringLiteral("#112233"));
+  EXPECT_FALSE(w->settings().hasBarColor(0));
+
+  // Leaving the mode stores every bar, unchanged ones with their palette colour.
+  w->N_BarColorClick();
+  EXPECT_FALSE(w->N_BarColor->isChecked());
+  for (int i = 0; i < 14; ++i) {
+    ASSERT_TRUE(w->settings().hasBarColor(i)) << i;
+    EXPECT_EQ(w->settings().barColor(i, -1), ColorToInt(chart().barColor(i))) << i;
+  }
+  EXPECT_EQ(w->settings().barColor(2, -1), ColorToInt(QColor(0x11, 0x22, 0x33)));
+  EXPECT_EQ(w->settings().barColor(13, -1), ColorToInt(ResultsChart::PaletteColor(0)));
+  EXPECT_FALSE(w->settings().hasBarColor(14));
+}
+
+TEST_F(ChartWindow, StoredColoursReturnShortlyAfterEachReload) {
+  open(5);
+  w->settings().setBarColor(1, ColorToInt(QColor(0xAA, 0x00, 0x00)));
+  w->settings().setBarColor(7, ColorToInt(QColor(0xBB, 0x00, 0x00)));  // no such bar now
+
+  // With the mode off a reload shows the palette and stays so.
+  w->BarColorMode = false;
+  w->ReloadCandidates();
+  EXPECT_FALSE(w->Timer_LoadBarColors.isActive());
+  EXPECT_FALSE(chart().hasOwnColor(1));
+
+  w->BarColorMode = true;
+  w->ReloadCandidates();
+  EXPECT_FALSE(chart().hasOwnColor(1));  // not at once ...
+  EXPECT_TRUE(w->Timer_LoadBarColors.isActive());
+  QTRY_VERIFY_WITH_TIMEOUT(chart().hasOwnColor(1), 1000);  // ... but about 50 ms later
+  EXPECT_EQ(chart().barColor(1), QColor(0xAA, 0x00, 0x00));
+  EXPECT_FALSE(w->Timer_LoadBarColors.isActive());
+  EXPECT_FALSE(chart().hasOwnColor(0));
+}
+
+TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
+  open(5);
+  ChartLook look = chart().look();
+  look.view3D = false;
+  chart().setLook(look);
+  const struct {
+    int chartWidth;
+    int expectedPoints;
+  } cases[] = {
+      {432, 14},   // bars about 60 pixels wide
+      {1800, 18},  // about 250: the size stays
+  };
+  for (const auto& c : cases) {
+    chart().resize(c.chartWidth, 700);
+    look = chart().look();
+    look.axisFont.setPointSize(18);
+    chart().setLook(look);
+    w->AutoConfig = true;
+    chart().grab();
+    EXPECT_TRUE(w->Timer2.isActive()) << c.chartWidth;
+    w->Timer2Timer();
+    EXPECT_FALSE(w->Timer2.isActive());
+    EXPECT_EQ(chart().look().axisFont.pointSize(), c.expectedPoints) << chart().barWidth();
+  }
+  // Without automatic sizing a draw disarms the timer and the tick does nothing.
+  w->AutoConfig = false;
+  chart().grab();
+  EXPECT_FALSE(w->Timer2.isActive());
+  chart().resize(432, 700);
+  w->Timer2Timer();
+  EXPECT_EQ(chart().look().axisFont.pointSize(), 18);
+}
+
+TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
+  open(3);
+  ChartLook look = chart().look();
+  look.view3D = !look.view3D;
+  look.gradientDirection = 4;
+  chart().setLook(look);
+
+  prompter.files = {folder.path() + QStringLiteral("result"), QString()};
+  w->N_SaveChartClick();
+  w->N_SaveChartClick();  // cancelled
+  ASSERT_EQ(prompter.shown.size(), 2u);
+  const Prompter::FileDialog& save = prompter.shown[0].file;
+  EXPECT_EQ(save.defaultExt, QStringLiteral("tee"));
+  EXPECT_EQ(save.fileName, QStringLiteral("TeeChart模板.tee"));
+  EXPECT_EQ(save.filter, QStringLiteral("TeeChart模板文件|*.tee"));
+  EXPECT_TRUE(QFileInfo::exists(folder.path() + QStringLiteral("result.tee")));
+  EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("result")));
+
+  chart().setLook(ChartLook());
+  prompter.clear();
+  prompter.files = {folder.path() + QStringLiteral("result.tee")};
+  w->N_LoadChartClick();
+  EXPECT_EQ(prompter.shown.at(0).file.filter, QStringLiteral("TeeChart模板文件|*.tee"));
+  EXPECT_TRUE(chart().look() == look);
+  EXPECT_TRUE(prompter.errors().isEmpty());
+
+  // A foreign file is refused with a message; the chart keeps its look.
+  test::WriteAll(folder.path() + QStringLiteral("other.tee"), "TPF0 TDBChart");
+  prompter.files = {folder.path() + QStringLiteral("other.tee")};
+  w->N_LoadChartClick();
+  ASSERT_EQ(prompter.errors().size(), 1);
+  EXPECT_TRUE(prompter.errors()[0].contains(QStringLiteral("模板")));
+  EXPECT_TRUE(chart().look() == look);
+}
+
+TEST_F(ChartWindow, EditorChangesStayButTitlesComeFromSettings) {
+  open(3);
+  w->settings().write(keys::Title, QStringLiteral("第一届职工代表选举"));
+  chart().setTitleText(QStringLiteral("第一届职工代表选举"));
+  const bool was3D = chart().look().view3D;
+  prompter.dialogs.push_back([&](QDialog& d) {
+    d.findChild<QPlainTextEdit*>(QStringLiteral("titleLines"))
+        ->setPlainText(QStringLiteral("临时"));
+    d.findChild<QPlainTextEdit*>(QStringLiteral("subtitleLines"))
+        ->setPlainText(QStringLiteral("副"));
+    // Live: the chart shows the change while the editor is open.
+    EXPECT_EQ(chart().titleText(), QStringLiteral("临时\r\n"));
+    d.findChild<QCheckBox*>(QStringLiteral("view3D"))->click();
+    return int(QDialog::Accepted);
+  });
+  w->DBChartDblClick();
+  EXPECT_EQ(chart().titleText(), QStringLiteral("第一届职工代表选举\r\n"));
+  EXPECT_EQ(chart().subtitleText(), QString());  // no subtitle stored
+  EXPECT_EQ(chart().look().view3D, !was3D);
+}
+
+}  // namespace
+}  // namespace qm
