@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/main_window.h"
 #include "display/chart_widget.h"
@@ -210,6 +211,57 @@ Tfrm_config::Tfrm_config(Tfrm_main& main) : QDialog(&main), main_(main) {
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(PageControl1);
   lay->addLayout(buttons);
+
+  // Controls answer to their names, as the handlers and tests know them.
+  const std::pair<QObject*, const char*> named[] = {{PageControl1, "PageControl1"},
+                                                    {TabSheet1, "TabSheet1"},
+                                                    {TabSheet2, "TabSheet2"},
+                                                    {btn_ok, "btn_ok"},
+                                                    {btn_cancel, "btn_cancel"},
+                                                    {cb_Checkall, "cb_Checkall"},
+                                                    {cb_ShowNo, "cb_ShowNo"},
+                                                    {cb_autoconfig, "cb_autoconfig"},
+                                                    {CB_DoubleScreen, "CB_DoubleScreen"},
+                                                    {Label2, "Label2"},
+                                                    {edt_BDY, "edt_BDY"},
+                                                    {GroupBox_lbls, "GroupBox_lbls"},
+                                                    {RzBitBtn1, "RzBitBtn1"},
+                                                    {cb_ShowInfoLbls, "cb_ShowInfoLbls"},
+                                                    {lbl_yxp, "lbl_yxp"},
+                                                    {lbl_wxp, "lbl_wxp"},
+                                                    {lbl_qxp, "lbl_qxp"},
+                                                    {lbl_bdy, "lbl_bdy"},
+                                                    {lbl_all, "lbl_all"},
+                                                    {lbl_no, "lbl_no"},
+                                                    {GroupBox_btns, "GroupBox_btns"},
+                                                    {btn_font_btns, "btn_font_btns"},
+                                                    {edt_top_btns, "edt_top_btns"},
+                                                    {edt_height_btns, "edt_height_btns"},
+                                                    {Cbb_icon, "Cbb_icon"},
+                                                    {cbb_TransparentMode, "cbb_TransparentMode"},
+                                                    {pnl_btns_color, "pnl_btns_color"},
+                                                    {pnl_btns_FocusColor, "pnl_btns_FocusColor"},
+                                                    {edt_title, "edt_title"},
+                                                    {btn_font_title, "btn_font_title"},
+                                                    {edt_Subtitle, "edt_Subtitle"},
+                                                    {btn_font_SubTitle, "btn_font_SubTitle"},
+                                                    {Label7, "Label7"},
+                                                    {file_back, "file_back"},
+                                                    {Label9, "Label9"},
+                                                    {edt_MarginBottom, "edt_MarginBottom"},
+                                                    {cb_view3D, "cb_view3D"},
+                                                    {cb_view3DWalls, "cb_view3DWalls"},
+                                                    {cb_BarPen, "cb_BarPen"},
+                                                    {cb_BarColor, "cb_BarColor"},
+                                                    {GroupBox_gradient, "GroupBox_gradient"},
+                                                    {cbb_direction, "cbb_direction"},
+                                                    {pnl_StartColor, "pnl_StartColor"},
+                                                    {pnl_EndColor, "pnl_EndColor"},
+                                                    {GroupBox_axis, "GroupBox_axis"},
+                                                    {btn_font_bottom, "btn_font_bottom"},
+                                                    {cb_alternate, "cb_alternate"},
+                                                    {RzBitBtn2, "RzBitBtn2"}};
+  for (const auto& [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 
   FormCreate();
   Connect();
