@@ -1,12 +1,77 @@
 #include "app/main_window.h"
+#include "display/mark_button.h"
 
 namespace qm {
 
-void Tfrm_main::btn_okClick() {}
-void Tfrm_main::InsertBallot(BallotType, int) {}
-void Tfrm_main::CountBallots() {}
-void Tfrm_main::ShowTotals() {}
-void Tfrm_main::ShowLastBallotNo() {}
-void Tfrm_main::RecountCandidates() {}
+void Tfrm_main::btn_okClick() {
+  // Confirming acts only while a counting run is open.
+  if (!btn_ok->isVisibleTo(this)) return;
+  int n = 1;
+  if (ctrlDown && ctrlDown()) {
+    const std::optional<QString> answer = prompter_.input(QStringLiteral("请输入批量数量"), QString(), QString());
+    const std::optional<int> parsed = answer ? ParseBatchCount(*answer) : std::nullopt;
+    if (!parsed) {
+      prompter_.error(QStringLiteral("“%1”不是有效的整数。").arg(answer.value_or(QString()).trimmed()));
+      return;
+    }
+    n = *parsed;
+  }
+  std::vector<int> marks;
+  marks.reserve(MarkButtons.size());
+  for (MarkButton* b : MarkButtons) marks.push_back(b->Tag);
+  const BallotType type = ClassifyBallot(CountYes(marks), SeatCount);
+  if (type == BallotType::Abstained) {
+    if (prompter_.ask(kAskAbstained, QStringLiteral("提示"), Prompter::Icon::Warning,
+                      Prompter::Buttons::OkCancel, Prompter::Answer::Ok) != Prompter::Answer::Ok) {
+      return;
+    }
+    election_->StoreBallots(BallotType::Abstained, {}, n);
+  } else {
+    if (type == BallotType::Invalid &&
+        prompter_.ask(kAskInvalid, QStringLiteral("提示"), Prompter::Icon::Warning,
+                      Prompter::Buttons::OkCancel, Prompter::Answer::Ok) != Prompter::Answer::Ok) {
+      return;
+    }
+    InsertBallot(type, n);
+  }
+  // The ballot is stored (its commit has returned): now the screen follows.
+  ReloadCandidates();
+  CountBallots();
+  ShowTotals();
+  ResetMarks();
+  ShowLastBallotNo();
+  btn_ok->setChecked(false);
+}
+
+void Tfrm_main::InsertBallot(BallotType type, int n) {
+  std::vector<int> marks;
+  marks.reserve(MarkButtons.size());
+  for (MarkButton* b : MarkButtons) marks.push_back(b->Tag);
+  // Stores the n rows and the recount they cause in one transaction.
+  election_->StoreBallots(type, marks, n);
+}
+
+void Tfrm_main::CountBallots() {
+  election_->CountBallots();
+  ShowTotals();
+}
+
+void Tfrm_main::ShowTotals() {
+  const BallotCounters& c = election_->Counters();
+  lbl_yxp->setText(ValidLabelText(c.valid));
+  lbl_wxp->setText(InvalidLabelText(c.invalid));
+  lbl_qxp->setText(AbstainedLabelText(c.abstained));
+  lbl_all->setText(TotalLabelText(c.total));
+}
+
+void Tfrm_main::ShowLastBallotNo() {
+  if (!Showno) return;
+  lbl_no->setText(LastBallotLabelText(election_->LastBallotNo()));
+}
+
+void Tfrm_main::RecountCandidates() {
+  election_->RecountCandidates();
+  ReloadCandidates();
+}
 
 }  // namespace qm

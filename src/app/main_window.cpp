@@ -115,8 +115,10 @@ void Tfrm_main::PlaceBottomPanel() {
   if (!DBChart) return;
   DBChart->setGeometry(rect());
   pnl->setGeometry(0, DBChart->height() - pnlHeight_, DBChart->width(), pnlHeight_);
-  const int lblsTop = RunEnded && !runStarted_ && pnlHeight_ != 122 ? 0 : pnlHeight_ - 52;
-  pnl_lbls->setGeometry(0, lblsTop, pnl->width(), 52);
+  // The info-label row lies along the panel's bottom edge; at the end of a
+  // run the panel shrinks to the row, which then stands at its top.
+  if (pnl_lbls->width() == 0) pnl_lbls->resize(DBChart->width(), 52);
+  pnl_lbls->move(0, qMax(0, pnlHeight_ - pnl_lbls->height()));
 }
 
 void Tfrm_main::resizeEvent(QResizeEvent* e) {

@@ -131,3 +131,25 @@ void MarkButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace qm
+
+namespace qm {
+
+MarkButtonShape AutoMarkButtonShape(int width) {
+  MarkButtonShape s;  // 70 and wider: a new button's height, glyph above
+  if (width < 70) {
+    s.height = 40;
+    s.top = 5;
+  }
+  if (width < 55) {
+    s.height = 65;
+    s.top = 0;
+  }
+  if (width < 45) {
+    s.height = 70;
+    s.top = -6;
+    s.glyphTop = true;
+  }
+  return s;
+}
+
+}  // namespace qm

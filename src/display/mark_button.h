@@ -51,3 +51,17 @@ class MarkButton : public QAbstractButton {
 };
 
 }  // namespace qm
+
+namespace qm {
+
+// Automatic mark-button shape from the button width (bar width + 4): three
+// "less than" thresholds applied one over the other.
+struct MarkButtonShape {
+  int height = 25;
+  int top = 5;
+  bool glyphTop = true;
+  bool operator==(const MarkButtonShape&) const = default;
+};
+MarkButtonShape AutoMarkButtonShape(int width);
+
+}  // namespace qm

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include "app/main_window.h"
+#include "display/chart_widget.h"
+#include "documents/docx_reader.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+namespace qm {
+namespace {
+
+class MainDocumentsTest : public ::testing::Test {
+ protected:
+  test::ProgramFolder folder;
+  test::ScriptedPrompter prompter;
+
+  QString documentsFolder() const { return folder.path() + QStringLiteral("文档"); }
+  QStringList documents() const {
+    return QDir(documentsFolder()).entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+  }
+};
+
+TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
+  folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
+  folder.addCandidates({QStringLiteral("王五")}, true);
+  Tfrm_main w(folder.path(), prompter);
+  w.DBChart->setTitleText(QStringLiteral("职代会\r\n"));
+  w.election().SetCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
+
+  w.N_report1Click(1);
+
+  EXPECT_EQ(prompter.all(), QStringList()) << prompter.all().join(u'|').toStdString();
+  ASSERT_EQ(prompter.openedExternally.size(), 1);
+  const QString path = prompter.openedExternally.first();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("/文档/唱票报告_\\d{8}_\\d{6}\\.docx$"))
+                  .match(path)
+                  .hasMatch())
+      << path.toStdString();
+  EXPECT_TRUE(w.isMinimized());
+
+  const test::DocxContent c = test::ReadDocx(path);
+  EXPECT_EQ(c.error, QString());
+  ASSERT_EQ(c.shape(), QStringLiteral("PPPPTPTPP"));
+  EXPECT_EQ(c.blocks[0].p.text, QStringLiteral("职代会\n选 举 报 告 单"));
+  EXPECT_TRUE(c.blocks[2].p.text.contains(
+      QStringLiteral("收回选票4 张，其中有效票 3 张，废票 1 张，弃权票 0 张。")));
+  EXPECT_EQ(c.blocks[6].t.cell(2, 2), QStringLiteral("王五"));
+  EXPECT_EQ(c.blocks[8].p.text, QDate::currentDate().toString(QStringLiteral("yyyy年M月d日   ")));
+}
+
+TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
+  folder.addCandidates({QStringLiteral("张三")});
+  Tfrm_main w(folder.path(), prompter);
+  w.SeatCount = 7;
+  w.N_CreatePiaoClick();
+  w.N_CreatePiaoClick();
+
+  ASSERT_EQ(prompter.openedExternally.size(), 2);
+  EXPECT_NE(prompter.openedExternally[0], prompter.openedExternally[1]);
+  EXPECT_EQ(documents().size(), 2);
+  for (const QString& path : prompter.openedExternally) {
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("选票_")));
+    const test::DocxContent c = test::ReadDocx(path);
+    ASSERT_EQ(c.shape(), QStringLiteral("PPTPTPPPPP"));
+    EXPECT_EQ(c.blocks[2].t.row(1),
+              QStringList({QStringLiteral("候选人姓名"), QStringLiteral("张三")}));
+    EXPECT_EQ(c.blocks[9].p.text,
+              QStringLiteral("3、本张选票所选人数不得多于7人，多者该选票作废。"));
+  }
+}
+
+TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
+  test::WriteAll(documentsFolder(), "in the way");  // a file where the folder belongs
+  Tfrm_main w(folder.path(), prompter);
+  for (const auto& command : std::vector<std::function<void()>>{[&] { w.N_report1Click(0); },
+                                                                [&] { w.N_CreatePiaoClick(); }}) {
+    prompter.clear();
+    command();
+    EXPECT_EQ(prompter.all(), QStringList(QStringLiteral("Word连接失败")));
+    EXPECT_EQ(prompter.errors(), QStringList(QStringLiteral("Word连接失败")));
+    EXPECT_TRUE(prompter.openedExternally.isEmpty());
+    EXPECT_FALSE(w.isMinimized());
+  }
+  EXPECT_EQ(test::ReadAll(documentsFolder()), QByteArray("in the way"));
+}
+
+TEST_F(MainDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
+  Tfrm_main w(folder.path(), prompter);
+  prompter.externalOpenSucceeds = false;
+  w.N_CreatePiaoClick();
+  ASSERT_EQ(prompter.openedExternally.size(), 1);
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages().first().contains(
+      QDir::toNativeSeparators(prompter.openedExternally.first())));
+  EXPECT_TRUE(prompter.errors().isEmpty());
+  EXPECT_FALSE(w.isMinimized());
+  EXPECT_TRUE(QFileInfo::exists(prompter.openedExternally.first()));
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,119 @@
+// The export commands of the main window, driven through its menu actions.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+#include "support/xls_reader.h"
+#include "tally/election.h"
+
+namespace qm::test {
+namespace {
+
+struct ExportCommands : ::testing::Test {
+  ProgramFolder folder;
+  QTemporaryDir out;
+  ScriptedPrompter prompter;
+
+  void SetUp() override {
+    folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李\"四")});
+    folder.addCandidates({QStringLiteral("王五")}, true);
+  }
+  void StoreBallots() {
+    Election e(folder.open());
+    ASSERT_TRUE(e.CreateDetailTable());
+    e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 2);
+    e.StoreBallots(BallotType::Abstained, {}, 1);
+  }
+  QString Out(const QString& name) const { return out.filePath(name); }
+};
+
+TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
+  StoreBallots();
+  Tfrm_main w(folder.path(), prompter);
+  struct Case {
+    QAction* action;
+    QString proposed;
+    QString sheet;
+    QString firstHeader;
+    size_t rows;
+  } cases[] = {
+      {w.N_exp_xh, QStringLiteral("计票结果_序号.xls"), QStringLiteral("<计票结果_序号>"), QStringLiteral("序号"), 4},
+      {w.N_exp_piao, QStringLiteral("计票结果_票数.xls"), QStringLiteral("<计票结果_票数>"), QStringLiteral("序号"), 4},
+      {w.N_exp_detail, QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"), QStringLiteral("id"), 4},
+      {w.N6, QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"), QStringLiteral("票数"), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proposed.toStdString());
+    prompter.clear();
+    const QString path = Out(c.proposed);
+    prompter.files.push_back(path);
+    c.action->trigger();
+
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    const Prompter::FileDialog& spec = prompter.shown[0].file;
+    EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("save"));
+    EXPECT_EQ(spec.fileName, c.proposed);
+    EXPECT_EQ(spec.defaultExt, QStringLiteral("xls"));
+    EXPECT_EQ(spec.filter, QStringLiteral("Excel文件|*.xls"));
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
+
+    const ReadWorkbook book = ReadXls(path);
+    ASSERT_EQ(book.error, FREEXL_OK);
+    EXPECT_EQ(book.sheetName, c.sheet);
+    ASSERT_EQ(book.rows.size(), c.rows);
+    EXPECT_EQ(Describe(book.rows[0][0]), Describe(ReadCell{c.firstHeader}));
+  }
+}
+
+TEST_F(ExportCommands, cancelledDialog_endsSilently) {
+  StoreBallots();
+  Tfrm_main w(folder.path(), prompter);
+  for (QAction* a : {w.N_exp_xh, w.N_exp_piao, w.N_exp_detail, w.N6}) {
+    prompter.clear();
+    prompter.files.push_back(QString());
+    a->trigger();
+    EXPECT_EQ(prompter.all(), QStringList{prompter.shown.at(0).text});  // the dialog alone
+  }
+  EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+TEST_F(ExportCommands, unwritableTarget_saysExportFailed) {
+  StoreBallots();
+  Tfrm_main w(folder.path(), prompter);
+  prompter.files.push_back(Out(QStringLiteral("没有这个文件夹/计票明细.xls")));
+  w.N_exp_detail->trigger();
+  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
+  EXPECT_TRUE(prompter.errors().isEmpty());
+}
+
+TEST_F(ExportCommands, detailsWithoutBallotTable_saysExportFailed) {
+  Tfrm_main w(folder.path(), prompter);
+  prompter.files.push_back(Out(QStringLiteral("计票明细.xls")));
+  w.N_exp_detail->trigger();
+  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
+  EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("计票明细.xls"))));
+}
+
+TEST_F(ExportCommands, statisticsWithoutBallotTable_showsTheEngineErrorAndNoDialog) {
+  Tfrm_main w(folder.path(), prompter);
+  w.N6->trigger();
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("error"));
+  EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("detail"))) << prompter.shown[0].text.toStdString();
+}
+
+TEST_F(ExportCommands, statisticsWithoutCandidateColumns_doesNothing) {
+  {
+    Database db = folder.open();
+    db.exec(QStringLiteral("create table detail (id integer primary key autoincrement, \"票类型\" char(6))"));
+  }
+  Tfrm_main w(folder.path(), prompter);
+  w.N6->trigger();
+  EXPECT_TRUE(prompter.shown.empty());
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QStringEncoder>
+
+#include "settings/colors.h"
+#include "settings/ini_store.h"
+#include "settings/settings.h"
+#include "support/test_util.h"
+
+using namespace qm;
+using qm::test::ReadAll;
+using qm::test::WriteAll;
+
+namespace {
+struct Folder {
+  QTemporaryDir dir;
+  QString ini() const { return dir.path() + QStringLiteral("/qm.ini"); }
+};
+}  // namespace
+
+TEST(IniStore, IntegerValueRules) {
+  struct {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"10", 10},       {"0x0A", 10},     {"0X0a", 10},  {"$A", 10},       {"-16777201", -16777201},
+      {"$FF00000F", -16777201},           {" 7 ", 7},    {"abc", 5},       {"", 5},
+      {"12abc", 5},     {"99999999999", 5}, {"0x", 5},   {"$123456789", 5}, {"+3", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IniStore::ParseInteger(QString::fromUtf8(c.text), 5), c.expected) << c.text;
+  }
+}
+
+TEST(IniStore, KeysMatchWithoutCaseAndTheFileKeepsEverythingElse) {
+  Folder f;
+  WriteAll(f.ini(),
+           "; a comment\r\n[Other]\r\nBDY=99\r\n[system]\r\nShowNo=1\r\nBDY=$A\r\nbdy=3\r\n"
+           "garbage line without equals\r\n\x01\x02\xff binary\r\nFontName_lbls=@黑体\r\nCheckall=2\r\n");
+  Settings s(f.ini());
+  EXPECT_TRUE(s.read(keys::ShowNo));   // written ShowNo, read Showno
+  EXPECT_EQ(s.read(keys::BDY), 10);    // the first of duplicate keys wins; section Other ignored
+  EXPECT_TRUE(s.read(keys::Checkall));  // any non-zero integer is true
+  // Written as FontName_lbls, read as FontName_Lbls. The file is not valid
+  // UTF-8 (binary line), so it reads as GB18030 — the Chinese above was
+  // UTF-8 and comes back garbled, but nothing crashes and every other key
+  // gives its value or its default.
+  EXPECT_FALSE(s.read(keys::FontNameLbls).isEmpty());
+  EXPECT_EQ(s.read(keys::MarginBottom), 140);
+  s.write(keys::MarginBottom, 150);
+  const QByteArray after = ReadAll(f.ini());
+  EXPECT_TRUE(after.contains("; a comment"));
+  EXPECT_TRUE(after.contains("[Other]\r\nBDY=99"));
+  EXPECT_TRUE(after.contains("garbage line without equals"));
+  EXPECT_TRUE(after.contains("bdy=3"));
+  EXPECT_EQ(s.read(keys::MarginBottom), 150);
+  s.write(writekeys::ShowNo, false);
+  EXPECT_FALSE(s.read(keys::ShowNo));
+  EXPECT_FALSE(ReadAll(f.ini()).contains("Showno="));  // the existing spelling is kept
+}
+
+TEST(IniStore, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+  Folder f;
+  Settings s(f.ini());
+  EXPECT_EQ(s.read(keys::BDY), 5);
+  EXPECT_TRUE(s.read(keys::Zcjs));
+  EXPECT_EQ(s.read(keys::Title), QStringLiteral("启明软件选举计票工具"));
+  EXPECT_EQ(s.read(keys::TitleDialog), QString());
+  EXPECT_EQ(s.read(keys::HeightBtns), 50);
+  EXPECT_EQ(s.read(keys::HeightBtnsDialog), 45);
+  EXPECT_FALSE(s.read(keys::BarColor));
+  EXPECT_TRUE(s.read(keys::BarColorDialog));
+  EXPECT_EQ(s.read(keys::BtnsColor), kClBtnFace);
+  s.write(keys::Zcjs, false);
+  EXPECT_EQ(ReadAll(f.ini()), QByteArray("[SYSTEM]\r\nzcjs=0\r\n"));
+  s.write(keys::Title, QStringLiteral("第十届代表大会"));
+  EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("第十届代表大会"));  // UTF-8 round trip
+}
+
+TEST(IniStore, ReadsGb18030FilesFromOtherStations) {
+  Folder f;
+  QStringEncoder gbk("GB18030");
+  WriteAll(f.ini(), QByteArray("[SYSTEM]\r\nTitle=") + QByteArray(gbk.encode(QStringLiteral("选举大会"))) +
+                        "\r\n");
+  EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("选举大会"));
+}
+
+TEST(IniStore, LongTextsAreCutAt2047Bytes) {
+  Folder f;
+  WriteAll(f.ini(), "[SYSTEM]\r\nTitle=" + QByteArray(5000, 'x') + "\r\n");
+  EXPECT_EQ(Settings(f.ini()).read(keys::Title).size(), 2047);
+}
+
+TEST(IniStore, FailedWriteReportsTheFileAndKeepsTheOldOne) {
+  Folder f;
+  WriteAll(f.ini(), "[SYSTEM]\r\nBDY=7\r\n");
+  Settings s(f.ini());
+  s.store().setWriter([](const QString&, const QByteArray&) { return false; });
+  try {
+    s.write(keys::BDY, 9);
+    FAIL() << "no error";
+  } catch (const SettingsWriteError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1").arg(f.ini()));
+  }
+  EXPECT_EQ(s.read(keys::BDY), 7);
+  EXPECT_EQ(ReadAll(f.ini()), QByteArray("[SYSTEM]\r\nBDY=7\r\n"));
+  // A folder that does not exist fails the real writer as well.
+  Settings missing(f.dir.path() + QStringLiteral("/no/such/dir/qm.ini"));
+  EXPECT_THROW(missing.write(keys::BDY, 1), SettingsWriteError);
+}
+
+TEST(Colors, PlatformEncoding) {
+  EXPECT_EQ(ColorFromInt(255), QColor(255, 0, 0));
+  EXPECT_EQ(ColorFromInt(16711680), QColor(0, 0, 255));
+  EXPECT_EQ(ColorFromInt(kClBtnFace), QColor(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(ColorToInt(QColor(0x12, 0x34, 0x56)), 0x563412);
+  EXPECT_EQ(ColorToInt(ColorFromInt(0x563412)), 0x563412);
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/test_util.h"
+#include "tally/election.h"
+
+using namespace qm;
+using qm::test::ProgramFolder;
+
+namespace {
+
+// Counts computed independently of the program, from the ballots as entered.
+struct Expected {
+  std::vector<std::array<int, 3>> counts;
+  BallotCounters counters;
+  void add(BallotType t, const std::vector<int>& marks, int n) {
+    if (n <= 0) return;
+    counters.total += n;
+    if (t == BallotType::Invalid) counters.invalid += n;
+    if (t == BallotType::Abstained) counters.abstained += n;
+    if (t != BallotType::Valid) return;
+    counters.valid += n;
+    for (size_t i = 0; i < marks.size(); ++i) counts[i][size_t(marks[i] == MarkYes ? 0 : marks[i] == MarkNo ? 1 : 2)] += n;
+  }
+};
+
+void ExpectCounts(Election& e, const Expected& x) {
+  const auto list = e.Candidates();
+  ASSERT_EQ(list.size(), x.counts.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i].zc, x.counts[i][0]) << "candidate " << i;
+    EXPECT_EQ(list[i].bzc, x.counts[i][1]) << "candidate " << i;
+    EXPECT_EQ(list[i].qq, x.counts[i][2]) << "candidate " << i;
+  }
+  EXPECT_EQ(e.CountBallots(), x.counters);
+}
+
+}  // namespace
+
+TEST(Classification, YesMarksAgainstSeats) {
+  struct {
+    int yes, seats;
+    BallotType t;
+  } cases[] = {{0, 5, BallotType::Abstained}, {1, 5, BallotType::Valid}, {5, 5, BallotType::Valid},
+               {6, 5, BallotType::Invalid},   {0, 0, BallotType::Abstained}};
+  for (const auto& c : cases) EXPECT_EQ(ClassifyBallot(c.yes, c.seats), c.t) << c.yes << "/" << c.seats;
+  EXPECT_EQ(CountYes({MarkYes, MarkNo, MarkNo, MarkYes, MarkBlank}), 2);
+  EXPECT_EQ(NextMark(MarkBlank), MarkYes);
+  EXPECT_EQ(NextMark(MarkYes), MarkNo);
+  EXPECT_EQ(NextMark(MarkNo), MarkBlank);
+}
+
+TEST(Classification, BatchCountAnswers) {
+  struct {
+    const char* answer;
+    std::optional<int> n;
+  } cases[] = {{"", std::nullopt}, {"abc", std::nullopt}, {"3", 3}, {"0", 0}, {"-2", -2}, {" 7 ", 7},
+               {"99999999999", std::nullopt}, {"3.5", std::nullopt}, {"0x10", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseBatchCount(QString::fromUtf8(c.answer)), c.n) << c.answer;
+}
+
+TEST(Tally, CountsFollowTheStoredBallots) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  Election e(pf.open());
+  ASSERT_TRUE(e.CreateDetailTable());
+  Expected x{std::vector<std::array<int, 3>>(3, {0, 0, 0}), {}};
+  ExpectCounts(e, x);
+  const struct {
+    BallotType t;
+    std::vector<int> marks;
+    int n;
+  } ballots[] = {
+      {BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 1},
+      {BallotType::Valid, {MarkNo, MarkBlank, MarkYes}, 3},   // a batch
+      {BallotType::Invalid, {MarkYes, MarkYes, MarkYes}, 1},  // counts for nobody
+      {BallotType::Abstained, {}, 2},                          // stored without marks
+      {BallotType::Valid, {MarkBlank, MarkBlank, MarkYes}, 0},  // nothing stored
+      {BallotType::Valid, {MarkYes, MarkYes, MarkNo}, -2},      // nothing stored
+  };
+  for (const auto& b : ballots) {
+    e.StoreBallots(b.t, b.marks, b.n);
+    x.add(b.t, b.marks, b.n);
+    ExpectCounts(e, x);
+  }
+  EXPECT_EQ(e.LastBallotNo(), QStringLiteral("7"));
+  EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail where \"甲\" is null")), 2);
+  // A full recount from scratch writes the same values.
+  e.db().exec(QStringLiteral("update abc set zc=99,bzc=99,qq=99"));
+  e.RecountCandidates();
+  ExpectCounts(e, x);
+  // Undo removes the highest ballot, one of a batch at a time.
+  e.UndoLastBallot();
+  e.UndoLastBallot();
+  x.counters.abstained -= 2;
+  x.counters.total -= 2;
+  ExpectCounts(e, x);
+  e.ClearCounts();
+  ExpectCounts(e, Expected{std::vector<std::array<int, 3>>(3, {0, 0, 0}), {}});
+  EXPECT_EQ(e.db().columns(QStringLiteral("detail")).size(), 5);  // emptied, columns kept
+  EXPECT_EQ(e.LastBallotNo(), QString());
+}
+
+TEST(Tally, CandidateAddedDuringARunCountsNowhereOnEarlierBallots) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  Election e(pf.open());
+  ASSERT_TRUE(e.CreateDetailTable());
+  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  pf.addCandidates({QStringLiteral("丙")});
+  e.AddDetailColumn(QStringLiteral("丙"));
+  e.StoreBallots(BallotType::Valid, {MarkBlank, MarkNo, MarkYes}, 1);
+  e.RecountCandidates();
+  const auto list = e.Candidates();
+  EXPECT_EQ(list[2].zc, 1);
+  EXPECT_EQ(list[2].bzc + list[2].qq, 0);
+  EXPECT_EQ(list[0].qq, 1);
+}
+
+TEST(Tally, AFailingStoreStoresNothing) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  Election e(pf.open());
+  ASSERT_TRUE(e.CreateDetailTable());
+  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 1);
+  // Marks that no longer match the ballot table are refused as a whole.
+  EXPECT_THROW(e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo, MarkYes}, 5), DbError);
+  // A recount that fails (a candidate without a column) rolls back too.
+  pf.addCandidates({QStringLiteral("丁")});
+  EXPECT_THROW(e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 4), DbError);
+  EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail")), 1);
+  EXPECT_FALSE(e.db().inTransaction());
+  EXPECT_EQ(e.Candidates()[0].zc, 1);
+}
+
+TEST(Tally, ChangesByAnotherConnectionAreNoticed) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲")});
+  Election e(pf.open());
+  ASSERT_TRUE(e.CreateDetailTable());
+  e.StoreBallots(BallotType::Valid, {MarkYes}, 1);
+  {
+    Database other = pf.open();
+    other.exec(QStringLiteral("insert into detail(\"票类型\",\"甲\") values('有效票','O')"));
+  }
+  e.StoreBallots(BallotType::Valid, {MarkYes}, 1);
+  EXPECT_EQ(e.Candidates()[0].zc, 3);
+  EXPECT_EQ(e.CountBallots().total, 3);
+}
+
+TEST(Tally, RandomBallotsAgreeWithAnIndependentCount) {
+  ProgramFolder pf;
+  QStringList names;
+  for (int i = 0; i < 12; ++i) names << QStringLiteral("候选%1").arg(i);
+  pf.addCandidates(names);
+  Election e(pf.open());
+  ASSERT_TRUE(e.CreateDetailTable());
+  Expected x{std::vector<std::array<int, 3>>(12, {0, 0, 0}), {}};
+  std::mt19937 rng(7);
+  for (int b = 0; b < 200; ++b) {
+    std::vector<int> marks(12);
+    for (int& m : marks) m = int(rng() % 3);
+    const BallotType t = ClassifyBallot(CountYes(marks), 5);
+    const int n = int(rng() % 3);
+    e.StoreBallots(t, t == BallotType::Abstained ? std::vector<int>{} : marks, n);
+    x.add(t, marks, n);
+  }
+  ExpectCounts(e, x);
+}
