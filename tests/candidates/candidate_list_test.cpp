@@ -1,0 +1,393 @@
+#include "candidates/candidate_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+
+#include "app/main_window.h"
+#include "candidates/candidate_table_model.h"
+#include "candidates/edit_dialog.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+namespace qm {
+namespace {
+
+using Answer = Prompter::Answer;
+
+struct Row {
+  int id;
+  QString xm;
+  bool operator==(const Row&) const = default;
+};
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.id << ' ' << r.xm.toStdString();
+}
+
+class CandidateListTest : public ::testing::Test {
+ protected:
+  std::vector<Row> rows() {
+    std::vector<Row> out;
+    QSqlQuery q = main->election().db().query(QStringLiteral("select id,xm from abc order by id"));
+    while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+  }
+  qint64 count(const char* sql) { return main->election().db().scalarInt(QString::fromUtf8(sql)); }
+  void startRun() {
+    ASSERT_TRUE(main->election().CreateDetailTable());
+    main->ReloadCandidates();
+  }
+
+  test::ProgramFolder folder;
+  test::ScriptedPrompter prompter;
+  std::unique_ptr<Tfrm_main> main;
+
+  void open() { main = std::make_unique<Tfrm_main>(folder.path(), prompter); }
+};
+
+TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
+  {
+    Database db = folder.open();
+    for (auto [id, name] : {std::pair{12, "丙"}, {3, "甲"}, {7, "乙"}}) {
+      db.exec(QStringLiteral("insert into abc(id,xm,zc) values(?,?,5)"),
+              {id, QString::fromUtf8(name)});
+    }
+  }
+  open();
+  main->RenumberCandidates();
+  EXPECT_EQ(rows(),
+            (std::vector<Row>{
+                {1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}, {3, QStringLiteral("丙")}}));
+  EXPECT_EQ(count("select sum(zc) from abc"), 15);  // counts untouched
+  EXPECT_EQ(main->aq().front().id, 1);
+
+  // An empty list stays empty and nothing is asked.
+  ClearCandidates(main->election());
+  main->ReloadCandidates();
+  main->RenumberCandidates();
+  EXPECT_TRUE(rows().empty());
+  EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  {
+    Database db = folder.open();
+    db.exec(QStringLiteral("update abc set id=9 where xm='乙'"));
+  }
+  open();
+  startRun();
+  main->election().StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  main->election().StoreBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
+
+  prompter.inputs = {QStringLiteral(" \t丁 \r\n")};
+  main->N_add1Click(0);
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加候选人"));
+  EXPECT_EQ(prompter.shown.front().title, QString());  // empty prompt
+  EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
+  EXPECT_EQ(main->aq().back().xm, QStringLiteral("丁"));
+  EXPECT_FALSE(main->aq().back().nxr);
+  EXPECT_EQ(main->election().DetailColumns().last(), QStringLiteral("丁"));
+  EXPECT_TRUE(main->Timer1.isActive());
+  EXPECT_TRUE(main->N_add1->isVisible());
+
+  // Earlier ballots hold no mark for the newcomer and count nowhere for it.
+  EXPECT_EQ(count("select count(*) from detail where \"丁\" is null"), 3);
+  main->election().RecountCandidates();
+  main->ReloadCandidates();
+  const Candidate& added = main->aq().back();
+  EXPECT_EQ(added.zc + added.bzc + added.qq, 0);
+  EXPECT_EQ(main->aq().front().zc, 2);
+}
+
+TEST_F(CandidateListTest, AddingAWriteInHidesAddCandidateForGood) {
+  open();
+  startRun();
+  prompter.inputs = {QStringLiteral("王五")};
+  main->N_add1Click(1);
+  EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加另选人"));
+  EXPECT_EQ(rows(), (std::vector<Row>{{1, QStringLiteral("王五")}}));  // first in an empty list
+  EXPECT_TRUE(main->aq().back().nxr);
+  EXPECT_FALSE(main->N_add1->isVisible());
+  EXPECT_TRUE(main->N_add2->isVisible());
+}
+
+TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
+  folder.addCandidates({QStringLiteral("Li Lei"), QStringLiteral("张三")});
+  open();
+  startRun();
+  const QStringList detailBefore = main->election().DetailColumns();
+  const struct {
+    std::optional<QString> typed;
+    const char* message;  // null: silently ignored
+  } cases[] = {
+      {std::nullopt, nullptr},  // cancelled
+      {QStringLiteral("  \t "), nullptr},
+      {QStringLiteral("   3号"), "候(另)选人不能以数字开头！"},
+      {QStringLiteral("0"), "候(另)选人不能以数字开头！"},
+      {QStringLiteral("张三"), "候(另)选人“张三”已在名单中，不能重复添加！"},
+      {QStringLiteral("LI LEI"), "候(另)选人“LI LEI”已在名单中，不能重复添加！"},
+      {QStringLiteral("ID"), "“ID”与明细表中已有的列同名，不能用作候(另)选人姓名！"},
+      {QStringLiteral("票类型"), "“票类型”与明细表中已有的列同名，不能用作候(另)选人姓名！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.value_or(QStringLiteral("<cancel>")).toStdString());
+    prompter.clear();
+    prompter.inputs = {c.typed};
+    main->N_add1Click(0);
+    EXPECT_EQ(prompter.messages(),
+              c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    EXPECT_TRUE(prompter.errors().isEmpty());
+    EXPECT_EQ(count("select count(*) from abc"), 2);
+    EXPECT_EQ(main->election().db().columns(QStringLiteral("detail")).mid(1), detailBefore);
+    EXPECT_FALSE(main->Timer1.isActive());
+  }
+}
+
+TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
+  folder.addCandidates({QStringLiteral("甲")});
+  open();  // no ballot table: the column cannot be added
+  prompter.inputs = {QStringLiteral("乙")};
+  main->Guard([&] { main->N_add1Click(0); });
+  EXPECT_EQ(prompter.errors().size(), 1);
+  EXPECT_EQ(count("select count(*) from abc"), 1);
+}
+
+TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
+  open();
+  startRun();
+  const QStringList names = {QStringLiteral("a\"b"), QStringLiteral("x'); drop table abc;--"),
+                             QStringLiteral("[王]"), QStringLiteral("select")};
+  for (const QString& n : names) {
+    prompter.inputs = {n};
+    main->N_add1Click(1);
+  }
+  EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(u'\n').toStdString();
+  std::vector<Row> expected;
+  for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
+  EXPECT_EQ(rows(), expected);
+  EXPECT_EQ(main->election().DetailColumns().mid(1), names);
+  main->RenumberCandidates();
+  EXPECT_EQ(rows(), expected);
+}
+
+// --- the editor ----------------------------------------------------------
+
+class EditorTest : public CandidateListTest {
+ protected:
+  // Opens the editor through the menu command and runs f on it.
+  void withEditor(const std::function<void(Tfrm_edit&)>& f) {
+    prompter.dialogs.push_back([&](QDialog& d) {
+      f(static_cast<Tfrm_edit&>(d));
+      return int(QDialog::Accepted);
+    });
+    main->N_editClick();
+  }
+  QString file(const QByteArray& bytes) {
+    const QString p = folder.path() + QStringLiteral("名单.txt");
+    test::WriteAll(p, bytes);
+    return p;
+  }
+};
+
+TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  open();
+  startRun();
+  main->election().StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  main->election().CountBallots();
+  prompter.answers = {Answer::No, Answer::Yes};
+  withEditor([&](Tfrm_edit& dlg) {
+    dlg.btn_clear->click();
+    EXPECT_EQ(count("select count(*) from abc"), 2);
+    dlg.btn_clear->click();
+    EXPECT_EQ(dlg.ds_ry->rowCount(), 0);
+  });
+  const auto& asked = prompter.shown[1];
+  EXPECT_EQ(asked.text, QStringLiteral("清空候选人？"));
+  EXPECT_EQ(asked.title, QStringLiteral("提示"));
+  EXPECT_EQ(asked.icon, Prompter::Icon::Warning);
+  EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNo);
+  EXPECT_EQ(count("select count(*) from abc"), 0);
+  EXPECT_FALSE(main->election().TableExists(QStringLiteral("detail")));
+  EXPECT_EQ(main->election().Counters(), BallotCounters{});
+  EXPECT_TRUE(main->aq().empty());
+  // A new run builds a new ballot table.
+  folder.addCandidates({QStringLiteral("丙")});
+  main->ReloadCandidates();
+  EXPECT_TRUE(main->election().CreateDetailTable());
+}
+
+TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
+  open();
+  const struct {
+    QByteArray bytes;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"A\r\nB", {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}},
+      {"A\r\nB\r\n", {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}},
+      {"A\n\nB\n", {{1, QStringLiteral("A")}, {2, QString()}, {3, QStringLiteral("B")}}},
+      {"\xD5\xC5\xC8\xFD\r \xC0\xEE\xCB\xC4 ",  // GB18030, spaces kept
+       {{1, QStringLiteral("张三")}, {2, QStringLiteral(" 李四 ")}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.toStdString());
+    ClearCandidates(main->election());
+    main->ReloadCandidates();
+    prompter.clear();
+    prompter.files = {file(c.bytes)};
+    withEditor([&](Tfrm_edit& dlg) {
+      dlg.btn_imp->click();
+      EXPECT_EQ(dlg.ds_ry->rowCount(), int(c.rows.size()));
+    });
+    EXPECT_EQ(rows(), c.rows);
+    EXPECT_EQ(int(main->aq().size()), int(c.rows.size()));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    // Rows imported with id and name alone count from zero and are regular.
+    EXPECT_EQ(count("select count(*) from abc where zc is 0 and bzc is 0 and qq is 0 and nxr is 0"),
+              qint64(c.rows.size()));
+    const auto& dlgSpec = prompter.shown[1].file;
+    EXPECT_EQ(dlgSpec.filter, QStringLiteral("文本文件|*.txt"));
+    EXPECT_EQ(dlgSpec.defaultExt, QStringLiteral("txt"));
+  }
+}
+
+TEST_F(EditorTest, ImportRefusalsAndFailures) {
+  const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray("A\0\n\0", 4);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+    int rowsAfter;
+  } cases[] = {
+      {"utf16", utf16, "not-ansi", 0},
+      {"utf16be", QByteArray("\xFE\xFF\0A", 4), "not-ansi", 0},
+      {"utf8bom",
+       QByteArray("\xEF\xBB\xBF"
+                  "A"),
+       "not-ansi", 0},
+      {"binary",
+       QByteArray("\x7F"
+                  "ELF\x02\x01\x01\0\0\0",
+                  10),
+       "failed", 0},
+      {"nul on line 3", QByteArray("A\r\nB\r\nC\0D\r\nE", 12), "failed", 2},
+      {"utf16 without mark", QByteArray("A\0B\0", 4), "failed", 0},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCandidates(main->election());
+    main->ReloadCandidates();
+    prompter.clear();
+    prompter.files = {file(c.bytes)};
+    withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+    const QString expected =
+        QString::fromUtf8(c.message) == QStringLiteral("failed") ? kImportFailed : kImportNotAnsi;
+    EXPECT_EQ(prompter.messages(), QStringList{expected});
+    EXPECT_EQ(int(count("select count(*) from abc")), c.rowsAfter);
+    EXPECT_EQ(int(main->aq().size()), c.rowsAfter);
+  }
+}
+
+TEST_F(EditorTest, ImportIntoAFilledListIsRefusedBeforeAnyFileDialog) {
+  folder.addCandidates({QStringLiteral("甲")});
+  open();
+  withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("请先清空现有代表！")});
+  for (const auto& s : prompter.shown) EXPECT_NE(s.kind, QStringLiteral("open"));
+}
+
+TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
+  open();
+  prompter.files = {folder.path() + QStringLiteral("没有.txt")};
+  withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+  ASSERT_EQ(prompter.errors().size(), 1);
+  EXPECT_TRUE(prompter.errors().front().contains(QStringLiteral("没有.txt")));
+  EXPECT_EQ(count("select count(*) from abc"), 0);
+}
+
+TEST_F(EditorTest, TenThousandLinesAndLongLinesImport) {
+  QByteArray bytes;
+  for (int i = 1; i <= 10000; ++i) bytes += "\xB4\xFA\xB1\xED" + QByteArray::number(i) + "\r\n";
+  bytes += QByteArray(10000, 'x');
+  open();
+  prompter.files = {file(bytes)};
+  withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(count("select count(*) from abc"), 10001);
+  EXPECT_EQ(main->election().db().scalarText(QStringLiteral("select xm from abc where id=9999")),
+            QStringLiteral("代表9999"));
+  EXPECT_EQ(count("select length(xm) from abc where id=10001"), 10000);
+}
+
+TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
+  folder.addCandidates({QStringLiteral("甲")});
+  open();
+  prompter.answers = {Answer::No, Answer::Yes};
+  withEditor([&](Tfrm_edit& dlg) {
+    CandidateTableModel& m = *dlg.ds_ry;
+    dlg.nbInsert->click();
+    const int row = m.editingRow();
+    ASSERT_EQ(row, 1);
+    EXPECT_TRUE(m.setData(m.index(row, 0), 5));
+    EXPECT_TRUE(m.setData(m.index(row, 1), QStringLiteral("乙")));
+    EXPECT_EQ(count("select count(*) from abc"), 1);  // not before it is posted
+    dlg.nbPost->click();
+    EXPECT_FALSE(m.isEditing());
+
+    // A change cancelled is not stored.
+    EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral("丙")));
+    dlg.nbCancel->click();
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("甲"));
+
+    dlg.DBGrid1->setCurrentIndex(m.index(0, 1));
+    dlg.nbDelete->click();  // answered No
+    EXPECT_EQ(count("select count(*) from abc"), 2);
+    dlg.nbDelete->click();  // answered Yes
+  });
+  EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("删除记录？")));
+  EXPECT_EQ(rows(), (std::vector<Row>{{5, QStringLiteral("乙")}}));
+  EXPECT_EQ(count("select count(*) from abc where zc=0 and bzc=0 and qq=0 and not nxr"), 1);
+  EXPECT_EQ(main->aq().size(), 1u);  // reloaded after the editor closed
+}
+
+TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  open();
+  withEditor([&](Tfrm_edit& dlg) {
+    CandidateTableModel& m = *dlg.ds_ry;
+    dlg.nbInsert->click();
+    m.setData(m.index(2, 0), 0);
+    m.setData(m.index(2, 1), QStringLiteral("丙"));
+    dlg.btn_sort->click();  // posts the new row first
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("丙"));
+  });
+  EXPECT_EQ(rows(),
+            (std::vector<Row>{
+                {1, QStringLiteral("丙")}, {2, QStringLiteral("甲")}, {3, QStringLiteral("乙")}}));
+}
+
+TEST_F(EditorTest, LooksLikeTheEditor) {
+  folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
+  open();
+  withEditor([&](Tfrm_edit& dlg) {
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("编辑代表信息"));
+    EXPECT_EQ(dlg.lbl1->text(), QStringLiteral("说明：\n\n"
+                                               "1、姓名不能以数字开头，不能包含(),;/?\\等特殊符号；"
+                                               "\u3000\n\n2、姓名不能重复；\n\n"
+                                               "3、录入或导入完毕，请整理编号。"));
+    EXPECT_EQ(dlg.DBGrid1->columnWidth(0), 68);
+    EXPECT_EQ(dlg.DBGrid1->columnWidth(1), 151);
+    EXPECT_EQ(dlg.btn_imp->toolTip(), QStringLiteral("从文本文件导入(一个候选人一行)"));
+    dlg.show();
+    dlg.grab().save(QStringLiteral("/tmp/cand_editor.png"));
+  });
+}
+
+}  // namespace
+}  // namespace qm
