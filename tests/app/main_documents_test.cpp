@@ -32,7 +32,8 @@ TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
 
   w.N_report1Click(1);
 
-  EXPECT_EQ(prompter.all(), QStringList()) << prompter.all().join(u'|').toStdString();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_TRUE(prompter.errors().isEmpty());
   ASSERT_EQ(prompter.openedExternally.size(), 1);
   const QString path = prompter.openedExternally.first();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("/文档/唱票报告_\\d{8}_\\d{6}\\.docx$"))
