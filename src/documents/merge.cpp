@@ -1,0 +1,356 @@
+#include "documents/merge.h"
+
+#include <sqlite3.h>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "db/schema.h"
+#include "tally/election.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace qm {
+
+QString MergeSucceededText(int ballots) {
+  return QStringLiteral("已成功导入选票") + QString::number(ballots) + QStringLiteral("张!");
+}
+
+QString MergeOwnFileText(const QString& path) {
+  return QStringLiteral(
+             "“%1”是本站自己的数据库文件，不能合并到本站。请选择其他计票站的数据库文件。")
+      .arg(QDir::toNativeSeparators(path));
+}
+
+QString MergeAgainQuestion(const QString& path, int ballots, const QString& mergedAt) {
+  return QStringLiteral(
+             "“%1”中的%2张选票已经于%3合并到本站，再次合并会重复计票。\r\n是否仍要再次合并？")
+      .arg(QDir::toNativeSeparators(path))
+      .arg(ballots)
+      .arg(mergedAt);
+}
+
+namespace {
+
+const QString kDetail = QStringLiteral("detail");
+
+sqlite3* Handle(Database& db) {
+  sqlite3* h = db.rawHandle();
+  if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
+  return h;
+}
+
+QString EngineError(sqlite3* h) {
+  return QString::fromUtf8(sqlite3_errmsg(h));
+}
+
+// A prepared statement of the engine's own interface, finalized on scope exit.
+class Statement {
+ public:
+  Statement(sqlite3* h, const QString& sql) : h_(h) {
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK) {
+      const QString msg = EngineError(h);
+      sqlite3_finalize(st_);
+      st_ = nullptr;
+      throw DbError(msg);
+    }
+  }
+  ~Statement() { sqlite3_finalize(st_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+  // True for a row, false when done; throws on an error.
+  bool step() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw DbError(EngineError(h_));
+  }
+
+ private:
+  sqlite3* h_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// Another station's file may come from anywhere: its schema gets no trust
+// and no statement of this connection can change it.
+void Harden(Database& db) {
+  sqlite3* h = Handle(db);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
+// The engine's message, with the file named and a rollback journal left
+// beside it explained: such a file was copied in the middle of a write and
+// only the program at its own station can complete it.
+DbError ReadError(const QString& path, const DbError& e) {
+  const QString name = QDir::toNativeSeparators(path);
+  if (QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
+    return DbError(
+        QStringLiteral("数据库文件“%1”上次写入时没有正常结束（旁边留有日志文件“%1-journal”）。"
+                       "请先在原计票站用本程序打开它一次，再重新复制过来合并。")
+            .arg(name));
+  }
+  return DbError(QStringLiteral("无法读取数据库文件“%1”：%2").arg(name, e.message()));
+}
+
+Database OpenReadOnly(const QString& path) {
+  const QString problem = CheckDatabaseSignature(path);
+  if (!problem.isEmpty()) throw DbError(problem);
+  try {
+    Database db = Database::open(path, Database::Mode::ReadOnly);
+    Harden(db);
+    return db;
+  } catch (const DbError& e) {
+    throw ReadError(path, e);
+  }
+}
+
+// The ballot table must be a real table named exactly detail; the engine's
+// own name lookup would also accept "Detail" or a view.
+bool HasDetailTable(Database& db) {
+  return db.scalarInt(
+             QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+             {kDetail}) > 0;
+}
+
+QStringList DetailColumnsOf(Database& db) {
+  if (!HasDetailTable(db)) return {};
+  return db.columns(kDetail);
+}
+
+QString ColumnList(const QStringList& columns) {
+  QStringList quoted;
+  for (const QString& c : columns) quoted << QuoteIdent(c);
+  return quoted.join(QLatin1Char(','));
+}
+
+// The fingerprint covers the column names and, per ballot, every value as
+// text with null told apart from empty text, so the same ballots hash alike
+// whether read from the other file or from the rows appended here.
+void HashColumns(QCryptographicHash& hash, const QStringList& columns) {
+  for (const QString& c : columns) {
+    hash.addData(c.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+  }
+  hash.addData(QByteArrayView("\n", 1));
+}
+
+void HashRow(QCryptographicHash& hash, sqlite3_stmt* st, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+      hash.addData(QByteArrayView("\0", 1));
+      continue;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const quint32 len = quint32(sqlite3_column_bytes(st, i));
+    const char head[5] = {1, char(len & 0xff), char((len >> 8) & 0xff), char((len >> 16) & 0xff),
+                          char(len >> 24)};
+    hash.addData(QByteArrayView(head, 5));
+    if (text && len) hash.addData(QByteArrayView(text, qsizetype(len)));
+  }
+}
+
+void CheckColumns(const QStringList& columns) {
+  if (columns.isEmpty()) throw DbError(QStringLiteral("明细表没有可合并的列"));
+}
+
+}  // namespace
+
+QStringList ReadDetailColumns(const QString& path) {
+  Database db = OpenReadOnly(path);
+  try {
+    return DetailColumnsOf(db);
+  } catch (const DbError& e) {
+    throw ReadError(path, e);
+  }
+}
+
+DetailColumnsMatch MatchDetailColumns(const QString& ownPath, const QString& otherPath) {
+  DetailColumnsMatch m;
+  m.own = ReadDetailColumns(ownPath);
+  const QStringList other = ReadDetailColumns(otherPath);
+  m.ownColumns = m.own.join(QLatin1Char(','));
+  m.same = m.own == other;
+  return m;
+}
+
+DetailColumnsCheck CompareDetailColumns(const QString& path, const QStringList& expected,
+                                        QString* problem) noexcept {
+  try {
+    return ReadDetailColumns(path) == expected ? DetailColumnsCheck::Same
+                                               : DetailColumnsCheck::Different;
+  } catch (const DbError& e) {
+    if (problem) *problem = e.message();
+  } catch (const std::exception& e) {
+    if (problem) *problem = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    if (problem) problem->clear();
+  }
+  return DetailColumnsCheck::Unreadable;
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  if (!fa.exists() || !fb.exists()) return false;
+#ifdef Q_OS_WIN
+  const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+  const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+  const QString ca = fa.canonicalFilePath();
+  if (!ca.isEmpty() && ca.compare(fb.canonicalFilePath(), cs) == 0) return true;
+#ifdef Q_OS_UNIX
+  // A hard link is the same file under a second name.
+  struct stat sa {
+  }, sb{};
+  if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+      ::stat(QFile::encodeName(b).constData(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+#endif
+  return false;
+}
+
+OtherStation::OtherStation(const QString& path) : path_(path), db_(OpenReadOnly(path)) {
+  // One read transaction for the whole merge: the rows fingerprinted before
+  // asking are the rows copied afterwards.
+  QString check;
+  try {
+    db_.exec(QStringLiteral("BEGIN"));
+    check = db_.scalarText(QStringLiteral("PRAGMA quick_check(1)"));
+  } catch (const DbError& e) {
+    throw ReadError(path, e);
+  }
+  if (check != QStringLiteral("ok")) {
+    throw DbError(
+        QStringLiteral("数据库文件“%1”已损坏：%2").arg(QDir::toNativeSeparators(path), check));
+  }
+}
+
+OtherStation::~OtherStation() {
+  if (sqlite3* h = db_.rawHandle()) {
+    if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+OtherStation::Summary OtherStation::Summarize(const QStringList& columns) {
+  CheckColumns(columns);
+  Summary s;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  HashColumns(hash, columns);
+  Statement sel(Handle(db_), QStringLiteral("select ") + ColumnList(columns) +
+                                 QStringLiteral(" from detail order by \"id\""));
+  const int n = int(columns.size());
+  while (sel.step()) {
+    HashRow(hash, sel.get(), n);
+    ++s.ballots;
+  }
+  s.fingerprint = hash.result();
+  return s;
+}
+
+std::optional<EarlierMerge> FindEarlierMerge(Election& election, const QStringList& columns,
+                                             const QByteArray& fingerprint) {
+  Database& db = election.db();
+  if (!db.tableExists(QStringLiteral("merge_log")) || !db.tableExists(kDetail)) return std::nullopt;
+  CheckColumns(columns);
+  struct Entry {
+    EarlierMerge merge;
+    qint64 firstId;
+  };
+  std::vector<Entry> entries;
+  {
+    QSqlQuery q = db.query(
+        QStringLiteral("select file,merged_at,ballots,first_id from merge_log where fingerprint=? "
+                       "order by rowid desc"),
+        {QString::fromLatin1(fingerprint.toHex())});
+    while (q.next()) {
+      entries.push_back({{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()},
+                         q.value(3).toLongLong()});
+    }
+  }
+  // An entry counts only while its ballots are still in detail, numbered as
+  // they were appended: a new counting run or a cleared table forgets it.
+  Statement sel(Handle(db),
+                QStringLiteral("select ") + ColumnList(columns) +
+                    QStringLiteral(" from detail where id between ? and ? order by id"));
+  const int n = int(columns.size());
+  for (const Entry& e : entries) {
+    if (e.merge.ballots <= 0) continue;
+    sqlite3_reset(sel.get());
+    sqlite3_bind_int64(sel.get(), 1, e.firstId);
+    sqlite3_bind_int64(sel.get(), 2, e.firstId + e.merge.ballots - 1);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    HashColumns(hash, columns);
+    int rows = 0;
+    while (sel.step()) {
+      HashRow(hash, sel.get(), n);
+      ++rows;
+    }
+    if (rows == e.merge.ballots && hash.result() == fingerprint) return e.merge;
+  }
+  return std::nullopt;
+}
+
+int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
+                         const OtherStation::Summary& expected) {
+  CheckColumns(columns);
+  Database& own = election.db();
+  sqlite3* oh = Handle(own);
+  const QString list = ColumnList(columns);
+  const int n = int(columns.size());
+  int appended = 0;
+  try {
+    Transaction tx(own);
+    Statement sel(Handle(other.db()), QStringLiteral("select ") + list +
+                                          QStringLiteral(" from detail order by \"id\""));
+    QStringList marks;
+    for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
+    Statement ins(oh, QStringLiteral("insert into detail(") + list + QStringLiteral(") values(") +
+                          marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    HashColumns(hash, columns);
+    qint64 firstId = 0;
+    while (sel.step()) {
+      HashRow(hash, sel.get(), n);
+      for (int i = 0; i < n; ++i)
+        sqlite3_bind_value(ins.get(), i + 1, sqlite3_column_value(sel.get(), i));
+      if (sqlite3_step(ins.get()) != SQLITE_DONE) throw DbError(EngineError(oh));
+      sqlite3_reset(ins.get());
+      if (appended == 0) firstId = sqlite3_last_insert_rowid(oh);
+      ++appended;
+    }
+    if (appended != expected.ballots || hash.result() != expected.fingerprint) {
+      throw DbError(QStringLiteral("数据库文件“%1”在合并过程中发生了变化")
+                        .arg(QDir::toNativeSeparators(other.path())));
+    }
+    election.RecountCandidates();
+    if (appended > 0) {
+      own.exec(QStringLiteral(
+          "create table if not exists merge_log(fingerprint text, file text, ballots integer, "
+          "merged_at text, first_id integer)"));
+      own.exec(
+          QStringLiteral("insert into merge_log(fingerprint,file,ballots,merged_at,first_id) "
+                         "values(?,?,?,?,?)"),
+          {QString::fromLatin1(expected.fingerprint.toHex()),
+           QDir::toNativeSeparators(QFileInfo(other.path()).absoluteFilePath()), appended,
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), firstId});
+    }
+    tx.commit();
+  } catch (...) {
+    election.InvalidateTally();
+    throw;
+  }
+  election.InvalidateTally();
+  return appended;
+}
+
+}  // namespace qm
