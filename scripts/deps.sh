@@ -4,7 +4,7 @@
 set -eu
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
 libgl-dev libsqlite3-dev libzip-dev libfreexl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk
-xdg-utils clang libclang-rt-14-dev"
+xdg-utils clang libclang-rt-14-dev sqlite3"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

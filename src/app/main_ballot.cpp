@@ -3,7 +3,25 @@
 
 namespace qm {
 
+namespace {
+
+// Runs one store; when it fails nothing of it is stored (one transaction),
+// so the operator is told plainly and confirms the same marks again later.
+bool StoreOrExplain(Prompter& prompter, const std::function<void()>& store) {
+  try {
+    store();
+    return true;
+  } catch (const DbError& e) {
+    prompter.error(QStringLiteral("这张选票没有保存：%1\n\n标记保持不变。请排除故障（如磁盘已满或文件只读）后再次确认。")
+                       .arg(e.message()));
+    return false;
+  }
+}
+
+}  // namespace
+
 void Tfrm_main::btn_okClick() {
+  const auto Store = [this](const std::function<void()>& f) { return StoreOrExplain(prompter_, f); };
   // Confirming acts only while a counting run is open.
   if (!btn_ok->isVisibleTo(this)) return;
   int n = 1;
@@ -25,14 +43,14 @@ void Tfrm_main::btn_okClick() {
                       Prompter::Buttons::OkCancel, Prompter::Answer::Ok) != Prompter::Answer::Ok) {
       return;
     }
-    election_->StoreBallots(BallotType::Abstained, {}, n);
+    if (!Store([&] { election_->StoreBallots(BallotType::Abstained, {}, n); })) return;
   } else {
     if (type == BallotType::Invalid &&
         prompter_.ask(kAskInvalid, QStringLiteral("提示"), Prompter::Icon::Warning,
                       Prompter::Buttons::OkCancel, Prompter::Answer::Ok) != Prompter::Answer::Ok) {
       return;
     }
-    InsertBallot(type, n);
+    if (!Store([&] { InsertBallot(type, n); })) return;
   }
   // The ballot is stored (its commit has returned): now the screen follows.
   ReloadCandidates();

@@ -52,7 +52,17 @@ Database& Database::operator=(Database&& other) noexcept {
 }
 
 
-Database Database::open(const QString& path, Mode mode, const QString& vfs) {
+namespace {
+QString& DefaultVfs() {
+  static QString v;
+  return v;
+}
+}  // namespace
+
+void Database::setDefaultVfs(const QString& vfs) { DefaultVfs() = vfs; }
+
+Database Database::open(const QString& path, Mode mode, const QString& vfsName) {
+  const QString vfs = vfsName.isEmpty() ? DefaultVfs() : vfsName;
   if (!QFileInfo(path).isFile()) {
     throw DbError(QStringLiteral("数据库文件不存在：%1").arg(path));
   }

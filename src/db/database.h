@@ -66,6 +66,9 @@ class Database {
   bool inTransaction() const { return inTransaction_; }
 
   QSqlDatabase& handle() { return db_; }
+  // The SQLite file-system layer used when open() names none (tests inject
+  // failing disks through it). Empty: the default layer.
+  static void setDefaultVfs(const QString& vfs);
   sqlite3* rawHandle();
 
  private:

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "db/fault_vfs.h"
+#include "display/mark_button.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+using namespace qm;
+using qm::test::ProgramFolder;
+using qm::test::ScriptedPrompter;
+
+namespace {
+
+struct FaultyDisk {
+  FaultyDisk() { Database::setDefaultVfs(QString::fromLatin1(RegisterFaultVfs())); }
+  ~FaultyDisk() {
+    SetWriteFault(WriteFault::None);
+    Database::setDefaultVfs(QString());
+  }
+};
+
+qint64 Rows(Tfrm_main& w) { return w.election().db().scalarInt(QStringLiteral("select count(*) from detail")); }
+
+}  // namespace
+
+// The disk refuses the write: the ballot is refused with a clear message,
+// the marks stay, and confirming again later stores it exactly once.
+TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
+  for (WriteFault fault : {WriteFault::ReadOnly, WriteFault::DiskFull}) {
+    FaultyDisk disk;
+    ProgramFolder pf;
+    pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+    ScriptedPrompter p;
+    Tfrm_main w(pf.path(), p);
+    w.FormCreate();
+    w.ctrlDown = [] { return false; };
+    w.N_Start->trigger();
+    w.Timer1.stop();
+    w.CreateMarkButtons();
+    w.MarkButtons[0]->click();
+    w.MarkButtons[2]->click();
+    w.MarkButtons[2]->click();
+    w.btn_okClick();
+    ASSERT_EQ(Rows(w), 1);
+
+    w.MarkButtons[1]->click();
+    SetWriteFault(fault);
+    w.btn_okClick();
+    ASSERT_EQ(p.errors().size(), 1);
+    EXPECT_TRUE(p.errors()[0].startsWith(QStringLiteral("这张选票没有保存")));
+    EXPECT_EQ(w.MarkButtons[1]->Tag, MarkYes);  // the marks stay
+    SetWriteFault(WriteFault::None);
+    EXPECT_EQ(Rows(w), 1);
+    EXPECT_EQ(w.election().Counters().total, 1);
+    w.btn_okClick();
+    EXPECT_EQ(Rows(w), 2);
+    EXPECT_EQ(w.election().Counters().total, 2);
+    EXPECT_EQ(w.lbl_all->text(), QStringLiteral("总票数：2"));
+    const auto list = w.election().Candidates();
+    EXPECT_EQ(list[1].zc, 1);
+    EXPECT_EQ(w.election().db().scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+  }
+}
+
+// The settings file cannot be written at closing: the error is shown and
+// the program can still be closed.
+TEST(Faults, UnwritableSettingsAtClosing) {
+  ProgramFolder pf;
+  ScriptedPrompter p;
+  auto w = std::make_unique<Tfrm_main>(pf.path(), p);
+  w->FormCreate();
+  w->show();
+  w->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  p.answers.push_back(Prompter::Answer::Yes);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(p.errors(), QStringList{QStringLiteral("Unable to write to %1").arg(pf.iniPath())});
+  EXPECT_EQ(p.questions(), QStringList{QStringLiteral("您确定要退出吗？")});
+}
+
+// The program is killed while it stores ballots: every ballot whose store
+// returned is there, the file is sound, the counts agree with a recount,
+// and the next start resumes the run.
+TEST(Faults, KilledWhileStoringBallots) {
+  ProgramFolder pf;
+  QStringList names;
+  for (int i = 0; i < 30; ++i) names << QStringLiteral("候选人%1").arg(i);
+  pf.addCandidates(names);
+  {
+    ScriptedPrompter p;
+    Tfrm_main w(pf.path(), p);
+    w.FormCreate();
+    w.N_Start->trigger();  // writes zcjs=0: a run is open
+    w.Timer1.stop();
+  }
+  for (int round = 0; round < 3; ++round) {
+    QProcess loop;
+    loop.start(qEnvironmentVariable("QM_BINARY_DIR") + QStringLiteral("/tests/qm_store_loop"), {pf.dbPath()});
+    ASSERT_TRUE(loop.waitForStarted());
+    QString lastReturned;
+    QByteArray out;
+    while (out.count('\n') < 20 + round * 13) {
+      ASSERT_TRUE(loop.waitForReadyRead(10000));
+      out += loop.readAllStandardOutput();
+    }
+    loop.kill();  // SIGKILL
+    loop.waitForFinished();
+    out += loop.readAllStandardOutput();
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    lastReturned = QString::fromLatin1(lines.last());
+
+    Database db = pf.open();
+    EXPECT_EQ(db.scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_GE(db.scalarInt(QStringLiteral("select max(id) from detail")), lastReturned.toLongLong());
+  }
+  // The counts stored in abc agree with a recount from the ballots.
+  std::vector<Candidate> stored;
+  {
+    Election e(pf.open());
+    stored = e.Candidates();
+    e.RecountCandidates();
+    EXPECT_EQ(e.Candidates(), stored);
+  }
+  ScriptedPrompter p;
+  Tfrm_main w(pf.path(), p);
+  w.FormCreate();
+  EXPECT_EQ(p.messages(), QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
+  EXPECT_EQ(w.lbl_all->text(),
+            QStringLiteral("总票数：%1").arg(w.election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
+}
