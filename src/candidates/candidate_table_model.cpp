@@ -64,7 +64,11 @@ Qt::ItemFlags CandidateTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant CandidateTableModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (o != Qt::Horizontal) return {};
+  if (o == Qt::Vertical) {
+    // The indicator column: a row being edited, a new row not yet stored.
+    if (role != Qt::DisplayRole || section != editing_) return {};
+    return rows_[size_t(section)].rowid == 0 ? QStringLiteral("*") : QStringLiteral("✎");
+  }
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
   if (role != Qt::DisplayRole) return {};
   return section == IdColumn ? QStringLiteral("显示顺序") : QStringLiteral("姓名");
@@ -72,7 +76,11 @@ QVariant CandidateTableModel::headerData(int section, Qt::Orientation o, int rol
 
 void CandidateTableModel::setEditing(int row) {
   if (editing_ == row) return;
+  const int before = editing_;
   editing_ = row;
+  for (int r : {before, row}) {
+    if (r >= 0 && r < int(rows_.size())) Q_EMIT headerDataChanged(Qt::Vertical, r, r);
+  }
   Q_EMIT stateChanged();
 }
 
@@ -162,6 +170,7 @@ void CandidateTableModel::cancel() {
   } else {
     rows_[size_t(row)] = saved_;
     Q_EMIT dataChanged(index(row, 0), index(row, 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, row, row);
   }
   Q_EMIT stateChanged();
 }

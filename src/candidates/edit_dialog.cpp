@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -201,12 +202,15 @@ Tfrm_edit::Tfrm_edit(Tfrm_main& main) : QDialog(&main), main_(main) {
   DBGrid1->horizontalHeader()->setHighlightSections(false);
   DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-  DBGrid1->verticalHeader()->setMinimumWidth(14);
+  DBGrid1->verticalHeader()->setFixedWidth(18);
+  DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
   DBGrid1->setColumnWidth(CandidateTableModel::IdColumn, 68);
   DBGrid1->setColumnWidth(CandidateTableModel::NameColumn, 151);
   DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   DBGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  DBGrid1->setFixedWidth(300);
+  // Exactly the indicator column, the two data columns and the scroll bar.
+  DBGrid1->setFixedWidth(18 + 68 + 151 + DBGrid1->verticalScrollBar()->sizeHint().width() +
+                         2 * DBGrid1->frameWidth());
   DBGrid1->setMinimumHeight(340);
 
   DBNavigator1 = new QWidget(this);
@@ -285,7 +289,12 @@ Tfrm_edit::Tfrm_edit(Tfrm_main& main) : QDialog(&main), main_(main) {
             }
           });
   connect(ds_ry, &CandidateTableModel::stateChanged, this, &Tfrm_edit::UpdateNavigator);
-  connect(ds_ry, &QAbstractItemModel::modelReset, this, &Tfrm_edit::UpdateNavigator);
+  // Like a data set, the grid always has a current row when there is one.
+  connect(ds_ry, &QAbstractItemModel::modelReset, this, [this] {
+    if (ds_ry->rowCount() > 0) DBGrid1->setCurrentIndex(ds_ry->index(0, 0));
+    UpdateNavigator();
+  });
+  if (ds_ry->rowCount() > 0) DBGrid1->setCurrentIndex(ds_ry->index(0, 0));
   connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &Tfrm_edit::UpdateNavigator);
   UpdateNavigator();
