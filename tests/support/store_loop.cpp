@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   e.LoadDetailColumns();
   const int n = int(e.DetailColumns().size()) - 1;
   for (int b = 0;; ++b) {
-    std::vector<int> marks(size_t(n));
+    std::vector<int> marks(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) marks[size_t(i)] = (b + i) % 3;
     e.StoreBallots(qm::ClassifyBallot(qm::CountYes(marks), 5), marks, 1 + b % 2);
     std::printf("%s\n", qPrintable(e.LastBallotNo()));
