@@ -73,7 +73,7 @@ void BM_RenumberPerName(benchmark::State& state) {
     tx.commit();
   }
 }
-BENCHMARK(BM_RenumberPerName)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RenumberPerName)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Renumber(benchmark::State& state) {
   Fixture f;
