@@ -19,11 +19,24 @@ const QString kR =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 // A4 with the usual margins; a new table spreads evenly over the text width.
-constexpr int kPageWidth = 11906;
-constexpr int kPageHeight = 16838;
+constexpr int kPageShort = 11906;
+constexpr int kPageLong = 16838;
 constexpr int kMarginSide = 1800;
 constexpr int kMarginTopBottom = 1440;
-constexpr int kTextWidth = kPageWidth - 2 * kMarginSide;
+constexpr int kCellMargin = 108;
+// A table too wide for that (a ballot paper with dozens of candidates) gets
+// the page turned sideways, narrow page margins and narrow cell margins, so
+// every column still holds at least one full-width character.
+constexpr int kNarrowMarginSide = 720;
+constexpr int kNarrowCellMargin = 20;
+
+struct PageLayout {
+  bool landscape = false;
+  int width() const { return landscape ? kPageLong : kPageShort; }
+  int height() const { return landscape ? kPageShort : kPageLong; }
+  int side() const { return landscape ? kNarrowMarginSide : kMarginSide; }
+  int textWidth() const { return width() - 2 * side(); }
+};
 
 // Line ends of typed text become '\n'; characters XML cannot carry are dropped.
 QString NormalizeText(const QString& text) {
@@ -459,8 +472,27 @@ void WriteParagraph(QXmlStreamWriter& x, const auto& p) {
 
 }  // namespace
 
+// Twips one full-width character of the table's largest font needs.
+int DocxWriter::TableBlock::charWidth() const {
+  double points = 0;
+  for (const Paragraph& p : cells) {
+    points = std::max(points, p.markFont.size);
+    for (const Run& r : p.runs) points = std::max(points, r.font.size);
+  }
+  return int(std::ceil(points * 20));
+}
+
+bool DocxWriter::TableBlock::fits(int textWidth, int cellMargin) const {
+  return textWidth / cols >= charWidth() + 2 * cellMargin;
+}
+
 QByteArray DocxWriter::documentXml() const {
-  return XmlDoc([this](QXmlStreamWriter& x) {
+  PageLayout page;
+  for (const Block& b : blocks_) {
+    const TableBlock* t = std::get_if<TableBlock>(&b);
+    if (t && !t->fits(page.textWidth(), kNarrowCellMargin)) page.landscape = true;
+  }
+  return XmlDoc([this, page](QXmlStreamWriter& x) {
     x.writeNamespace(kW, QStringLiteral("w"));
     x.writeNamespace(kR, QStringLiteral("r"));
     x.writeStartElement(kW, QStringLiteral("document"));
@@ -471,7 +503,8 @@ QByteArray DocxWriter::documentXml() const {
         continue;
       }
       const TableBlock& t = std::get<TableBlock>(b);
-      const int colWidth = std::max(1, kTextWidth / t.cols);
+      const int colWidth = std::max(1, page.textWidth() / t.cols);
+      const bool narrow = !t.fits(page.textWidth(), kCellMargin);
       x.writeStartElement(kW, QStringLiteral("tbl"));
       x.writeStartElement(kW, QStringLiteral("tblPr"));
       x.writeEmptyElement(kW, QStringLiteral("tblW"));
@@ -491,6 +524,15 @@ QByteArray DocxWriter::documentXml() const {
       x.writeEndElement();
       x.writeEmptyElement(kW, QStringLiteral("tblLayout"));
       WriteAttr(x, "type", "fixed");
+      if (narrow) {
+        x.writeStartElement(kW, QStringLiteral("tblCellMar"));
+        for (const char* side : {"left", "right"}) {
+          x.writeEmptyElement(kW, QLatin1String(side));
+          WriteAttr(x, "w", QString::number(kNarrowCellMargin));
+          WriteAttr(x, "type", "dxa");
+        }
+        x.writeEndElement();
+      }
       x.writeEndElement();  // tblPr
       x.writeStartElement(kW, QStringLiteral("tblGrid"));
       for (int c = 0; c < t.cols; ++c) {
@@ -516,13 +558,14 @@ QByteArray DocxWriter::documentXml() const {
     }
     x.writeStartElement(kW, QStringLiteral("sectPr"));
     x.writeEmptyElement(kW, QStringLiteral("pgSz"));
-    WriteAttr(x, "w", QString::number(kPageWidth));
-    WriteAttr(x, "h", QString::number(kPageHeight));
+    WriteAttr(x, "w", QString::number(page.width()));
+    WriteAttr(x, "h", QString::number(page.height()));
+    if (page.landscape) WriteAttr(x, "orient", "landscape");
     x.writeEmptyElement(kW, QStringLiteral("pgMar"));
     WriteAttr(x, "top", QString::number(kMarginTopBottom));
-    WriteAttr(x, "right", QString::number(kMarginSide));
+    WriteAttr(x, "right", QString::number(page.side()));
     WriteAttr(x, "bottom", QString::number(kMarginTopBottom));
-    WriteAttr(x, "left", QString::number(kMarginSide));
+    WriteAttr(x, "left", QString::number(page.side()));
     WriteAttr(x, "header", "851");
     WriteAttr(x, "footer", "992");
     WriteAttr(x, "gutter", "0");
@@ -592,7 +635,7 @@ QByteArray DocxWriter::stylesXml() const {
     for (const char* side : {"top", "left", "bottom", "right"}) {
       x.writeEmptyElement(kW, QLatin1String(side));
       const bool lr = side[0] == 'l' || side[0] == 'r';
-      WriteAttr(x, "w", lr ? "108" : "0");
+      WriteAttr(x, "w", lr ? QString::number(kCellMargin) : QStringLiteral("0"));
       WriteAttr(x, "type", "dxa");
     }
     x.writeEndElement();

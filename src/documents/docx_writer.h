@@ -110,6 +110,9 @@ class DocxWriter {
     std::array<LineStyle, 6> borders{};
     Paragraph& cell(int r, int c);
     const Paragraph& cell(int r, int c) const;
+    int charWidth() const;
+    // Whether an even share of textWidth holds a character and the margins.
+    bool fits(int textWidth, int cellMargin) const;
   };
   using Block = std::variant<Paragraph, TableBlock>;
 

@@ -117,6 +117,18 @@ TEST_F(BallotPaperTest, CandidateTableHasOneColumnPerCandidate) {
     EXPECT_EQ(t.row(1), QStringList(QStringLiteral("候选人姓名")) + names);
     EXPECT_EQ(t.cell(2, 1), QStringLiteral("符   号"));
     EXPECT_EQ(c.blocks[4].t.cols, 5);
+    // However many candidates, every column holds at least one character
+    // of the 10 pt face besides its cell margins, and the table stays on
+    // the page; the page turns sideways only when it has to.
+    const int margin = t.cellMargin < 0 ? 108 : t.cellMargin;
+    int total = 0;
+    for (int w : t.gridWidths) {
+      EXPECT_GE(w, 200 + 2 * margin);
+      total += w;
+    }
+    EXPECT_LE(total, c.textWidth());
+    EXPECT_EQ(c.landscape, k.candidates > 30);
+    EXPECT_EQ(c.pageWidth > c.pageHeight, c.landscape);
     EXPECT_EQ(c.blocks[9].p.text,
               QStringLiteral("3、本张选票所选人数不得多于%1人，多者该选票作废。").arg(k.seats));
   }

@@ -28,8 +28,10 @@ struct DocParagraph {
 
 struct DocTable {
   int rows = 0;
-  int cols = 0;      // cells in the first row
-  int gridCols = 0;  // w:gridCol count
+  int cols = 0;                 // cells in the first row
+  int gridCols = 0;             // w:gridCol count
+  std::vector<int> gridWidths;  // twips
+  int cellMargin = -1;          // left cell margin of the table's own, -1 when none
   std::vector<std::vector<DocParagraph>> cells;
   QMap<QString, QString> borders;  // top/left/bottom/right/insideH/insideV -> w:val
   QString cell(int r, int c) const { return cells.at(size_t(r - 1)).at(size_t(c - 1)).text; }
@@ -50,6 +52,9 @@ struct DocxContent {
   QString error;  // empty when the package read cleanly
   QStringList parts;
   QString title;  // dc:title of docProps/core.xml
+  int pageWidth = 0, pageHeight = 0, marginLeft = 0, marginRight = 0;  // twips
+  bool landscape = false;
+  int textWidth() const { return pageWidth - marginLeft - marginRight; }
   std::vector<DocBlock> blocks;
 
   std::vector<DocTable> tables() const {
@@ -160,6 +165,12 @@ inline DocTable ReadTable(QXmlStreamReader& x) {  // positioned on w:tbl
                 x.attributes().value(kW, QStringLiteral("val")).toString();
             x.skipCurrentElement();
           }
+        } else if (x.name() == u"tblCellMar") {
+          while (x.readNextStartElement()) {
+            if (x.name() == u"left")
+              t.cellMargin = x.attributes().value(kW, QStringLiteral("w")).toInt();
+            x.skipCurrentElement();
+          }
         } else {
           x.skipCurrentElement();
         }
@@ -167,6 +178,7 @@ inline DocTable ReadTable(QXmlStreamReader& x) {  // positioned on w:tbl
     } else if (x.name() == u"tblGrid") {
       while (x.readNextStartElement()) {
         ++t.gridCols;
+        t.gridWidths.push_back(x.attributes().value(kW, QStringLiteral("w")).toInt());
         x.skipCurrentElement();
       }
     } else if (x.name() == u"tr") {
@@ -247,6 +259,21 @@ inline DocxContent ReadDocx(const QString& path) {
     }
     while (x.readNextStartElement()) {
       DocBlock b;
+      if (x.name() == u"sectPr") {
+        while (x.readNextStartElement()) {
+          const auto a = x.attributes();
+          if (x.name() == u"pgSz") {
+            out.pageWidth = a.value(kW, QStringLiteral("w")).toInt();
+            out.pageHeight = a.value(kW, QStringLiteral("h")).toInt();
+            out.landscape = a.value(kW, QStringLiteral("orient")) == u"landscape";
+          } else if (x.name() == u"pgMar") {
+            out.marginLeft = a.value(kW, QStringLiteral("left")).toInt();
+            out.marginRight = a.value(kW, QStringLiteral("right")).toInt();
+          }
+          x.skipCurrentElement();
+        }
+        continue;
+      }
       if (x.name() == u"p") {
         b.p = ReadParagraph(x);
       } else if (x.name() == u"tbl") {
