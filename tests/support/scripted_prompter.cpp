@@ -6,6 +6,16 @@
 
 namespace qm::test {
 
+namespace {
+ScriptedPrompter::Shown Make(const QString& kind, const QString& text, const QString& title = QString()) {
+  ScriptedPrompter::Shown s;
+  s.kind = kind;
+  s.text = text;
+  s.title = title;
+  return s;
+}
+}  // namespace
+
 QStringList ScriptedPrompter::messages() const {
   QStringList out;
   for (const Shown& s : shown)
@@ -31,12 +41,14 @@ QStringList ScriptedPrompter::all() const {
 }
 void ScriptedPrompter::clear() { shown.clear(); }
 
-void ScriptedPrompter::message(const QString& text) { shown.push_back({QStringLiteral("message"), text}); }
-void ScriptedPrompter::error(const QString& text) { shown.push_back({QStringLiteral("error"), text}); }
+void ScriptedPrompter::message(const QString& text) { shown.push_back(Make(QStringLiteral("message"), text)); }
+void ScriptedPrompter::error(const QString& text) { shown.push_back(Make(QStringLiteral("error"), text)); }
 
 Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Icon icon,
                                        Buttons buttons, Answer) {
-  Shown s{QStringLiteral("ask"), text, title, icon, buttons, {}};
+  Shown s = Make(QStringLiteral("ask"), text, title);
+  s.icon = icon;
+  s.buttons = buttons;
   shown.push_back(s);
   if (answers.empty()) {
     ADD_FAILURE() << "unexpected question: " << text.toStdString();
@@ -49,7 +61,7 @@ Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title
 
 std::optional<QString> ScriptedPrompter::input(const QString& caption, const QString& prompt,
                                                const QString&) {
-  shown.push_back({QStringLiteral("input"), caption, prompt});
+  shown.push_back(Make(QStringLiteral("input"), caption, prompt));
   if (inputs.empty()) {
     ADD_FAILURE() << "unexpected input box: " << caption.toStdString();
     return std::nullopt;
@@ -60,7 +72,7 @@ std::optional<QString> ScriptedPrompter::input(const QString& caption, const QSt
 }
 
 QString ScriptedPrompter::openFile(const FileDialog& spec) {
-  Shown s{QStringLiteral("open"), spec.fileName, spec.title};
+  Shown s = Make(QStringLiteral("open"), spec.fileName, spec.title);
   s.file = spec;
   shown.push_back(s);
   if (files.empty()) {
@@ -73,7 +85,7 @@ QString ScriptedPrompter::openFile(const FileDialog& spec) {
 }
 
 QString ScriptedPrompter::saveFile(const FileDialog& spec) {
-  Shown s{QStringLiteral("save"), spec.fileName, spec.title};
+  Shown s = Make(QStringLiteral("save"), spec.fileName, spec.title);
   s.file = spec;
   shown.push_back(s);
   if (files.empty()) {
@@ -86,7 +98,7 @@ QString ScriptedPrompter::saveFile(const FileDialog& spec) {
 }
 
 std::optional<QColor> ScriptedPrompter::chooseColor(const QColor& initial) {
-  shown.push_back({QStringLiteral("color"), initial.name()});
+  shown.push_back(Make(QStringLiteral("color"), initial.name()));
   if (colors.empty()) {
     ADD_FAILURE() << "unexpected colour dialog";
     return std::nullopt;
@@ -97,7 +109,7 @@ std::optional<QColor> ScriptedPrompter::chooseColor(const QColor& initial) {
 }
 
 std::optional<Prompter::FontChoice> ScriptedPrompter::chooseFont(const FontChoice& initial) {
-  shown.push_back({QStringLiteral("font"), initial.family});
+  shown.push_back(Make(QStringLiteral("font"), initial.family));
   if (fonts.empty()) {
     ADD_FAILURE() << "unexpected font dialog";
     return std::nullopt;
@@ -108,7 +120,7 @@ std::optional<Prompter::FontChoice> ScriptedPrompter::chooseFont(const FontChoic
 }
 
 int ScriptedPrompter::execDialog(QDialog& dialog) {
-  shown.push_back({QStringLiteral("dialog"), dialog.windowTitle()});
+  shown.push_back(Make(QStringLiteral("dialog"), dialog.windowTitle()));
   if (dialogs.empty()) return QDialog::Rejected;
   auto f = dialogs.front();
   dialogs.pop_front();
@@ -116,7 +128,7 @@ int ScriptedPrompter::execDialog(QDialog& dialog) {
 }
 
 bool ScriptedPrompter::openExternally(const QString& path) {
-  shown.push_back({QStringLiteral("open-external"), path});
+  shown.push_back(Make(QStringLiteral("open-external"), path));
   openedExternally << path;
   return externalOpenSucceeds;
 }
