@@ -1,10 +1,60 @@
-// Placeholder until this part of the window is built.
+// The export commands: each asks where to save, writes one .xls sheet and
+// says whether it worked.
 #include "app/main_window.h"
+#include "documents/exports.h"
 
 namespace qm {
 
-void Tfrm_main::N_exp_xhClick(int) {}
-void Tfrm_main::N_exp_detailClick() {}
-void Tfrm_main::N6Click() {}
+namespace {
+
+const QString kExportDone = QStringLiteral("数据已成功导出!");
+const QString kExportFailed = QStringLiteral("导出出错!");
+
+// The save dialog; empty when cancelled. An existing file is replaced
+// without a question.
+QString AskXlsPath(Prompter& prompter, const QString& proposedName) {
+  return prompter.saveFile({QStringLiteral("另存为"), QStringLiteral("xls"),
+                            QStringLiteral("Excel文件|*.xls"), proposedName, QString()});
+}
+
+// Any failure of the export itself is reported by the one short message.
+void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
+  try {
+    exportFile();
+  } catch (const std::exception&) {
+    prompter.message(kExportFailed);
+    return;
+  }
+  prompter.message(kExportDone);
+}
+
+}  // namespace
+
+void Tfrm_main::N_exp_xhClick(int tag) {
+  const bool byYesCount = tag == 1;
+  const QString path = AskXlsPath(prompter(), byYesCount ? QStringLiteral("计票结果_票数.xls")
+                                                         : QStringLiteral("计票结果_序号.xls"));
+  if (path.isEmpty()) return;
+  RunExport(prompter(), [&] {
+    ExportSummary(election().db(), path,
+                  byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById);
+  });
+}
+
+void Tfrm_main::N_exp_detailClick() {
+  const QString path = AskXlsPath(prompter(), QStringLiteral("计票明细.xls"));
+  if (path.isEmpty()) return;
+  RunExport(prompter(), [&] { ExportBallotDetails(election().db(), path); });
+}
+
+void Tfrm_main::N6Click() {
+  // Reading the columns is outside the export's own error message: a
+  // missing ballot table reaches the general error box.
+  const QStringList columns = DetailCandidateColumns(election().db());
+  if (columns.isEmpty()) return;
+  const QString path = AskXlsPath(prompter(), QStringLiteral("明细统计.xls"));
+  if (path.isEmpty()) return;
+  RunExport(prompter(), [&] { ExportDetailStatistics(election().db(), columns, path); });
+}
 
 }  // namespace qm

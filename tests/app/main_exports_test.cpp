@@ -40,10 +40,14 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
     QString firstHeader;
     size_t rows;
   } cases[] = {
-      {w.N_exp_xh, QStringLiteral("计票结果_序号.xls"), QStringLiteral("<计票结果_序号>"), QStringLiteral("序号"), 4},
-      {w.N_exp_piao, QStringLiteral("计票结果_票数.xls"), QStringLiteral("<计票结果_票数>"), QStringLiteral("序号"), 4},
-      {w.N_exp_detail, QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"), QStringLiteral("id"), 4},
-      {w.N6, QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"), QStringLiteral("票数"), 3},
+      {w.N_exp_xh, QStringLiteral("计票结果_序号.xls"), QStringLiteral("<计票结果_序号>"),
+       QStringLiteral("序号"), 4},
+      {w.N_exp_piao, QStringLiteral("计票结果_票数.xls"), QStringLiteral("<计票结果_票数>"),
+       QStringLiteral("序号"), 4},
+      {w.N_exp_detail, QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"),
+       QStringLiteral("id"), 4},
+      {w.N6, QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"), QStringLiteral("票数"),
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proposed.toStdString());
@@ -89,6 +93,25 @@ TEST_F(ExportCommands, unwritableTarget_saysExportFailed) {
   EXPECT_TRUE(prompter.errors().isEmpty());
 }
 
+TEST_F(ExportCommands, moreColumnsThanASheetHolds_saysExportFailedAndWritesNothing) {
+  QStringList names;
+  for (int i = 1; i <= 300; ++i) names << QStringLiteral("候选人%1").arg(i);
+  folder.addCandidates(names);
+  {
+    Election e(folder.open());
+    ASSERT_TRUE(e.CreateDetailTable());
+    e.StoreBallots(BallotType::Abstained, {}, 1);
+  }
+  Tfrm_main w(folder.path(), prompter);
+  for (QAction* a : {w.N_exp_detail, w.N6}) {
+    prompter.clear();
+    prompter.files.push_back(Out(QStringLiteral("明细.xls")));
+    a->trigger();
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
+  }
+  EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
 TEST_F(ExportCommands, detailsWithoutBallotTable_saysExportFailed) {
   Tfrm_main w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("计票明细.xls")));
@@ -102,13 +125,15 @@ TEST_F(ExportCommands, statisticsWithoutBallotTable_showsTheEngineErrorAndNoDial
   w.N6->trigger();
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("error"));
-  EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("detail"))) << prompter.shown[0].text.toStdString();
+  EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("detail")))
+      << prompter.shown[0].text.toStdString();
 }
 
 TEST_F(ExportCommands, statisticsWithoutCandidateColumns_doesNothing) {
   {
     Database db = folder.open();
-    db.exec(QStringLiteral("create table detail (id integer primary key autoincrement, \"票类型\" char(6))"));
+    db.exec(QStringLiteral(
+        "create table detail (id integer primary key autoincrement, \"票类型\" char(6))"));
   }
   Tfrm_main w(folder.path(), prompter);
   w.N6->trigger();

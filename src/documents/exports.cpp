@@ -1,0 +1,151 @@
+#include "documents/exports.h"
+
+#include <algorithm>
+
+#include "db/database.h"
+#include "db/statement.h"
+#include "documents/xls_writer.h"
+#include "settings/ini_store.h"
+
+namespace qm {
+
+namespace {
+
+// Width of a text in columns of the default font: CJK characters take two.
+int DisplayWidth(const QString& s) {
+  int w = 0;
+  for (QChar c : s) w += c.unicode() >= 0x1100 ? 2 : 1;
+  return w;
+}
+
+// A sheet whose columns are made wide enough for the texts put into them.
+class Sheet {
+ public:
+  explicit Sheet(const QString& name) : xls_(name) {}
+
+  void add(const std::vector<XlsCell>& row) {
+    xls_.addRow(row);
+    if (widths_.size() < row.size()) widths_.resize(row.size(), 0);
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (const QString* s = std::get_if<QString>(&row[c])) {
+        widths_[c] = std::max(widths_[c], DisplayWidth(*s));
+      }
+    }
+  }
+
+  void save(const QString& path, const ExportFileWriter& write) {
+    constexpr int kDefaultWidth = 8;
+    for (size_t c = 0; c < widths_.size(); ++c) {
+      if (widths_[c] + 1 > kDefaultWidth) xls_.setColumnWidth(int(c), std::min(widths_[c] + 1, 60));
+    }
+    if (!write(path, xls_.finish())) throw ExportWriteError(path);
+  }
+
+ private:
+  XlsWriter xls_;
+  std::vector<int> widths_;
+};
+
+// Texts repeat all through a ballot table (marks, ballot types): an equal
+// text met before is shared instead of made again for every cell.
+class RecentTexts {
+ public:
+  QString get(const char* utf8, int size) {
+    const QByteArrayView bytes(utf8, size);
+    for (const auto& [key, text] : recent_) {
+      if (key == bytes) return text;
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (recent_.size() < 16) recent_.emplace_back(bytes.toByteArray(), text);
+    return text;
+  }
+
+ private:
+  std::vector<std::pair<QByteArray, QString>> recent_;
+};
+
+// The column names, then one row per result row, cells typed by value. Read
+// through the engine's own interface: a ballot table holds millions of
+// values.
+void ExportQuery(Database& db, const QString& sql, const QStringList& header,
+                 const QString& sheetName, const QString& path, const ExportFileWriter& write) {
+  Statement st(db, sql);
+  Sheet sheet(sheetName);
+  std::vector<XlsCell> row(header.begin(), header.end());
+  sheet.add(row);
+  RecentTexts texts;
+  sqlite3_stmt* s = st.get();
+  while (st.step()) {
+    for (int i = 0; i < int(row.size()); ++i) {
+      switch (sqlite3_column_type(s, i)) {
+        case SQLITE_NULL:
+          row[i] = {};
+          break;
+        case SQLITE_INTEGER:
+          row[i] = double(sqlite3_column_int64(s, i));
+          break;
+        case SQLITE_FLOAT:
+          row[i] = sqlite3_column_double(s, i);
+          break;
+        default:
+          row[i] = texts.get(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                             sqlite3_column_bytes(s, i));
+      }
+    }
+    sheet.add(row);
+  }
+  sheet.save(path, write);
+}
+
+// The columns of detail in table order, under their own names (the query
+// layer's field names lose every double quote). Throws DbError when the
+// table is missing.
+QStringList DetailColumnNames(Database& db) {
+  db.query(QStringLiteral("select * from detail limit 0"));
+  return db.columns(QStringLiteral("detail"));
+}
+
+}  // namespace
+
+bool WriteExportFile(const QString& path, const QByteArray& bytes) {
+  return IniStore::AtomicWrite(path, bytes);
+}
+
+ExportWriteError::ExportWriteError(const QString& path)
+    : std::runtime_error(QStringLiteral("无法写入文件“%1”。").arg(path).toStdString()) {}
+
+void ExportSummary(Database& db, const QString& path, SummaryOrder order,
+                   const ExportFileWriter& write) {
+  // "是" for a nonzero write-in flag.
+  const QString sql =
+      QStringLiteral(
+          "select id,xm,zc,bzc,qq,case when nxr then '是' else '否' end from abc order by ") +
+      (order == SummaryOrder::ById ? QStringLiteral("id") : QStringLiteral("zc desc, id"));
+  ExportQuery(
+      db, sql,
+      {QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("赞成票数"),
+       QStringLiteral("不赞成票数"), QStringLiteral("弃权票数"), QStringLiteral("是否另选人")},
+      order == SummaryOrder::ById ? kSummaryByIdSheet : kSummaryByYesSheet, path, write);
+}
+
+void ExportBallotDetails(Database& db, const QString& path, const ExportFileWriter& write) {
+  ExportQuery(db, QStringLiteral("select * from detail order by id"), DetailColumnNames(db),
+              kDetailsSheet, path, write);
+}
+
+QStringList DetailCandidateColumns(Database& db) {
+  return DetailColumnNames(db).mid(2);
+}
+
+void ExportDetailStatistics(Database& db, const QStringList& candidateColumns, const QString& path,
+                            const ExportFileWriter& write) {
+  QStringList quoted;
+  for (const QString& c : candidateColumns) quoted << QuoteIdent(c);
+  const QString columns = quoted.join(QLatin1Char(','));
+  const QString sql = QStringLiteral("select count(id) as \"票数\",") + columns +
+                      QStringLiteral(" from detail group by ") + columns;
+  ExportQuery(db, sql, QStringList{QStringLiteral("票数")} + candidateColumns, kStatisticsSheet,
+              path, write);
+}
+
+}  // namespace qm

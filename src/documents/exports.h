@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qm {
+
+class Database;
+
+// The spreadsheet exports of the results: every one writes a one-sheet .xls
+// file whose first row holds the column names. Each throws (DbError,
+// XlsError or ExportWriteError) when it cannot, and then the target is left
+// as it was: the file is replaced only once it is complete.
+
+// Puts the finished bytes at the path; false on failure. The default writes a
+// temporary file in the target folder and renames it over the target.
+// Tests pass one that fails.
+using ExportFileWriter = std::function<bool(const QString& path, const QByteArray& bytes)>;
+bool WriteExportFile(const QString& path, const QByteArray& bytes);
+
+class ExportWriteError : public std::runtime_error {
+ public:
+  explicit ExportWriteError(const QString& path);
+};
+
+enum class SummaryOrder { ById, ByYesCount };
+
+inline const QString kSummaryByIdSheet = QStringLiteral("<计票结果_序号>");
+inline const QString kSummaryByYesSheet = QStringLiteral("<计票结果_票数>");
+inline const QString kDetailsSheet = QStringLiteral("<计票明细>");
+inline const QString kStatisticsSheet = QStringLiteral("<明细统计>");
+
+// The candidate list: 序号, 姓名, 赞成票数, 不赞成票数, 弃权票数, 是否另选人 ("是"/"否"),
+// by number, or by yes count (most first, equal counts by number).
+void ExportSummary(Database& db, const QString& path, SummaryOrder order,
+                   const ExportFileWriter& write = WriteExportFile);
+
+// Every stored ballot, every column of detail under its own name, by ballot
+// number; a mark never stored stays an empty cell.
+void ExportBallotDetails(Database& db, const QString& path,
+                         const ExportFileWriter& write = WriteExportFile);
+
+// The candidate columns of detail (every column after id and 票类型), in
+// table order. Throws DbError when detail is missing.
+QStringList DetailCandidateColumns(Database& db);
+
+// 票数 and the given candidate columns: one row per distinct combination of
+// marks, counting the ballots of every type that carry it.
+void ExportDetailStatistics(Database& db, const QStringList& candidateColumns, const QString& path,
+                            const ExportFileWriter& write = WriteExportFile);
+
+}  // namespace qm
