@@ -34,16 +34,13 @@ void Tfrm_main::N_importClick() {
   OtherStation other(file);
   int appended = 0;
   try {
-    const OtherStation::Summary summary = other.Summarize(columns);
-    if (summary.ballots > 0) {
-      if (const auto earlier = FindEarlierMerge(election(), columns, summary.fingerprint)) {
-        const auto answer = prompter().ask(
-            MergeAgainQuestion(file, earlier->ballots, earlier->mergedAt), QStringLiteral("提示"),
-            Prompter::Icon::Warning, Prompter::Buttons::YesNo, Prompter::Answer::No);
-        if (answer != Prompter::Answer::Yes) return;
-      }
+    if (const auto earlier = FindEarlierMerge(election(), other, columns)) {
+      const auto answer = prompter().ask(
+          MergeAgainQuestion(file, earlier->ballots, earlier->mergedAt), QStringLiteral("提示"),
+          Prompter::Icon::Warning, Prompter::Buttons::YesNo, Prompter::Answer::No);
+      if (answer != Prompter::Answer::Yes) return;
     }
-    appended = AppendStationBallots(election(), other, columns, summary);
+    appended = AppendStationBallots(election(), other, columns);
   } catch (const std::exception&) {
     prompter().message(kMergeFailed);
     return;

@@ -1,12 +1,17 @@
 #include "documents/merge.h"
 
 #include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "db/schema.h"
 #include "tally/election.h"
@@ -134,7 +139,9 @@ QString ColumnList(const QStringList& columns) {
 
 // The fingerprint covers the column names and, per ballot, every value as
 // text with null told apart from empty text, so the same ballots hash alike
-// whether read from the other file or from the rows appended here.
+// whether read from the other file or from the rows appended here. A value
+// is its length plus one in one byte (0 for null), or 255 and four bytes of
+// length for a long one, then its bytes: a mark costs two bytes.
 void HashColumns(QCryptographicHash& hash, const QStringList& columns) {
   for (const QString& c : columns) {
     hash.addData(c.toUtf8());
@@ -143,19 +150,41 @@ void HashColumns(QCryptographicHash& hash, const QStringList& columns) {
   hash.addData(QByteArrayView("\n", 1));
 }
 
-void HashRow(QCryptographicHash& hash, sqlite3_stmt* st, int n) {
+void HashRow(QCryptographicHash& hash, std::string& buffer, sqlite3_stmt* st, int n) {
+  buffer.clear();
   for (int i = 0; i < n; ++i) {
-    if (sqlite3_column_type(st, i) == SQLITE_NULL) {
-      hash.addData(QByteArrayView("\0", 1));
+    // Null (and an empty blob, which marks never are) gives no text.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    if (!text) {
+      buffer.push_back('\0');
       continue;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    const quint32 len = quint32(sqlite3_column_bytes(st, i));
-    const char head[5] = {1, char(len & 0xff), char((len >> 8) & 0xff), char((len >> 16) & 0xff),
-                          char(len >> 24)};
-    hash.addData(QByteArrayView(head, 5));
-    if (text && len) hash.addData(QByteArrayView(text, qsizetype(len)));
+    const auto len = size_t(sqlite3_column_bytes(st, i));
+    if (len < 254) {
+      buffer.push_back(char(len + 1));
+    } else {
+      const char head[5] = {char(0xff), char(len & 0xff), char((len >> 8) & 0xff),
+                            char((len >> 16) & 0xff), char((len >> 24) & 0xff)};
+      buffer.append(head, 5);
+    }
+    buffer.append(text, len);
   }
+  hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
+}
+
+// Fingerprint of the rows a statement gives; *rows counts them.
+QByteArray HashRows(Statement& st, const QStringList& columns, int* rows) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  HashColumns(hash, columns);
+  std::string buffer;
+  const int n = int(columns.size());
+  int count = 0;
+  while (st.step()) {
+    HashRow(hash, buffer, st.get(), n);
+    ++count;
+  }
+  if (rows) *rows = count;
+  return hash.result();
 }
 
 void CheckColumns(const QStringList& columns) {
@@ -241,97 +270,160 @@ OtherStation::~OtherStation() {
   }
 }
 
-OtherStation::Summary OtherStation::Summarize(const QStringList& columns) {
-  CheckColumns(columns);
-  Summary s;
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  HashColumns(hash, columns);
-  Statement sel(Handle(db_), QStringLiteral("select ") + ColumnList(columns) +
-                                 QStringLiteral(" from detail order by \"id\""));
-  const int n = int(columns.size());
-  while (sel.step()) {
-    HashRow(hash, sel.get(), n);
-    ++s.ballots;
-  }
-  s.fingerprint = hash.result();
-  return s;
+int OtherStation::BallotCount() {
+  return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
 }
 
-std::optional<EarlierMerge> FindEarlierMerge(Election& election, const QStringList& columns,
-                                             const QByteArray& fingerprint) {
+QByteArray OtherStation::Fingerprint(const QStringList& columns) {
+  CheckColumns(columns);
+  Statement sel(Handle(db_), QStringLiteral("select ") + ColumnList(columns) +
+                                 QStringLiteral(" from detail order by \"id\""));
+  return HashRows(sel, columns, nullptr);
+}
+
+std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& other,
+                                             const QStringList& columns) {
   Database& db = election.db();
   if (!db.tableExists(QStringLiteral("merge_log")) || !db.tableExists(kDetail)) return std::nullopt;
   CheckColumns(columns);
+  const int ballots = other.BallotCount();
+  if (ballots == 0) return std::nullopt;
   struct Entry {
     EarlierMerge merge;
+    QString fingerprint;
     qint64 firstId;
   };
   std::vector<Entry> entries;
   {
-    QSqlQuery q = db.query(
-        QStringLiteral("select file,merged_at,ballots,first_id from merge_log where fingerprint=? "
-                       "order by rowid desc"),
-        {QString::fromLatin1(fingerprint.toHex())});
+    QSqlQuery q =
+        db.query(QStringLiteral("select file,merged_at,fingerprint,first_id from merge_log "
+                                "where ballots=? order by rowid desc"),
+                 {ballots});
     while (q.next()) {
-      entries.push_back({{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()},
+      entries.push_back({{q.value(0).toString(), q.value(1).toString(), ballots},
+                         q.value(2).toString(),
                          q.value(3).toLongLong()});
     }
   }
+  // Only a log entry of the same size calls for the fingerprint.
+  if (entries.empty()) return std::nullopt;
+  const QByteArray fingerprint = other.Fingerprint(columns);
+  const QString hex = QString::fromLatin1(fingerprint.toHex());
   // An entry counts only while its ballots are still in detail, numbered as
   // they were appended: a new counting run or a cleared table forgets it.
   Statement sel(Handle(db),
                 QStringLiteral("select ") + ColumnList(columns) +
                     QStringLiteral(" from detail where id between ? and ? order by id"));
-  const int n = int(columns.size());
   for (const Entry& e : entries) {
-    if (e.merge.ballots <= 0) continue;
+    if (e.fingerprint != hex) continue;
     sqlite3_reset(sel.get());
     sqlite3_bind_int64(sel.get(), 1, e.firstId);
-    sqlite3_bind_int64(sel.get(), 2, e.firstId + e.merge.ballots - 1);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    HashColumns(hash, columns);
+    sqlite3_bind_int64(sel.get(), 2, e.firstId + ballots - 1);
     int rows = 0;
-    while (sel.step()) {
-      HashRow(hash, sel.get(), n);
-      ++rows;
-    }
-    if (rows == e.merge.ballots && hash.result() == fingerprint) return e.merge;
+    if (HashRows(sel, columns, &rows) == fingerprint && rows == ballots) return e.merge;
   }
   return std::nullopt;
 }
 
+bool CanAttachReadOnly() {
+  // Only a library that reads file: URIs on every connection honours the
+  // read-only mode given in an ATTACH; the election connection was not
+  // opened with a URI of its own.
+  if (!sqlite3_compileoption_used("USE_URI")) return false;
+  // Were the URI ever taken literally, it would name a path inside a folder
+  // called "file:" in the working folder; without one nothing is created.
+  return !QFileInfo::exists(QDir::current().filePath(QStringLiteral("file:")));
+}
+
+namespace {
+
+// The other file attached read-only to the election connection for the time
+// of one copy, with its schema distrusted; detached again in every case.
+class ReadOnlyAttachment {
+ public:
+  ReadOnlyAttachment(Database& own, const QString& path) : own_(own), h_(Handle(own)) {
+    sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted_);
+    sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    const QString uri =
+        QStringLiteral("file:") +
+        QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+        QStringLiteral("?mode=ro");
+    own_.exec(QStringLiteral("ATTACH ? AS other"), {uri});
+    attached_ = true;
+    if (sqlite3_db_readonly(h_, "other") != 1)
+      throw DbError(QStringLiteral("无法以只读方式打开数据库文件"));
+  }
+  ~ReadOnlyAttachment() {
+    if (attached_) sqlite3_exec(h_, "DETACH other", nullptr, nullptr, nullptr);
+    sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trusted_, nullptr);
+  }
+  ReadOnlyAttachment(const ReadOnlyAttachment&) = delete;
+  ReadOnlyAttachment& operator=(const ReadOnlyAttachment&) = delete;
+
+ private:
+  Database& own_;
+  sqlite3* h_;
+  int trusted_ = 1;
+  bool attached_ = false;
+};
+
+// Copies inside the engine: every ballot of other.detail in number order.
+// Returns the number copied and the number the first one received.
+std::pair<int, qint64> CopyAttached(Database& own, const QString& list) {
+  sqlite3* h = Handle(own);
+  own.exec(QStringLiteral("insert into main.detail(") + list + QStringLiteral(") select ") + list +
+           QStringLiteral(" from other.detail order by \"id\""));
+  const int copied = sqlite3_changes(h);
+  return {copied, copied > 0 ? sqlite3_last_insert_rowid(h) - copied + 1 : 0};
+}
+
+// Copies row by row from the other connection, for a library that does not
+// read URIs in an ATTACH.
+std::pair<int, qint64> CopyRows(Database& own, OtherStation& other, const QString& list, int n) {
+  sqlite3* h = Handle(own);
+  Statement sel(Handle(other.db()),
+                QStringLiteral("select ") + list + QStringLiteral(" from detail order by \"id\""));
+  QStringList marks;
+  for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
+  Statement ins(h, QStringLiteral("insert into detail(") + list + QStringLiteral(") values(") +
+                       marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+  int copied = 0;
+  qint64 firstId = 0;
+  while (sel.step()) {
+    for (int i = 0; i < n; ++i)
+      sqlite3_bind_value(ins.get(), i + 1, sqlite3_column_value(sel.get(), i));
+    if (sqlite3_step(ins.get()) != SQLITE_DONE) throw DbError(EngineError(h));
+    sqlite3_reset(ins.get());
+    if (copied == 0) firstId = sqlite3_last_insert_rowid(h);
+    ++copied;
+  }
+  return {copied, firstId};
+}
+
+}  // namespace
+
 int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
-                         const OtherStation::Summary& expected) {
+                         bool attach) {
   CheckColumns(columns);
   Database& own = election.db();
-  sqlite3* oh = Handle(own);
   const QString list = ColumnList(columns);
-  const int n = int(columns.size());
+  // The other file is held in one read snapshot, so the ballots fingerprinted
+  // are the ballots copied.
+  const int expected = other.BallotCount();
+  const QByteArray fingerprint = other.Fingerprint(columns);
+  std::unique_ptr<ReadOnlyAttachment> attachment;
   int appended = 0;
   try {
+    if (attach) attachment = std::make_unique<ReadOnlyAttachment>(own, other.path());
     Transaction tx(own);
-    Statement sel(Handle(other.db()), QStringLiteral("select ") + list +
-                                          QStringLiteral(" from detail order by \"id\""));
-    QStringList marks;
-    for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-    Statement ins(oh, QStringLiteral("insert into detail(") + list + QStringLiteral(") values(") +
-                          marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    HashColumns(hash, columns);
-    qint64 firstId = 0;
-    while (sel.step()) {
-      HashRow(hash, sel.get(), n);
-      for (int i = 0; i < n; ++i)
-        sqlite3_bind_value(ins.get(), i + 1, sqlite3_column_value(sel.get(), i));
-      if (sqlite3_step(ins.get()) != SQLITE_DONE) throw DbError(EngineError(oh));
-      sqlite3_reset(ins.get());
-      if (appended == 0) firstId = sqlite3_last_insert_rowid(oh);
-      ++appended;
+    const auto [copied, firstId] =
+        attach ? CopyAttached(own, list) : CopyRows(own, other, list, int(columns.size()));
+    if (copied != expected) {
+      throw DbError(QStringLiteral("复制的选票数（%1）与文件中的选票数（%2）不一致")
+                        .arg(copied)
+                        .arg(expected));
     }
-    if (appended != expected.ballots || hash.result() != expected.fingerprint) {
-      throw DbError(QStringLiteral("数据库文件“%1”在合并过程中发生了变化")
-                        .arg(QDir::toNativeSeparators(other.path())));
-    }
+    appended = copied;
     election.RecountCandidates();
     if (appended > 0) {
       own.exec(QStringLiteral(
@@ -340,7 +432,7 @@ int AppendStationBallots(Election& election, OtherStation& other, const QStringL
       own.exec(
           QStringLiteral("insert into merge_log(fingerprint,file,ballots,merged_at,first_id) "
                          "values(?,?,?,?,?)"),
-          {QString::fromLatin1(expected.fingerprint.toHex()),
+          {QString::fromLatin1(fingerprint.toHex()),
            QDir::toNativeSeparators(QFileInfo(other.path()).absoluteFilePath()), appended,
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), firstId});
     }

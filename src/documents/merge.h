@@ -56,14 +56,11 @@ class OtherStation {
   const QString& path() const { return path_; }
   Database& db() { return db_; }
 
-  // Number of ballots and a SHA-256 over the given columns of every ballot
-  // in number order; the same ballots give the same fingerprint wherever
-  // they are stored.
-  struct Summary {
-    int ballots = 0;
-    QByteArray fingerprint;
-  };
-  Summary Summarize(const QStringList& columns);
+  // Number of ballots in the ballot table.
+  int BallotCount();
+  // SHA-256 over the given columns of every ballot in number order: the same
+  // ballots give the same fingerprint wherever they are stored.
+  QByteArray Fingerprint(const QStringList& columns);
 
  private:
   QString path_;
@@ -76,14 +73,20 @@ struct EarlierMerge {
   QString mergedAt;
   int ballots = 0;
 };
-std::optional<EarlierMerge> FindEarlierMerge(Election& election, const QStringList& columns,
-                                             const QByteArray& fingerprint);
+std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& other,
+                                             const QStringList& columns);
+
+// Whether the other file can be attached read-only to the election
+// connection, so that the engine copies the ballots itself.
+bool CanAttachReadOnly();
 
 // Appends every ballot of the other station to detail, copying the given
 // columns by name, recounts the candidates and records the merge; all in one
 // transaction, so a failure appends nothing. The ballots get new numbers
-// above every own ballot. Returns the number appended.
+// above every own ballot. With attach the engine copies them through a
+// read-only ATTACH (see CanAttachReadOnly), otherwise they are copied row by
+// row from the other connection. Returns the number appended.
 int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
-                         const OtherStation::Summary& expected);
+                         bool attach = CanAttachReadOnly());
 
 }  // namespace qm

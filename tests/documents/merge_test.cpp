@@ -330,6 +330,32 @@ TEST(StationMerge, ForgetsEarlierMergesWhenTheBallotTableStartsOver) {
   }
 }
 
+// The engine's own copy through a read-only ATTACH and the row-by-row copy
+// for libraries without URI support give the same table and counts.
+TEST(StationMerge, BothWaysOfCopyingAgree) {
+  ProgramFolder other;
+  MakeStation(other, kNames, kOtherBallots);
+  QStringList columns = QStringList{QStringLiteral("票类型")} + kNames;
+  std::vector<QStringList> rows;
+  std::vector<std::vector<Candidate>> candidates;
+  for (bool attach : {true, false}) {
+    SCOPED_TRACE(attach ? "attach" : "row by row");
+    if (attach && !CanAttachReadOnly()) continue;
+    ProgramFolder own;
+    MakeStation(own, kNames, kOwnBallots);
+    Election e(own.open());
+    OtherStation station(other.dbPath());
+    EXPECT_EQ(AppendStationBallots(e, station, columns, attach), 37);
+    EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from pragma_database_list")), 1)
+        << "left attached";
+    rows.push_back(BallotRows(e.db()));
+    candidates.push_back(e.Candidates());
+  }
+  ASSERT_EQ(rows.size(), 2u) << "this library reads no URIs in an ATTACH";
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(candidates[0], candidates[1]);
+}
+
 // A file copied while its station was writing carries a rollback journal;
 // reading it as it stands would take half a transaction.
 TEST(StationMerge, RefusesAFileLeftInTheMiddleOfAWrite) {
