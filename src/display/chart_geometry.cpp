@@ -92,11 +92,17 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
   out.first = perPage > 0 ? (out.page - 1) * perPage : 0;
   out.count = perPage > 0 ? std::clamp(n - out.first, 0, perPage) : n;
 
-  // Horizontal: bars evenly spaced across the plot's front.
+  // Horizontal: bars evenly spaced across the plot's front. Many narrow bars
+  // get a shallower depth, so that a bar's side does not hide its neighbour.
   const int left = in.marginLeft;
+  auto slotFor = [&](int depth) {
+    return double(std::max(1, w - in.marginRight - depth - left)) / std::max(1, out.count);
+  };
+  if (out.depth > 0) {
+    out.depth = std::min(out.depth, std::max(3, int(std::lround(slotFor(out.depth) * 0.6))));
+  }
   const int rightEdge = std::max(left + 1, w - in.marginRight - out.depth);
-  const int plotWidth = rightEdge - left;
-  out.slot = double(plotWidth) / std::max(1, out.count);
+  out.slot = slotFor(out.depth);
   out.barWidth =
       std::max(1, int(std::lround(out.slot * std::clamp(in.barWidthPercent, 1, 100) / 100.0)));
   out.barLefts.resize(size_t(n));
@@ -120,13 +126,13 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
     for (int k = 0; k < out.count; ++k) {
       fullWidth = std::max(fullWidth, MarkBoxSize(markText(out.first + k), true).width());
     }
-    out.markSymbols = fullWidth + ChartLayout::kNameGap <= out.slot;
+    out.markSymbols = fullWidth + ChartLayout::kMarkGap <= out.slot;
     for (int k = 0; k < out.count; ++k) {
       const QSize s = MarkBoxSize(markText(out.first + k), out.markSymbols);
       boxWidth = std::max(boxWidth, s.width());
       boxHeight = std::max(boxHeight, s.height());
     }
-    const double need = boxWidth + ChartLayout::kNameGap;
+    const double need = boxWidth + ChartLayout::kMarkGap;
     out.markLevels = need <= out.slot ? 1
                                       : std::min(ChartLayout::kMaxMarkLevels,
                                                  int(std::ceil(need / std::max(out.slot, 1.0))));

@@ -35,14 +35,15 @@ struct ChartLayoutInput {
 // Where everything goes, in widget pixels.
 struct ChartLayout {
   static constexpr int kArrowLength = 8;
-  static constexpr int kNameGap = 2;  // least space between two names
+  static constexpr int kNameGap = 6;  // least space between two names
+  static constexpr int kMarkGap = 2;  // and between two counts
   static constexpr double kMinNameScale = 0.75;
   static constexpr int kMaxMarkLevels = 4;
   static constexpr int kWallStrip = 4;  // bottom wall under the axis in 2D
 
   QRect plot;      // front of the plotting area; the axis runs along its bottom
   QRect backWall;  // equals plot in 2D, shifted up and right by depth in 3D
-  int depth = 0;   // 3D offset in pixels, 0 in 2D
+  int depth = 0;   // 3D offset in pixels, 0 in 2D; never much deeper than a bar's pitch
   int first = 0;   // first bar on the current page
   int count = 0;   // bars on the current page
   int page = 1;

@@ -1,6 +1,7 @@
 #include "display/chart_widget.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -237,9 +238,11 @@ QFont ResultsChart::nameFont() const {
 }
 
 const ChartLayout& ResultsChart::layout() const {
-  if (layout_) return *layout_;
+  // A hidden widget learns of a new size before its resize event arrives.
+  if (layout_ && layoutSize_ == size()) return *layout_;
   ChartLayoutInput in;
   in.size = size();
+  layoutSize_ = size();
   in.marginLeft = look_.marginLeft;
   in.marginRight = look_.marginRight;
   in.marginBottom = look_.marginBottom;
@@ -261,23 +264,34 @@ const ChartLayout& ResultsChart::layout() const {
   in.headerHeight = header > 0 ? header + kHeaderTop : 0;
 
   const QFontMetrics markFm(look_.marksFont);
-  const QFontMetrics nameFm(nameFont());
+  const QFont nf = nameFont();
+  const QFontMetrics nameFm(nf);
+  if (!(nameWidthsFont_ == nf) || nameWidths_.size() > 4000) {
+    nameWidths_.clear();
+    nameWidthsFont_ = nf;
+  }
+  // Names come back with every reload; measure each once.
+  auto nameWidth = [&](const QString& text) {
+    auto it = nameWidths_.find(text);
+    if (it == nameWidths_.end()) it = nameWidths_.insert(text, nameFm.horizontalAdvance(text));
+    return *it;
+  };
   const bool stacked = stackedNames();
   in.values.reserve(bars_.size());
   in.markTextSizes.reserve(bars_.size());
   in.nameSizes.reserve(bars_.size());
   for (const ChartBar& b : bars_) {
     in.values.push_back(b.value);
-    in.markTextSizes.emplace_back(markFm.horizontalAdvance(QString::number(b.value)),
-                                  markFm.height());
+    const QSizeF count = cachedText(markTexts_, QString::number(b.value), look_.marksFont).size();
+    in.markTextSizes.emplace_back(int(std::ceil(count.width())), markFm.height());
     QSize ns;
     if (stacked) {
       const QStringList chars = Characters(b.name);
       int w = 0;
-      for (const QString& c : chars) w = std::max(w, nameFm.horizontalAdvance(c));
+      for (const QString& c : chars) w = std::max(w, nameWidth(c));
       ns = QSize(w, nameFm.height() * int(chars.size()));
     } else {
-      ns = QSize(nameFm.horizontalAdvance(b.name), nameFm.height());
+      ns = QSize(nameWidth(b.name), nameFm.height());
       if (look_.axisAngle == 90 || look_.axisAngle == 270) ns.transpose();
     }
     in.nameSizes.push_back(ns);
@@ -374,29 +388,64 @@ void ResultsChart::drawWalls(QPainter& p, const ChartLayout& l) const {
   }
 }
 
+const QStaticText& ResultsChart::cachedText(QHash<QString, QStaticText>& cache, const QString& text,
+                                            const QFont& font) const {
+  QFont& cachedFont = &cache == &nameTexts_ ? nameTextsFont_ : markTextsFont_;
+  if (!(cachedFont == font) || cache.size() > 4000) {
+    cache.clear();
+    cachedFont = font;
+  }
+  auto it = cache.find(text);
+  if (it == cache.end()) {
+    QStaticText st(text);
+    st.setTextFormat(Qt::PlainText);
+    st.setPerformanceHint(QStaticText::AggressiveCaching);
+    st.prepare(QTransform(), font);
+    it = cache.insert(text, st);
+  }
+  return *it;
+}
+
 void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
   const int d = l.depth;
-  const QPen pen = look_.barPen ? QPen(look_.barPenColor, 1) : QPen(Qt::NoPen);
-  p.setPen(pen);
+  const QColor penColor = look_.barPenColor;
+  const bool pen = look_.barPen;
+  // Straight edges are filled as one-pixel rectangles (a stroked line is
+  // drawn pixel by pixel); only the short 3D diagonals are stroked.
+  std::vector<QLine> diagonals;
+  p.setPen(Qt::NoPen);
   for (int k = 0; k < l.count; ++k) {
     const QColor c = barColor(l.first + k);
     const QRect r = l.bars[size_t(k)];
     const int x = r.left(), y = r.top(), w = r.width(), h = r.height();
+    const int x2 = x + w - 1, y2 = y + h - 1;  // last pixel column and row
     if (d > 0) {
       // Left to right, so each bar's front covers its left neighbour's side.
-      const QPoint side[4] = {QPoint(x + w, y), QPoint(x + w + d, y - d),
-                              QPoint(x + w + d, y + h - d), QPoint(x + w, y + h)};
-      const QPoint top[4] = {QPoint(x, y), QPoint(x + w, y), QPoint(x + w + d, y - d),
+      const QPoint side[4] = {QPoint(x2 + 1, y), QPoint(x2 + 1 + d, y - d),
+                              QPoint(x2 + 1 + d, y2 + 1 - d), QPoint(x2 + 1, y2 + 1)};
+      const QPoint top[4] = {QPoint(x, y), QPoint(x2 + 1, y), QPoint(x2 + 1 + d, y - d),
                              QPoint(x + d, y - d)};
-      p.setBrush(c.darker(140));
-      if (h > 0) p.drawPolygon(side, 4);
+      if (h > 0) {
+        p.setBrush(c.darker(140));
+        p.drawPolygon(side, 4);
+      }
       p.setBrush(c.lighter(120));
       p.drawPolygon(top, 4);
+      if (pen) {
+        diagonals = {QLine(x, y, x + d, y - d), QLine(x2 + 1, y, x2 + 1 + d, y - d)};
+        if (h > 0) diagonals.emplace_back(x2 + 1, y2 + 1, x2 + 1 + d, y2 + 1 - d);
+        p.setPen(QPen(penColor, 0));
+        p.drawLines(diagonals.data(), int(diagonals.size()));
+        p.setPen(Qt::NoPen);
+        p.fillRect(QRect(x + d, y - d, w + 1, 1), penColor);
+        if (h > 0) p.fillRect(QRect(x2 + 1 + d, y - d, 1, h + 1), penColor);
+        if (h == 0) p.fillRect(QRect(x, y, w, 1), penColor);
+      }
     }
     if (h > 0) {
-      p.setBrush(c);
-      if (look_.barPen) {
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+      if (pen) {
+        p.fillRect(r, penColor);
+        if (w > 2 && h > 2) p.fillRect(r.adjusted(1, 1, -1, -1), c);
       } else {
         p.fillRect(r, c);
       }
@@ -408,68 +457,86 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   if (!look_.marksVisible) return;
   p.setFont(look_.marksFont);
   const int d = l.depth;
-  QLinearGradient fill(0, 0, 0, 1);
-  fill.setCoordinateMode(QGradient::ObjectMode);
-  fill.setColorAt(0, Qt::white);
-  fill.setColorAt(1, QColor(0xFF, 0xF4, 0xB0));
+  const QColor top = Qt::white, bottom(0xFF, 0xF4, 0xB0);
+  const QColor edge(0x30, 0x30, 0x30);
+  // Boxes with their edges and arrows first, then symbols and text.
   for (int k = 0; k < l.count; ++k) {
     const QRect m = l.marks[size_t(k)];
     if (m.isEmpty()) continue;
-    const QRect bar = l.bars[size_t(k)];
     const int ax = l.barCenter(k) + d / 2;
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
-    p.drawLine(ax, bar.top() - d / 2 - 1, ax, m.bottom() + 1);
-    p.setBrush(fill);
-    p.drawRect(m.adjusted(0, 0, -1, -1));
+    const int from = l.bars[size_t(k)].top() - d / 2 - 1;
+    if (from > m.bottom()) {
+      p.fillRect(QRect(ax, m.bottom() + 1, 1, from - m.bottom()), edge);
+    }
+    QLinearGradient g(m.topLeft(), m.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(m, edge);
+    p.fillRect(m.adjusted(1, 1, -1, -1), g);
+  }
+  p.setPen(look_.marksColor);
+  for (int k = 0; k < l.count; ++k) {
+    const QRect m = l.marks[size_t(k)];
+    if (m.isEmpty()) continue;
     QRect text = m;
     if (l.markSymbols) {
       const int s = std::max(4, m.height() - 2 - 6);
       const QRect sym(m.left() + 3, m.top() + (m.height() - s) / 2, s, s);
-      p.setBrush(barColor(l.first + k));
-      p.drawRect(sym.adjusted(0, 0, -1, -1));
+      p.fillRect(sym, edge);
+      p.fillRect(sym.adjusted(1, 1, -1, -1), barColor(l.first + k));
       text.setLeft(sym.right() + 3);
       text.setRight(m.right() - 1);
     }
-    p.setPen(look_.marksColor);
-    p.drawText(text, Qt::AlignCenter, QString::number(bars_[size_t(l.first + k)].value));
+    const QStaticText& st =
+        cachedText(markTexts_, QString::number(bars_[size_t(l.first + k)].value), look_.marksFont);
+    const QSizeF ts = st.size();
+    p.drawStaticText(QPointF(text.left() + (text.width() - ts.width()) / 2.0,
+                             text.top() + (text.height() - ts.height()) / 2.0),
+                     st);
   }
 }
 
 void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
-  const QFont font = nameFont();
+  // Shrunk names are drawn in a smaller font, not under a scaled painter, so
+  // their laid-out text can be kept between redraws.
+  QFont font = nameFont();
+  if (l.nameScale < 1.0) {
+    const int px = QFontInfo(font).pixelSize();
+    font.setPixelSize(std::max(1, int(std::floor(px * l.nameScale))));
+  }
   const QFontMetrics fm(font);
   p.setFont(font);
   p.setPen(look_.axisColor);
   const bool stacked = stackedNames();
-  const double s = l.nameScale;
   for (int k = 0; k < l.count; ++k) {
     const QString& name = bars_[size_t(l.first + k)].name;
     const QRect r = l.names[size_t(k)];
-    p.save();
-    p.translate(r.left() + r.width() / 2.0, r.top());
-    if (s != 1.0) p.scale(s, s);
+    const double cx = r.left() + r.width() / 2.0;
     if (stacked) {
       const int lh = fm.height();
-      int y = 0;
+      int y = r.top();
       for (const QString& c : Characters(name)) {
-        p.drawText(QRectF(-lh, y, 2 * lh, lh), Qt::AlignCenter, c);
+        const QStaticText& st = cachedText(nameTexts_, c, font);
+        p.drawStaticText(QPointF(cx - st.size().width() / 2.0, y), st);
         y += lh;
       }
     } else if (look_.axisAngle == 270 || look_.axisAngle == 90) {
       const int adv = fm.horizontalAdvance(name);
+      p.save();
       if (look_.axisAngle == 270) {
+        p.translate(cx, r.top());
         p.rotate(90);  // reads top to bottom
       } else {
-        p.translate(0, adv);
+        p.translate(cx, r.top() + adv);
         p.rotate(-90);  // reads bottom to top
       }
       p.drawText(QRectF(0, -fm.height() / 2.0, adv, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                  name);
+      p.restore();
     } else {
-      const int adv = fm.horizontalAdvance(name);
-      p.drawText(QRectF(-adv / 2.0 - 1, 0, adv + 2, fm.height()), Qt::AlignCenter, name);
+      const QStaticText& st = cachedText(nameTexts_, name, font);
+      p.drawStaticText(QPointF(cx - st.size().width() / 2.0, r.top()), st);
     }
-    p.restore();
   }
 }
 

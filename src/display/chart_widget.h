@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -153,6 +155,17 @@ class ResultsChart : public QWidget {
   bool stackedNames() const;
 
   mutable std::optional<ChartLayout> layout_;
+  mutable QSize layoutSize_;  // the size layout_ was made for
+  // Laid-out texts, reused from one redraw to the next: names rarely
+  // change and counts repeat. Cleared when their font changes.
+  const QStaticText& cachedText(QHash<QString, QStaticText>& cache, const QString& text,
+                                const QFont& font) const;
+  mutable QHash<QString, QStaticText> nameTexts_;
+  mutable QFont nameTextsFont_;
+  mutable QHash<QString, QStaticText> markTexts_;
+  mutable QFont markTextsFont_;
+  mutable QHash<QString, int> nameWidths_;
+  mutable QFont nameWidthsFont_;
   mutable QPixmap backgroundCache_;
   mutable QString backgroundKey_;
 

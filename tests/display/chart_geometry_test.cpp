@@ -101,6 +101,14 @@ TEST(ChartLayout, ThreeDimensionalViewShiftsTheBackWall) {
   EXPECT_GE(l.backWall.top(), in.headerHeight);
   // The 3D top faces of the tallest bar stay inside the back wall.
   EXPECT_GE(l.bars[2].top() - l.depth, l.backWall.top());
+
+  // Many narrow bars: shallower, so a bar's side does not cover the next bar.
+  in = Bars({1920, 1080}, std::vector<int>(120, 5));
+  in.view3D = true;
+  const ChartLayout many = ComputeChartLayout(in);
+  ExpectSound(in, many);
+  EXPECT_LT(many.depth, many.slot);
+  EXPECT_GE(many.depth, 3);
 }
 
 TEST(ChartLayout, BottomMarginKeepsRoomUnderTheNames) {

@@ -124,7 +124,9 @@ TEST(ResultsChartRendering, ReadableAtProjectorSizes) {
       EXPECT_LE(l.names[size_t(k)].bottom(), c.size.height() - look.marginBottom);
       EXPECT_GE(l.marks[size_t(k)].top(), 0);
     }
-    if (c.vertical) EXPECT_GT(l.names[0].height(), l.names[0].width());
+    if (c.vertical) {
+      EXPECT_GT(l.names[0].height(), l.names[0].width());
+    }
     if (c.mustBeClear) {
       EXPECT_TRUE(Overlaps(l.names).empty()) << "names " << Overlaps(l.names).size();
       EXPECT_TRUE(Overlaps(l.marks).empty()) << "counts " << Overlaps(l.marks).size();

@@ -100,8 +100,10 @@ TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
       {432, 14},   // bars about 60 pixels wide
       {1800, 18},  // about 250: the size stays
   };
+  w->show();
   for (const auto& c : cases) {
-    chart().resize(c.chartWidth, 700);
+    w->resize(c.chartWidth, 700);
+    ASSERT_EQ(chart().width(), c.chartWidth);
     look = chart().look();
     look.axisFont.setPointSize(18);
     chart().setLook(look);
@@ -116,7 +118,7 @@ TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
   w->AutoConfig = false;
   chart().grab();
   EXPECT_FALSE(w->Timer2.isActive());
-  chart().resize(432, 700);
+  w->resize(432, 700);
   w->Timer2Timer();
   EXPECT_EQ(chart().look().axisFont.pointSize(), 18);
 }
