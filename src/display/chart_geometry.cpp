@@ -187,8 +187,11 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
     if (in.marksVisible) {
       const QSize s = MarkBoxSize(markText(j), out.markSymbols);
       const int bottom = bar.y() - out.depth / 2 - ChartLayout::kArrowLength - 1;
-      out.marks[size_t(k)] =
-          QRect(cx + out.depth / 2 - s.width() / 2, bottom - s.height() + 1, s.width(), s.height());
+      QRect m(cx + out.depth / 2 - s.width() / 2, bottom - s.height() + 1, s.width(), s.height());
+      // The outermost counts stay on screen, whole.
+      if (m.left() < 0) m.moveLeft(0);
+      if (m.right() > w - 1) m.moveRight(w - 1);
+      out.marks[size_t(k)] = m;
     }
 
     const QSize ns = nameSize(j);

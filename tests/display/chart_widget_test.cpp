@@ -123,6 +123,8 @@ TEST(ResultsChartRendering, ReadableAtProjectorSizes) {
       // bottom margin that holds the button panel.
       EXPECT_LE(l.names[size_t(k)].bottom(), c.size.height() - look.marginBottom);
       EXPECT_GE(l.marks[size_t(k)].top(), 0);
+      EXPECT_GE(l.marks[size_t(k)].left(), 0);
+      EXPECT_LT(l.marks[size_t(k)].right(), c.size.width());
     }
     if (c.vertical) {
       EXPECT_GT(l.names[0].height(), l.names[0].width());
