@@ -165,8 +165,11 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
   out.namesTop = axisY + 1 + below;
   out.namesBottom = out.namesTop + namesHeight;
 
+  // Crowded counts may climb one level more than their stagger needs, so
+  // that those pushed in from the chart's edges find a free place too.
+  const int markRaise = out.markLevels > 1 ? out.markLevels * (boxHeight + 2) : 0;
   const int markReserve =
-      in.marksVisible ? out.markLevels * (boxHeight + 2) + ChartLayout::kArrowLength : 2;
+      in.marksVisible ? boxHeight + 2 + markRaise + ChartLayout::kArrowLength : 2;
   const int valueTop = std::min(axisY, plotTop + markReserve);
   const int avail = std::max(1, axisY + 1 - valueTop);
   int maxValue = 1;
@@ -199,7 +202,7 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
     const int top = out.namesTop + (in.alternate && k % 2 == 1 ? row0 + 2 : 0);
     out.names[size_t(k)] = QRect(cx - nw / 2, top, nw, nh);
   }
-  if (in.marksVisible) PlaceMarks(out.marks, (out.markLevels - 1) * (boxHeight + 2));
+  if (in.marksVisible) PlaceMarks(out.marks, markRaise);
   return out;
 }
 
