@@ -128,7 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int rows = in.ConsumeIntegralInRange(0, 120);
   for (int r = 0; r < rows && in.remaining_bytes() > 0; ++r) {
     if (in.ConsumeIntegralInRange(0, 15) == 0) {
-      writer->setColumnWidth(in.ConsumeIntegralInRange(-2, 300), in.ConsumeFloatingPoint<double>());
+      const int column = in.ConsumeIntegralInRange(-2, 300);
+      const double width = in.ConsumeIntegralInRange(0, 7) == 0
+                               ? std::numeric_limits<double>::quiet_NaN()
+                               : in.ConsumeFloatingPoint<double>();
+      writer->setColumnWidth(column, width);
     }
     const int columns = in.ConsumeIntegralInRange(0, 40) == 0 ? in.ConsumeIntegralInRange(0, 260)
                                                               : in.ConsumeIntegralInRange(0, 12);

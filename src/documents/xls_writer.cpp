@@ -271,7 +271,8 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells) {
 }
 
 void XlsWriter::setColumnWidth(int column, double characters) {
-  if (column < 0 || column >= kMaxColumns) return;
+  // A width that is not a number leaves the column as it was.
+  if (column < 0 || column >= kMaxColumns || std::isnan(characters)) return;
   const quint16 width = quint16(std::clamp(characters, 0.0, 255.0) * 256);
   auto it = std::find_if(widths_.begin(), widths_.end(),
                          [&](const auto& w) { return w.first == column; });
