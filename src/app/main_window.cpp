@@ -93,7 +93,12 @@ void Tfrm_main::BuildControls() {
   btn_ok->setCheckable(true);
   btn_ok->setFocusPolicy(Qt::StrongFocus);
   btn_ok->hide();
-  connect(btn_ok, &QAbstractButton::clicked, this, [this] { Guard([this] { btn_okClick(); }); });
+  // A click leaves the button pressed; only a completed confirmation
+  // releases it.
+  connect(btn_ok, &QAbstractButton::clicked, this, [this] {
+    btn_ok->setChecked(true);
+    Guard([this] { btn_okClick(); });
+  });
 
   auto label = [this](const char* name, const QString& text) {
     auto* l = new QLabel(text, pnl_lbls);

@@ -63,6 +63,7 @@ TEST(MainWindow, FirstStartWithoutBallotTable) {
   EXPECT_TRUE(w.N_Start->isVisible());
   EXPECT_FALSE(w.N_BarColor->isVisible());
   EXPECT_TRUE(w.RunEnded);
+  EXPECT_EQ(w.aq().size(), 2u);
   EXPECT_EQ(w.DBChart->barCount(), 2);
   EXPECT_TRUE(s.prompter.shown.empty());
   // Ctrl+Z and F9 before any run do nothing; Ctrl+S starts one.
@@ -157,7 +158,8 @@ TEST(MainWindow, PhaseTable) {
     for (const Row& r : rows) {
       QAction* a = w.*(r.action);
       EXPECT_EQ(a->isVisible(), bool(r.shown[ph])) << r.item << " phase " << ph;
-      EXPECT_EQ(a->isEnabled(), bool(r.enabled[ph])) << r.item << " phase " << ph;
+      // Qt reports a hidden action as disabled; only a shown one has a state that matters.
+      if (r.shown[ph]) EXPECT_EQ(a->isEnabled(), bool(r.enabled[ph])) << r.item << " phase " << ph;
     }
     EXPECT_EQ(w.N_hxr_nxr->menuAction()->isVisible(), ph != EndedAfterStart);
     EXPECT_EQ(w.btn_ok->isVisibleTo(&w), ph == Started || ph == Resumed) << ph;
