@@ -48,7 +48,6 @@ void Tfrm_main::N_importClick() {
 
   // The ballots are stored; the chart and the counters follow them.
   ReloadCandidates();
-  election().CountBallots();
   CountBallots();
   prompter().message(MergeSucceededText(appended));
 }
