@@ -23,8 +23,7 @@ max_len() {
 }
 
 export QT_QPA_PLATFORM=offscreen
-# Qt is not instrumented: its frames need the slow unwinder to show up.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-fast_unwind_on_malloc=0:detect_leaks=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 failed=""
 for seeds in fuzz/corpus/*/; do
@@ -44,6 +43,14 @@ for seeds in fuzz/corpus/*/; do
       -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" \
       "$work" >"$artifacts/log" 2>&1; then
     tail -n 60 "$artifacts/log" >&2
+    # Qt is not instrumented: frames inside it need the slow unwinder, which
+    # is too slow for fuzzing but shows the whole stack of the one input.
+    input=$(ls -t "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* \
+      "$artifacts"/oom-* 2>/dev/null | head -n 1 || true)
+    if [ -n "$input" ]; then
+      echo "fuzz: full stack of $input" >&2
+      ASAN_OPTIONS=fast_unwind_on_malloc=0 "$exe" "$input" 2>&1 | grep -E '^ +#|ERROR|check failed|runtime error' | head -n 60 >&2 || true
+    fi
     echo "fuzz: $name FAILED (log and input in $artifacts)" >&2
     failed="$failed $name"
   else
