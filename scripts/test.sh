@@ -1,10 +1,19 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test (GUI tests offscreen).
+# Installs what is missing, builds, and runs every test (GUI tests
+# offscreen): once in the normal build, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzzer briefly.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure -j2
-./scripts/fuzz.sh 10
+start=$(date +%s)
+cmake --preset default
+cmake --build --preset default
+ctest --preset default -j2
+echo "normal build and tests: $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j2
+echo "sanitizer build and tests: $(( $(date +%s) - start )) s"

@@ -80,11 +80,14 @@ void Tfrm_main::ShowTotals() {
   lbl_wxp->setText(InvalidLabelText(c.invalid));
   lbl_qxp->setText(AbstainedLabelText(c.abstained));
   lbl_all->setText(TotalLabelText(c.total));
+  // The labels keep their places and size themselves to their texts.
+  for (QLabel* l : {lbl_yxp, lbl_wxp, lbl_qxp, lbl_all}) l->adjustSize();
 }
 
 void Tfrm_main::ShowLastBallotNo() {
   if (!Showno) return;
   lbl_no->setText(LastBallotLabelText(election_->LastBallotNo()));
+  lbl_no->adjustSize();
 }
 
 void Tfrm_main::RecountCandidates() {

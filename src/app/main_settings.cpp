@@ -77,6 +77,7 @@ void Tfrm_main::LoadSettings() {
   ChartLook look = DBChart->look();
   // 8.-10.
   look.view3D = s.read(keys::View3D);
+  look.view3DWalls = false;
   look.barPen = s.read(keys::BarPen);
   look.alternate = s.read(keys::Alternate);
   // 11. Background picture, or the gradient.

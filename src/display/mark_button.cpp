@@ -104,7 +104,10 @@ void MarkButton::paintEvent(QPaintEvent*) {
   const QString caption = text();
   const int off = down ? 1 : 0;
   p.setPen(fontColor_);
-  if (layout_ == Layout::GlyphLeft) {
+  if (Tag == 100) {
+    // The confirm button carries a caption only.
+    p.drawText(r.translated(off, off), Qt::AlignCenter, caption);
+  } else if (layout_ == Layout::GlyphLeft) {
     const int tw = fm.horizontalAdvance(caption);
     const int gap = caption.isEmpty() ? 0 : 4;
     const int total = 16 + gap + tw;

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "display/chart_widget.h"
+#include "display/mark_button.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+using namespace qm;
+
+// The window as the hall sees it during a run: info labels inside the row
+// and apart, mark buttons under their bars. With QM_SHOT_DIR set the
+// pictures are saved for a look.
+TEST(MainWindowLook, CountingRunOnTheProjector) {
+  const QString shots = qEnvironmentVariable("QM_SHOT_DIR");
+  for (int n : {5, 12, 40}) {
+    qm::test::ProgramFolder pf;
+    const QString family = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张");
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+      names << family.mid(i % family.size(), 1) + QStringLiteral("明华国庆").mid(i / family.size(), 1 + i % 2);
+    pf.addCandidates(names);
+    qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\n");
+    qm::test::ScriptedPrompter p;
+    Tfrm_main w(pf.path(), p);
+    w.FormCreate();
+    w.setGeometry(0, 0, 1920, 1080);
+    w.show();
+    w.N_Start->trigger();
+    w.Timer1.stop();
+    w.CreateMarkButtons();
+    w.ctrlDown = [] { return false; };
+    for (int b = 0; b < 30; ++b) {
+      for (int i = 0; i < n; i += 1 + b % 3) w.MarkButtons[size_t(i)]->click();
+      if (CountYes([&] {
+            std::vector<int> m;
+            for (auto* x : w.MarkButtons) m.push_back(x->Tag);
+            return m;
+          }()) > 5 || CountYes([&] {
+            std::vector<int> m;
+            for (auto* x : w.MarkButtons) m.push_back(x->Tag);
+            return m;
+          }()) == 0)
+        p.answers.push_back(Prompter::Answer::Ok);
+      w.btn_okClick();
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.btn_ok->isVisible());
+    const QImage img = w.grab().toImage();
+    if (!shots.isEmpty()) {
+      QDir().mkpath(shots);
+      img.save(shots + QStringLiteral("/main_%1.png").arg(n));
+    }
+    // The labels of the info row stand inside the window, left to right,
+    // without overlapping.
+    QList<QWidget*> row{w.btn_ok, w.lbl_bdy, w.lbl_yxp, w.lbl_wxp, w.lbl_qxp, w.lbl_all, w.lbl_no};
+    for (int i = 0; i < row.size(); ++i) {
+      const QRect r(row[i]->mapTo(&w, QPoint(0, 0)), row[i]->size());
+      EXPECT_TRUE(w.rect().contains(r)) << n << " " << row[i]->objectName().toStdString();
+      if (i > 0) {
+        const QRect prev(row[i - 1]->mapTo(&w, QPoint(0, 0)), row[i - 1]->size());
+        EXPECT_LE(prev.right(), r.left()) << row[i]->objectName().toStdString();
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      const QRect r(w.MarkButtons[size_t(i)]->mapTo(&w, QPoint(0, 0)), w.MarkButtons[size_t(i)]->size());
+      EXPECT_TRUE(w.rect().contains(r)) << n << " button " << i;
+    }
+  }
+}
