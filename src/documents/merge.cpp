@@ -106,9 +106,24 @@ DbError ReadError(const QString& path, const DbError& e) {
   return DbError(QStringLiteral("无法读取数据库文件“%1”：%2").arg(name, e.message()));
 }
 
+// A file in write-ahead-log mode (format bytes 18 and 19) cannot be read
+// without the engine making -wal and -shm files beside it, and this program
+// leaves its own files in rollback-journal mode; such a file is refused.
+bool IsWalFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(20);
+  return head.size() == 20 && (head.at(18) == 2 || head.at(19) == 2);
+}
+
 Database OpenReadOnly(const QString& path) {
   const QString problem = CheckDatabaseSignature(path);
   if (!problem.isEmpty()) throw DbError(problem);
+  if (IsWalFile(path)) {
+    throw DbError(QStringLiteral("数据库文件“%1”处于预写日志模式，无法只读打开。"
+                                 "请先在原计票站用本程序打开它一次，再重新复制过来合并。")
+                      .arg(QDir::toNativeSeparators(path)));
+  }
   try {
     Database db = Database::open(path, Database::Mode::ReadOnly);
     Harden(db);
