@@ -17,3 +17,5 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j2
 echo "sanitizer build and tests: $(( $(date +%s) - start )) s"
+
+./scripts/fuzz.sh 10
