@@ -18,4 +18,6 @@ cmake --build --preset asan
 ctest --preset asan -j2
 echo "sanitizer build and tests: $(( $(date +%s) - start )) s"
 
+start=$(date +%s)
 ./scripts/fuzz.sh 10
+echo "fuzzers: $(( $(date +%s) - start )) s"

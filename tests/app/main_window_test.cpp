@@ -159,7 +159,9 @@ TEST(MainWindow, PhaseTable) {
       QAction* a = w.*(r.action);
       EXPECT_EQ(a->isVisible(), bool(r.shown[ph])) << r.item << " phase " << ph;
       // Qt reports a hidden action as disabled; only a shown one has a state that matters.
-      if (r.shown[ph]) EXPECT_EQ(a->isEnabled(), bool(r.enabled[ph])) << r.item << " phase " << ph;
+      if (r.shown[ph]) {
+        EXPECT_EQ(a->isEnabled(), bool(r.enabled[ph])) << r.item << " phase " << ph;
+      }
     }
     EXPECT_EQ(w.N_hxr_nxr->menuAction()->isVisible(), ph != EndedAfterStart);
     EXPECT_EQ(w.btn_ok->isVisibleTo(&w), ph == Started || ph == Resumed) << ph;
@@ -189,7 +191,9 @@ TEST(MainWindow, SortByNameFailedRenumbersOnlyWhenNoRunIsOpen) {
     s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
     s.pf.open().exec(QStringLiteral("update abc set id=id*5"));
     s.writeIni(runOpen ? "[SYSTEM]\r\nsortbynamefailed=1\r\nzcjs=0\r\n" : "[SYSTEM]\r\nsortbynamefailed=1\r\n");
-    if (runOpen) ASSERT_TRUE(Election(s.pf.open()).CreateDetailTable());
+    if (runOpen) {
+      ASSERT_TRUE(Election(s.pf.open()).CreateDetailTable());
+    }
     s.start();
     const QStringList msgs = s.prompter.messages();
     ASSERT_EQ(msgs.size(), 1);

@@ -4,6 +4,12 @@
 
 #include <QDialog>
 
+// GCC 12 reports copies of std::optional<QString> out of a deque as maybe
+// uninitialised; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace qm::test {
 
 namespace {
