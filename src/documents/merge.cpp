@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "db/schema.h"
+#include "db/statement.h"
 #include "tally/election.h"
 
 #ifdef Q_OS_UNIX
@@ -53,35 +54,6 @@ sqlite3* Handle(Database& db) {
 QString EngineError(sqlite3* h) {
   return QString::fromUtf8(sqlite3_errmsg(h));
 }
-
-// A prepared statement of the engine's own interface, finalized on scope exit.
-class Statement {
- public:
-  Statement(sqlite3* h, const QString& sql) : h_(h) {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK) {
-      const QString msg = EngineError(h);
-      sqlite3_finalize(st_);
-      st_ = nullptr;
-      throw DbError(msg);
-    }
-  }
-  ~Statement() { sqlite3_finalize(st_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt* get() const { return st_; }
-  // True for a row, false when done; throws on an error.
-  bool step() {
-    const int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw DbError(EngineError(h_));
-  }
-
- private:
-  sqlite3* h_;
-  sqlite3_stmt* st_ = nullptr;
-};
 
 // Another station's file may come from anywhere: its schema gets no trust
 // and no statement of this connection can change it.
@@ -291,7 +263,7 @@ int OtherStation::BallotCount() {
 
 QByteArray OtherStation::Fingerprint(const QStringList& columns) {
   CheckColumns(columns);
-  Statement sel(Handle(db_), QStringLiteral("select ") + ColumnList(columns) +
+  Statement sel(db_, QStringLiteral("select ") + ColumnList(columns) +
                                  QStringLiteral(" from detail order by \"id\""));
   return HashRows(sel, columns, nullptr);
 }
@@ -326,7 +298,7 @@ std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& o
   const QString hex = QString::fromLatin1(fingerprint.toHex());
   // An entry counts only while its ballots are still in detail, numbered as
   // they were appended: a new counting run or a cleared table forgets it.
-  Statement sel(Handle(db),
+  Statement sel(db,
                 QStringLiteral("select ") + ColumnList(columns) +
                     QStringLiteral(" from detail where id between ? and ? order by id"));
   for (const Entry& e : entries) {
@@ -396,11 +368,11 @@ std::pair<int, qint64> CopyAttached(Database& own, const QString& list) {
 // read URIs in an ATTACH.
 std::pair<int, qint64> CopyRows(Database& own, OtherStation& other, const QString& list, int n) {
   sqlite3* h = Handle(own);
-  Statement sel(Handle(other.db()),
+  Statement sel(other.db(),
                 QStringLiteral("select ") + list + QStringLiteral(" from detail order by \"id\""));
   QStringList marks;
   for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-  Statement ins(h, QStringLiteral("insert into detail(") + list + QStringLiteral(") values(") +
+  Statement ins(own, QStringLiteral("insert into detail(") + list + QStringLiteral(") values(") +
                        marks.join(QLatin1Char(',')) + QLatin1Char(')'));
   int copied = 0;
   qint64 firstId = 0;

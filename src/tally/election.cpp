@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
+#include "db/statement.h"
+
 namespace qm {
 
 QString ValidLabelText(int n) { return QStringLiteral("有效票：%1").arg(n); }
@@ -106,18 +108,10 @@ Election::Tally Election::FullTally() {
   const QByteArray valid = kTypeValid.toUtf8();
   const QByteArray invalid = kTypeInvalid.toUtf8();
   const QByteArray abstained = kTypeAbstained.toUtf8();
-  sqlite3* h = db_.rawHandle();
-  if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
-  sqlite3_stmt* st = nullptr;
-  const QByteArray sqlUtf8 = sql.toUtf8();
-  if (sqlite3_prepare_v2(h, sqlUtf8.constData(), int(sqlUtf8.size()), &st, nullptr) != SQLITE_OK) {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
-    sqlite3_finalize(st);
-    throw DbError(msg);
-  }
+  Statement stmt(db_, sql);
+  sqlite3_stmt* st = stmt.get();
   const int n = int(t.columns.size());
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  while (stmt.step()) {
     ++t.counters.total;
     const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const int typeLen = sqlite3_column_bytes(st, 0);
@@ -152,12 +146,6 @@ Election::Tally Election::FullTally() {
       }
     }
   }
-  if (rc != SQLITE_DONE) {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
-    sqlite3_finalize(st);
-    throw DbError(msg);
-  }
-  sqlite3_finalize(st);
   t.valid = true;
   return t;
 }
