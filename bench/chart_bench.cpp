@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include "app/platform.h"
 #include "display/chart_widget.h"
@@ -52,6 +53,23 @@ BENCHMARK(BM_RedrawAfterReload)
     ->Args({300, 0})
     ->Args({40, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The same into a pixmap, the screen's own format, as a window's backing
+// store is.
+void BM_RedrawIntoPixmap(benchmark::State& state) {
+  qm::ResultsChart chart;
+  chart.resize(1920, 1080);
+  chart.setLook(Look(true));
+  QPixmap pm(1920, 1080);
+  int round = 0;
+  for (auto _ : state) {
+    chart.setBars(Bars(300, ++round));
+    QPainter p(&pm);
+    chart.paintChart(p);
+    p.end();
+  }
+}
+BENCHMARK(BM_RedrawIntoPixmap)->Unit(benchmark::kMillisecond);
 
 // A look change: the background is drawn afresh too.
 void BM_RedrawNewLook(benchmark::State& state) {

@@ -282,8 +282,8 @@ const ChartLayout& ResultsChart::layout() const {
   in.nameSizes.reserve(bars_.size());
   for (const ChartBar& b : bars_) {
     in.values.push_back(b.value);
-    const QSizeF count = cachedText(markTexts_, QString::number(b.value), look_.marksFont).size();
-    in.markTextSizes.emplace_back(int(std::ceil(count.width())), markFm.height());
+    in.markTextSizes.emplace_back(int(std::ceil(markTextWidth(QString::number(b.value)))),
+                                  markFm.height());
     QSize ns;
     if (stacked) {
       const QStringList chars = Characters(b.name);
@@ -301,38 +301,18 @@ const ChartLayout& ResultsChart::layout() const {
 }
 
 void ResultsChart::drawBackground(QPainter& p) const {
-  // The background changes rarely; redraws reuse it.
-  const QString key =
-      QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8|%9")
-          .arg(width())
-          .arg(height())
-          .arg(backImage_.isNull() ? 0 : backImage_.cacheKey())
-          .arg(look_.gradientVisible)
-          .arg(look_.gradientStart.name() + look_.gradientMiddle.name() + look_.gradientEnd.name())
-          .arg(look_.gradientBalance)
-          .arg(look_.gradientDirection)
-          .arg(look_.backgroundColor.name())
-          .arg(devicePixelRatioF());
-  if (key != backgroundKey_ || backgroundCache_.isNull()) {
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    QPixmap pm(QSize(int(width() * dpr), int(height() * dpr)));
-    pm.setDevicePixelRatio(dpr);
-    QPainter bp(&pm);
-    const QRect r(0, 0, width(), height());
-    if (!backImage_.isNull()) {
-      bp.setRenderHint(QPainter::SmoothPixmapTransform);
-      bp.drawImage(r, backImage_);
-    } else if (look_.gradientVisible) {
-      FillGradient(bp, r, look_.gradientStart, look_.gradientMiddle, look_.gradientEnd,
-                   look_.gradientBalance, look_.gradientDirection);
-    } else {
-      bp.fillRect(r, look_.backgroundColor);
-    }
-    bp.end();
-    backgroundCache_ = pm;
-    backgroundKey_ = key;
+  const QRect r(0, 0, width(), height());
+  if (!backImage_.isNull()) {
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(r, backImage_);
+    p.restore();
+  } else if (look_.gradientVisible) {
+    FillGradient(p, r, look_.gradientStart, look_.gradientMiddle, look_.gradientEnd,
+                 look_.gradientBalance, look_.gradientDirection);
+  } else {
+    p.fillRect(r, look_.backgroundColor);
   }
-  p.drawPixmap(0, 0, backgroundCache_);
 }
 
 void ResultsChart::drawHeader(QPainter& p) const {
@@ -388,22 +368,64 @@ void ResultsChart::drawWalls(QPainter& p, const ChartLayout& l) const {
   }
 }
 
-const QStaticText& ResultsChart::cachedText(QHash<QString, QStaticText>& cache, const QString& text,
-                                            const QFont& font) const {
-  QFont& cachedFont = &cache == &nameTexts_ ? nameTextsFont_ : markTextsFont_;
-  if (!(cachedFont == font) || cache.size() > 4000) {
-    cache.clear();
-    cachedFont = font;
+const QStaticText& ResultsChart::cachedText(const QString& text, const QFont& font) const {
+  if (!(nameTextsFont_ == font) || nameTexts_.size() > 4000) {
+    nameTexts_.clear();
+    nameTextsFont_ = font;
   }
-  auto it = cache.find(text);
-  if (it == cache.end()) {
+  auto it = nameTexts_.find(text);
+  if (it == nameTexts_.end()) {
     QStaticText st(text);
     st.setTextFormat(Qt::PlainText);
     st.setPerformanceHint(QStaticText::AggressiveCaching);
     st.prepare(QTransform(), font);
-    it = cache.insert(text, st);
+    it = nameTexts_.insert(text, st);
   }
   return *it;
+}
+
+qreal ResultsChart::markTextWidth(const QString& text) const {
+  const QFontMetricsF fm(look_.marksFont);
+  qreal w = 0;
+  for (QChar c : text) w += fm.horizontalAdvance(c);
+  return w;
+}
+
+const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
+  auto it = markGlyphs_.find(c);
+  if (it != markGlyphs_.end()) return *it;
+  const QFontMetricsF fm(look_.marksFont);
+  const int pad = markGlyphPad_;
+  MarkGlyph g;
+  g.advance = fm.horizontalAdvance(c);
+  const QSizeF logical(std::ceil(g.advance) + 2 * pad, std::ceil(fm.height()) + 2 * pad);
+  g.image = QImage((logical * markGlyphsDpr_).toSize(), QImage::Format_ARGB32_Premultiplied);
+  g.image.setDevicePixelRatio(markGlyphsDpr_);
+  g.image.fill(Qt::transparent);
+  QPainter gp(&g.image);
+  gp.setFont(look_.marksFont);
+  gp.setPen(markGlyphsColor_);
+  gp.drawText(QPointF(pad, pad + fm.ascent()), QString(c));
+  gp.end();
+  return *markGlyphs_.insert(c, g);
+}
+
+const QImage& ResultsChart::markBox(QSize size) const {
+  const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+  auto it = markBoxes_.find(key);
+  if (it != markBoxes_.end()) return *it;
+  if (markBoxes_.size() > 64) markBoxes_.clear();
+  QImage img(size * markBoxesDpr_, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(markBoxesDpr_);
+  const QRect m(QPoint(0, 0), size);
+  QPainter bp(&img);
+  QLinearGradient g(m.topLeft(), m.bottomLeft());
+  g.setColorAt(0, Qt::white);
+  g.setColorAt(1, QColor(0xFF, 0xF4, 0xB0));
+  bp.fillRect(m, QColor(0x30, 0x30, 0x30));
+  bp.fillRect(m.adjusted(1, 1, -1, -1), g);
+  bp.end();
+  return *markBoxes_.insert(key, img);
 }
 
 void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
@@ -421,16 +443,33 @@ void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
     const int x2 = x + w - 1, y2 = y + h - 1;  // last pixel column and row
     if (d > 0) {
       // Left to right, so each bar's front covers its left neighbour's side.
-      const QPoint side[4] = {QPoint(x2 + 1, y), QPoint(x2 + 1 + d, y - d),
-                              QPoint(x2 + 1 + d, y2 + 1 - d), QPoint(x2 + 1, y2 + 1)};
-      const QPoint top[4] = {QPoint(x, y), QPoint(x2 + 1, y), QPoint(x2 + 1 + d, y - d),
-                             QPoint(x + d, y - d)};
+      // The faces are parallelograms; filled row by row as rectangles (the
+      // pixels a polygon fill would cover), which costs a fraction of a
+      // polygon fill for a tall bar.
+      const QColor light = c.lighter(120);
+      for (int s = 0; s < d; ++s) p.fillRect(QRect(x + s, y - 1 - s, w, 1), light);
       if (h > 0) {
-        p.setBrush(c.darker(140));
-        p.drawPolygon(side, 4);
+        const QColor dark = c.darker(140);
+        // Column t of the side covers rows y-1-t .. y2-1-t.
+        const int band = h - d + 1;  // rows that every column covers
+        for (int s = 0; s < d - 1; ++s) {  // the slanted top edge
+          const int row = y - d + s;
+          const int t0 = std::max(0, y - 1 - row), t1 = std::min(d - 1, y2 - 1 - row);
+          if (t0 <= t1) p.fillRect(QRect(x2 + 1 + t0, row, t1 - t0 + 1, 1), dark);
+        }
+        if (band > 0) {
+          p.fillRect(QRect(x2 + 1, y - 1, d, band), dark);
+          for (int row = y - 1 + band; row <= y2 - 1; ++row) {
+            const int t1 = std::min(d - 1, y2 - 1 - row);
+            if (t1 >= 0) p.fillRect(QRect(x2 + 1, row, t1 + 1, 1), dark);
+          }
+        } else {
+          for (int row = y - 1; row <= y2 - 1; ++row) {
+            const int t0 = std::max(0, y - 1 - row), t1 = std::min(d - 1, y2 - 1 - row);
+            if (t0 <= t1) p.fillRect(QRect(x2 + 1 + t0, row, t1 - t0 + 1, 1), dark);
+          }
+        }
       }
-      p.setBrush(c.lighter(120));
-      p.drawPolygon(top, 4);
       if (pen) {
         diagonals = {QLine(x, y, x + d, y - d), QLine(x2 + 1, y, x2 + 1 + d, y - d)};
         if (h > 0) diagonals.emplace_back(x2 + 1, y2 + 1, x2 + 1 + d, y2 + 1 - d);
@@ -455,10 +494,22 @@ void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
 
 void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   if (!look_.marksVisible) return;
-  p.setFont(look_.marksFont);
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  if (!(markGlyphsFont_ == look_.marksFont) || markGlyphsColor_ != look_.marksColor ||
+      markGlyphsDpr_ != dpr) {
+    markGlyphs_.clear();
+    markGlyphsFont_ = look_.marksFont;
+    markGlyphsColor_ = look_.marksColor;
+    markGlyphsDpr_ = dpr;
+    markGlyphPad_ = QFontMetrics(look_.marksFont).height() / 3 + 1;
+  }
+  if (markBoxesDpr_ != dpr) {
+    markBoxes_.clear();
+    markBoxesDpr_ = dpr;
+  }
   const int d = l.depth;
-  const QColor top = Qt::white, bottom(0xFF, 0xF4, 0xB0);
   const QColor edge(0x30, 0x30, 0x30);
+  const qreal textHeight = QFontMetricsF(look_.marksFont).height();
   // Boxes with their edges and arrows first, then symbols and text.
   for (int k = 0; k < l.count; ++k) {
     const QRect m = l.marks[size_t(k)];
@@ -468,13 +519,8 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
     if (from > m.bottom()) {
       p.fillRect(QRect(ax, m.bottom() + 1, 1, from - m.bottom()), edge);
     }
-    QLinearGradient g(m.topLeft(), m.bottomLeft());
-    g.setColorAt(0, top);
-    g.setColorAt(1, bottom);
-    p.fillRect(m, edge);
-    p.fillRect(m.adjusted(1, 1, -1, -1), g);
+    p.drawImage(m.topLeft(), markBox(m.size()));
   }
-  p.setPen(look_.marksColor);
   for (int k = 0; k < l.count; ++k) {
     const QRect m = l.marks[size_t(k)];
     if (m.isEmpty()) continue;
@@ -487,12 +533,14 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
       text.setLeft(sym.right() + 3);
       text.setRight(m.right() - 1);
     }
-    const QStaticText& st =
-        cachedText(markTexts_, QString::number(bars_[size_t(l.first + k)].value), look_.marksFont);
-    const QSizeF ts = st.size();
-    p.drawStaticText(QPointF(text.left() + (text.width() - ts.width()) / 2.0,
-                             text.top() + (text.height() - ts.height()) / 2.0),
-                     st);
+    const QString count = QString::number(bars_[size_t(l.first + k)].value);
+    qreal x = text.left() + (text.width() - markTextWidth(count)) / 2.0;
+    const qreal top = text.top() + (text.height() - textHeight) / 2.0;
+    for (QChar c : count) {
+      const MarkGlyph& g = markGlyph(c);
+      p.drawImage(QPointF(x - markGlyphPad_, top - markGlyphPad_), g.image);
+      x += g.advance;
+    }
   }
 }
 
@@ -516,7 +564,7 @@ void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
       const int lh = fm.height();
       int y = r.top();
       for (const QString& c : Characters(name)) {
-        const QStaticText& st = cachedText(nameTexts_, c, font);
+        const QStaticText& st = cachedText(c, font);
         p.drawStaticText(QPointF(cx - st.size().width() / 2.0, y), st);
         y += lh;
       }
@@ -534,20 +582,46 @@ void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
                  name);
       p.restore();
     } else {
-      const QStaticText& st = cachedText(nameTexts_, name, font);
+      const QStaticText& st = cachedText(name, font);
       p.drawStaticText(QPointF(cx - st.size().width() / 2.0, r.top()), st);
     }
   }
 }
 
+void ResultsChart::drawStaticLayer(QPainter& p, const ChartLayout& l) const {
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  LayerKey key;
+  key.size = size();
+  key.dpr = dpr;
+  key.image = backImage_.isNull() ? 0 : backImage_.cacheKey();
+  key.look = look_;
+  key.plot = l.plot;
+  key.backWall = l.backWall;
+  key.depth = l.depth;
+  key.nameScale = l.nameScale;
+  key.nameRects = l.names;
+  key.names.reserve(size_t(l.count));
+  for (int k = 0; k < l.count; ++k) key.names.push_back(bars_[size_t(l.first + k)].name);
+  if (!layerKey_ || !(*layerKey_ == key) || layer_.isNull()) {
+    QPixmap pm(QSize(int(width() * dpr), int(height() * dpr)));
+    pm.setDevicePixelRatio(dpr);
+    QPainter lp(&pm);
+    drawBackground(lp);
+    drawHeader(lp);
+    drawWalls(lp, l);
+    drawNames(lp, l);
+    lp.end();
+    layer_ = pm;
+    layerKey_ = std::move(key);
+  }
+  p.drawPixmap(0, 0, layer_);
+}
+
 void ResultsChart::paintChart(QPainter& p) const {
   const ChartLayout& l = layout();
-  drawBackground(p);
-  drawHeader(p);
-  drawWalls(p, l);
+  drawStaticLayer(p, l);
   drawBars(p, l);
   drawMarks(p, l);
-  drawNames(p, l);
 }
 
 void ResultsChart::paintEvent(QPaintEvent*) {

@@ -145,6 +145,9 @@ class ResultsChart : public QWidget {
 
  private:
   void invalidateLayout();
+  // Background, title block, walls and names: everything a new count leaves
+  // alone, drawn once into a layer and reused until one of them changes.
+  void drawStaticLayer(QPainter& p, const ChartLayout& l) const;
   void drawBackground(QPainter& p) const;
   void drawWalls(QPainter& p, const ChartLayout& l) const;
   void drawBars(QPainter& p, const ChartLayout& l) const;
@@ -156,18 +159,47 @@ class ResultsChart : public QWidget {
 
   mutable std::optional<ChartLayout> layout_;
   mutable QSize layoutSize_;  // the size layout_ was made for
-  // Laid-out texts, reused from one redraw to the next: names rarely
-  // change and counts repeat. Cleared when their font changes.
-  const QStaticText& cachedText(QHash<QString, QStaticText>& cache, const QString& text,
-                                const QFont& font) const;
+  // Laid-out names, reused from one redraw to the next. Cleared when their
+  // font changes.
+  const QStaticText& cachedText(const QString& text, const QFont& font) const;
   mutable QHash<QString, QStaticText> nameTexts_;
   mutable QFont nameTextsFont_;
-  mutable QHash<QString, QStaticText> markTexts_;
-  mutable QFont markTextsFont_;
   mutable QHash<QString, int> nameWidths_;
   mutable QFont nameWidthsFont_;
-  mutable QPixmap backgroundCache_;
-  mutable QString backgroundKey_;
+
+  // What the static layer was drawn from.
+  struct LayerKey {
+    QSize size;
+    qreal dpr = 0;
+    qint64 image = 0;
+    ChartLook look;
+    QRect plot, backWall;
+    int depth = 0;
+    double nameScale = 1.0;
+    std::vector<QRect> nameRects;
+    std::vector<QString> names;
+    bool operator==(const LayerKey&) const = default;
+  };
+  mutable std::optional<LayerKey> layerKey_;
+  mutable QPixmap layer_;
+
+  // Counts change with every ballot: they are set from one image per
+  // character instead of being laid out as text each time.
+  struct MarkGlyph {
+    QImage image;  // the character at (pad, pad + ascent)
+    qreal advance = 0;
+  };
+  const MarkGlyph& markGlyph(QChar c) const;
+  qreal markTextWidth(const QString& text) const;
+  mutable QHash<QChar, MarkGlyph> markGlyphs_;
+  mutable QFont markGlyphsFont_;
+  mutable QColor markGlyphsColor_;
+  mutable qreal markGlyphsDpr_ = 0;
+  mutable int markGlyphPad_ = 0;
+  // Count boxes (edge and shading) by size.
+  const QImage& markBox(QSize size) const;
+  mutable QHash<quint64, QImage> markBoxes_;
+  mutable qreal markBoxesDpr_ = 0;
 
   std::vector<ChartBar> bars_;
   std::vector<std::optional<QColor>> ownColors_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
+#include <functional>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -168,6 +170,122 @@ TEST(ResultsChart, PaintsBarsInTheirColours) {
   // The bar without votes is not drawn over the back wall.
   EXPECT_NE(img.pixelColor(l.barLefts[2] + l.barWidth / 2, l.plot.bottom() - 20),
             ResultsChart::PaletteColor(2));
+}
+
+TEST(ResultsChart, ThreeDimensionalFacesAreShaded) {
+  ResultsChart chart;
+  chart.resize(600, 500);
+  ChartLook look;
+  look.view3D = true;
+  look.marksVisible = false;
+  look.barPen = false;
+  chart.setLook(look);
+  chart.setBars({{QStringLiteral("甲"), 10}, {QStringLiteral("乙"), 6}});
+  const QImage img = chart.grab().toImage();
+  const ChartLayout& l = chart.layout();
+  ASSERT_GE(l.depth, 3);
+  const QRect r = l.bars[0];
+  const QColor c = ResultsChart::PaletteColor(0);
+  // Shaded colours are converted from HSV: allow one step per channel.
+  auto near = [&](QPoint pt, const QColor& want) {
+    const QColor got = img.pixelColor(pt);
+    return std::abs(got.red() - want.red()) <= 1 && std::abs(got.green() - want.green()) <= 1 &&
+           std::abs(got.blue() - want.blue()) <= 1;
+  };
+  const QColor side = c.darker(140).toRgb(), top = c.lighter(120).toRgb();
+  EXPECT_EQ(img.pixelColor(r.center()), c);
+  // The side runs up and to the right by the depth, the top above the front.
+  EXPECT_TRUE(near(QPoint(r.right() + 1, r.center().y()), side));
+  EXPECT_TRUE(near(QPoint(r.right() + l.depth, r.center().y()), side));
+  EXPECT_TRUE(near(QPoint(r.right() + l.depth, r.bottom() - l.depth), side));
+  EXPECT_FALSE(near(QPoint(r.right() + l.depth + 1, r.center().y()), side));
+  EXPECT_FALSE(near(QPoint(r.right() + 1, r.bottom()), side));
+  EXPECT_TRUE(near(QPoint(r.center().x(), r.top() - 1), top));
+  EXPECT_TRUE(near(QPoint(r.center().x() + l.depth / 2, r.top() - l.depth), top));
+  EXPECT_FALSE(near(QPoint(r.center().x(), r.top() - l.depth - 1), top));
+}
+
+// Parts of the picture are kept between redraws; whatever changes, the
+// picture must be the one a chart drawn from scratch shows.
+TEST(ResultsChart, RedrawsFollowEveryChange) {
+  const std::vector<ChartBar> bars = {
+      {QStringLiteral("王小明"), 12}, {QStringLiteral("李华"), 7}, {QStringLiteral("张三丰"), 30}};
+  const struct {
+    const char* what;
+    std::function<void(ResultsChart&)> change;
+  } cases[] = {
+      {"new counts",
+       [&](ResultsChart& c) {
+         auto b = bars;
+         b[1].value = 1234;
+         b[2].value = 0;
+         c.setBars(b);
+       }},
+      {"renamed candidate",
+       [&](ResultsChart& c) {
+         auto b = bars;
+         b[0].name = QStringLiteral("赵四");
+         c.setBars(b);
+       }},
+      {"own bar colour", [](ResultsChart& c) { c.setBarColor(1, Qt::darkCyan); }},
+      {"title", [](ResultsChart& c) { c.setTitleText(QStringLiteral("第二轮投票\r\n")); }},
+      {"background colour",
+       [](ResultsChart& c) {
+         ChartLook l = c.look();
+         l.gradientVisible = false;
+         l.backgroundColor = QColor(0x20, 0x80, 0x20);
+         c.setLook(l);
+       }},
+      {"count colour",
+       [](ResultsChart& c) {
+         ChartLook l = c.look();
+         l.marksColor = Qt::red;
+         c.setLook(l);
+       }},
+      {"name colour",
+       [](ResultsChart& c) {
+         ChartLook l = c.look();
+         l.axisColor = Qt::blue;
+         c.setLook(l);
+       }},
+      {"3D off",
+       [](ResultsChart& c) {
+         ChartLook l = c.look();
+         l.view3D = false;
+         c.setLook(l);
+       }},
+      {"background picture",
+       [](ResultsChart& c) {
+         QImage img(64, 48, QImage::Format_RGB32);
+         img.fill(QColor(0xC0, 0x40, 0x40));
+         c.setBackgroundImage(img);
+       }},
+      {"size", [](ResultsChart& c) { c.resize(700, 520); }},
+  };
+  auto render = [](const ResultsChart& c) {
+    QImage img(c.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    c.paintChart(p);
+    return img;
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    ResultsChart reused;
+    reused.resize(640, 480);
+    reused.setLook(StartLook());
+    reused.setBars(bars);
+    const QImage before = render(reused);
+    tc.change(reused);
+    const QImage after = render(reused);
+
+    ResultsChart fresh;
+    fresh.resize(640, 480);
+    fresh.setLook(StartLook());
+    fresh.setBars(bars);
+    tc.change(fresh);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, render(fresh));
+  }
 }
 
 TEST(ResultsChart, TitleTextIsLinesEndingInCrLf) {
