@@ -264,6 +264,7 @@ const ChartLayout& ResultsChart::layout() const {
   in.headerHeight = header > 0 ? header + kHeaderTop : 0;
 
   const QFontMetrics markFm(look_.marksFont);
+  const QFontMetricsF markFmF(look_.marksFont);
   const QFont nf = nameFont();
   const QFontMetrics nameFm(nf);
   if (!(nameWidthsFont_ == nf) || nameWidths_.size() > 4000) {
@@ -282,7 +283,7 @@ const ChartLayout& ResultsChart::layout() const {
   in.nameSizes.reserve(bars_.size());
   for (const ChartBar& b : bars_) {
     in.values.push_back(b.value);
-    in.markTextSizes.emplace_back(int(std::ceil(markTextWidth(QString::number(b.value)))),
+    in.markTextSizes.emplace_back(int(std::ceil(MarkTextWidth(markFmF, QString::number(b.value)))),
                                   markFm.height());
     QSize ns;
     if (stacked) {
@@ -384,8 +385,7 @@ const QStaticText& ResultsChart::cachedText(const QString& text, const QFont& fo
   return *it;
 }
 
-qreal ResultsChart::markTextWidth(const QString& text) const {
-  const QFontMetricsF fm(look_.marksFont);
+qreal ResultsChart::MarkTextWidth(const QFontMetricsF& fm, const QString& text) {
   qreal w = 0;
   for (QChar c : text) w += fm.horizontalAdvance(c);
   return w;
@@ -395,18 +395,36 @@ const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
   auto it = markGlyphs_.find(c);
   if (it != markGlyphs_.end()) return *it;
   const QFontMetricsF fm(look_.marksFont);
-  const int pad = markGlyphPad_;
+  const qreal dpr = markGlyphsDpr_;
+  // Drawn with room all round, then cut down to the ink on whole pixels, so
+  // each count blends as few pixels as it can.
+  const int pad = int(std::ceil(fm.height() / 3)) + 1;
   MarkGlyph g;
   g.advance = fm.horizontalAdvance(c);
-  const QSizeF logical(std::ceil(g.advance) + 2 * pad, std::ceil(fm.height()) + 2 * pad);
-  g.image = QImage((logical * markGlyphsDpr_).toSize(), QImage::Format_ARGB32_Premultiplied);
-  g.image.setDevicePixelRatio(markGlyphsDpr_);
-  g.image.fill(Qt::transparent);
-  QPainter gp(&g.image);
+  const QSize logical(int(std::ceil(g.advance)) + 2 * pad, int(std::ceil(fm.height())) + 2 * pad);
+  QImage full(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+  full.setDevicePixelRatio(dpr);
+  full.fill(Qt::transparent);
+  QPainter gp(&full);
   gp.setFont(look_.marksFont);
   gp.setPen(markGlyphsColor_);
   gp.drawText(QPointF(pad, pad + fm.ascent()), QString(c));
   gp.end();
+  QRect ink;
+  for (int y = 0; y < full.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(full.constScanLine(y));
+    for (int x = 0; x < full.width(); ++x) {
+      if (qAlpha(line[x]) != 0) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  if (!ink.isEmpty()) {
+    const QRect cell(QPoint(int(std::floor(ink.left() / dpr)), int(std::floor(ink.top() / dpr))),
+                     QPoint(int(std::ceil((ink.right() + 1) / dpr)) - 1,
+                            int(std::ceil((ink.bottom() + 1) / dpr)) - 1));
+    g.image = full.copy(QRect((cell.topLeft() * dpr), cell.size() * dpr));
+    g.image.setDevicePixelRatio(dpr);
+    g.offset = QPointF(cell.left() - pad, cell.top() - pad);
+  }
   return *markGlyphs_.insert(c, g);
 }
 
@@ -415,7 +433,7 @@ const QImage& ResultsChart::markBox(QSize size) const {
   auto it = markBoxes_.find(key);
   if (it != markBoxes_.end()) return *it;
   if (markBoxes_.size() > 64) markBoxes_.clear();
-  QImage img(size * markBoxesDpr_, QImage::Format_ARGB32_Premultiplied);
+  QImage img(size * markBoxesDpr_, QImage::Format_RGB32);  // opaque: copied, not blended
   img.setDevicePixelRatio(markBoxesDpr_);
   const QRect m(QPoint(0, 0), size);
   QPainter bp(&img);
@@ -435,6 +453,10 @@ void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
   // Straight edges are filled as one-pixel rectangles (a stroked line is
   // drawn pixel by pixel); only the short 3D diagonals are stroked.
   std::vector<QLine> diagonals;
+  // The 3D faces are parallelograms, filled row by row as rectangles (the
+  // pixels a polygon fill would cover): far cheaper than a polygon fill for
+  // a tall bar.
+  std::vector<QRect> faces;
   p.setPen(Qt::NoPen);
   for (int k = 0; k < l.count; ++k) {
     const QColor c = barColor(l.first + k);
@@ -443,32 +465,27 @@ void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
     const int x2 = x + w - 1, y2 = y + h - 1;  // last pixel column and row
     if (d > 0) {
       // Left to right, so each bar's front covers its left neighbour's side.
-      // The faces are parallelograms; filled row by row as rectangles (the
-      // pixels a polygon fill would cover), which costs a fraction of a
-      // polygon fill for a tall bar.
-      const QColor light = c.lighter(120);
-      for (int s = 0; s < d; ++s) p.fillRect(QRect(x + s, y - 1 - s, w, 1), light);
+      faces.clear();
+      for (int s = 0; s < d; ++s) faces.emplace_back(x + s, y - 1 - s, w, 1);
+      p.setBrush(c.lighter(120));
+      p.drawRects(faces.data(), int(faces.size()));
       if (h > 0) {
-        const QColor dark = c.darker(140);
-        // Column t of the side covers rows y-1-t .. y2-1-t.
-        const int band = h - d + 1;  // rows that every column covers
-        for (int s = 0; s < d - 1; ++s) {  // the slanted top edge
-          const int row = y - d + s;
+        // Column t of the side covers rows y-1-t .. y2-1-t; rows covered
+        // alike are merged into one rectangle.
+        faces.clear();
+        for (int row = y - d; row <= y2 - 1; ++row) {
           const int t0 = std::max(0, y - 1 - row), t1 = std::min(d - 1, y2 - 1 - row);
-          if (t0 <= t1) p.fillRect(QRect(x2 + 1 + t0, row, t1 - t0 + 1, 1), dark);
-        }
-        if (band > 0) {
-          p.fillRect(QRect(x2 + 1, y - 1, d, band), dark);
-          for (int row = y - 1 + band; row <= y2 - 1; ++row) {
-            const int t1 = std::min(d - 1, y2 - 1 - row);
-            if (t1 >= 0) p.fillRect(QRect(x2 + 1, row, t1 + 1, 1), dark);
-          }
-        } else {
-          for (int row = y - 1; row <= y2 - 1; ++row) {
-            const int t0 = std::max(0, y - 1 - row), t1 = std::min(d - 1, y2 - 1 - row);
-            if (t0 <= t1) p.fillRect(QRect(x2 + 1 + t0, row, t1 - t0 + 1, 1), dark);
+          if (t0 > t1) continue;
+          QRect span(x2 + 1 + t0, row, t1 - t0 + 1, 1);
+          if (!faces.empty() && faces.back().left() == span.left() &&
+              faces.back().width() == span.width() && faces.back().bottom() == row - 1) {
+            faces.back().setBottom(row);
+          } else {
+            faces.push_back(span);
           }
         }
+        p.setBrush(c.darker(140));
+        p.drawRects(faces.data(), int(faces.size()));
       }
       if (pen) {
         diagonals = {QLine(x, y, x + d, y - d), QLine(x2 + 1, y, x2 + 1 + d, y - d)};
@@ -501,7 +518,6 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
     markGlyphsFont_ = look_.marksFont;
     markGlyphsColor_ = look_.marksColor;
     markGlyphsDpr_ = dpr;
-    markGlyphPad_ = QFontMetrics(look_.marksFont).height() / 3 + 1;
   }
   if (markBoxesDpr_ != dpr) {
     markBoxes_.clear();
@@ -509,7 +525,8 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   }
   const int d = l.depth;
   const QColor edge(0x30, 0x30, 0x30);
-  const qreal textHeight = QFontMetricsF(look_.marksFont).height();
+  const QFontMetricsF fm(look_.marksFont);
+  const qreal textHeight = fm.height();
   // Boxes with their edges and arrows first, then symbols and text.
   for (int k = 0; k < l.count; ++k) {
     const QRect m = l.marks[size_t(k)];
@@ -534,11 +551,11 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
       text.setRight(m.right() - 1);
     }
     const QString count = QString::number(bars_[size_t(l.first + k)].value);
-    qreal x = text.left() + (text.width() - markTextWidth(count)) / 2.0;
+    qreal x = text.left() + (text.width() - MarkTextWidth(fm, count)) / 2.0;
     const qreal top = text.top() + (text.height() - textHeight) / 2.0;
     for (QChar c : count) {
       const MarkGlyph& g = markGlyph(c);
-      p.drawImage(QPointF(x - markGlyphPad_, top - markGlyphPad_), g.image);
+      if (!g.image.isNull()) p.drawImage(QPointF(x, top) + g.offset, g.image);
       x += g.advance;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -186,16 +187,16 @@ class ResultsChart : public QWidget {
   // Counts change with every ballot: they are set from one image per
   // character instead of being laid out as text each time.
   struct MarkGlyph {
-    QImage image;  // the character at (pad, pad + ascent)
+    QImage image;    // the ink only; null for a blank
+    QPointF offset;  // of the image from the top left of the text line
     qreal advance = 0;
   };
   const MarkGlyph& markGlyph(QChar c) const;
-  qreal markTextWidth(const QString& text) const;
+  static qreal MarkTextWidth(const QFontMetricsF& fm, const QString& text);
   mutable QHash<QChar, MarkGlyph> markGlyphs_;
   mutable QFont markGlyphsFont_;
   mutable QColor markGlyphsColor_;
   mutable qreal markGlyphsDpr_ = 0;
-  mutable int markGlyphPad_ = 0;
   // Count boxes (edge and shading) by size.
   const QImage& markBox(QSize size) const;
   mutable QHash<quint64, QImage> markBoxes_;
