@@ -120,6 +120,53 @@ void FillGradient(QPainter& p, const QRectF& r, const QColor& start, const QColo
   }
 }
 
+}  // namespace
+
+// Straight edges are filled as one-pixel rectangles (a stroked line is drawn
+// pixel by pixel); only the short 3D diagonals are stroked.
+void ResultsChart::PaintBar(QPainter& p, const QRect& r, const BarStyle& style) {
+  const int d = style.depth;
+  const QColor c = style.color;
+  const QColor penColor = style.penColor;
+  const bool pen = style.pen;
+  const int x = r.left(), y = r.top(), w = r.width(), h = r.height();
+  const int x2 = x + w - 1, y2 = y + h - 1;  // last pixel column and row
+  p.setPen(Qt::NoPen);
+  if (d > 0) {
+    const QPoint side[4] = {QPoint(x2 + 1, y), QPoint(x2 + 1 + d, y - d),
+                            QPoint(x2 + 1 + d, y2 + 1 - d), QPoint(x2 + 1, y2 + 1)};
+    const QPoint top[4] = {QPoint(x, y), QPoint(x2 + 1, y), QPoint(x2 + 1 + d, y - d),
+                           QPoint(x + d, y - d)};
+    if (h > 0) {
+      p.setBrush(c.darker(140));
+      p.drawPolygon(side, 4);
+    }
+    p.setBrush(c.lighter(120));
+    p.drawPolygon(top, 4);
+    if (pen) {
+      std::vector<QLine> diagonals = {QLine(x, y, x + d, y - d),
+                                      QLine(x2 + 1, y, x2 + 1 + d, y - d)};
+      if (h > 0) diagonals.emplace_back(x2 + 1, y2 + 1, x2 + 1 + d, y2 + 1 - d);
+      p.setPen(QPen(penColor, 0));
+      p.drawLines(diagonals.data(), int(diagonals.size()));
+      p.setPen(Qt::NoPen);
+      p.fillRect(QRect(x + d, y - d, w + 1, 1), penColor);
+      if (h > 0) p.fillRect(QRect(x2 + 1 + d, y - d, 1, h + 1), penColor);
+      if (h == 0) p.fillRect(QRect(x, y, w, 1), penColor);
+    }
+  }
+  if (h > 0) {
+    if (pen) {
+      p.fillRect(r, penColor);
+      if (w > 2 && h > 2) p.fillRect(r.adjusted(1, 1, -1, -1), c);
+    } else {
+      p.fillRect(r, c);
+    }
+  }
+}
+
+namespace {
+
 constexpr int kHeaderTop = 4;
 constexpr int kHeaderGap = 2;
 
@@ -448,65 +495,66 @@ const QImage& ResultsChart::markBox(QSize size) const {
 
 void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
   const int d = l.depth;
-  const QColor penColor = look_.barPenColor;
-  const bool pen = look_.barPen;
-  // Straight edges are filled as one-pixel rectangles (a stroked line is
-  // drawn pixel by pixel); only the short 3D diagonals are stroked.
-  std::vector<QLine> diagonals;
-  // The 3D faces are parallelograms, filled row by row as rectangles (the
-  // pixels a polygon fill would cover): far cheaper than a polygon fill for
-  // a tall bar.
-  std::vector<QRect> faces;
-  p.setPen(Qt::NoPen);
-  for (int k = 0; k < l.count; ++k) {
-    const QColor c = barColor(l.first + k);
-    const QRect r = l.bars[size_t(k)];
-    const int x = r.left(), y = r.top(), w = r.width(), h = r.height();
-    const int x2 = x + w - 1, y2 = y + h - 1;  // last pixel column and row
-    if (d > 0) {
-      // Left to right, so each bar's front covers its left neighbour's side.
-      faces.clear();
-      for (int s = 0; s < d; ++s) faces.emplace_back(x + s, y - 1 - s, w, 1);
-      p.setBrush(c.lighter(120));
-      p.drawRects(faces.data(), int(faces.size()));
-      if (h > 0) {
-        // Column t of the side covers rows y-1-t .. y2-1-t; rows covered
-        // alike are merged into one rectangle.
-        faces.clear();
-        for (int row = y - d; row <= y2 - 1; ++row) {
-          const int t0 = std::max(0, y - 1 - row), t1 = std::min(d - 1, y2 - 1 - row);
-          if (t0 > t1) continue;
-          QRect span(x2 + 1 + t0, row, t1 - t0 + 1, 1);
-          if (!faces.empty() && faces.back().left() == span.left() &&
-              faces.back().width() == span.width() && faces.back().bottom() == row - 1) {
-            faces.back().setBottom(row);
-          } else {
-            faces.push_back(span);
-          }
-        }
-        p.setBrush(c.darker(140));
-        p.drawRects(faces.data(), int(faces.size()));
-      }
-      if (pen) {
-        diagonals = {QLine(x, y, x + d, y - d), QLine(x2 + 1, y, x2 + 1 + d, y - d)};
-        if (h > 0) diagonals.emplace_back(x2 + 1, y2 + 1, x2 + 1 + d, y2 + 1 - d);
-        p.setPen(QPen(penColor, 0));
-        p.drawLines(diagonals.data(), int(diagonals.size()));
-        p.setPen(Qt::NoPen);
-        p.fillRect(QRect(x + d, y - d, w + 1, 1), penColor);
-        if (h > 0) p.fillRect(QRect(x2 + 1 + d, y - d, 1, h + 1), penColor);
-        if (h == 0) p.fillRect(QRect(x, y, w, 1), penColor);
-      }
-    }
-    if (h > 0) {
-      if (pen) {
-        p.fillRect(r, penColor);
-        if (w > 2 && h > 2) p.fillRect(r.adjusted(1, 1, -1, -1), c);
-      } else {
-        p.fillRect(r, c);
-      }
-    }
+  const qreal dprF = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const int dpr = int(std::lround(dprF));
+  // A 3D bar is its top (the top face and the upper ends of the side),
+  // rows that repeat all the way down, and its foot: both ends and one of
+  // those rows come from a small image per colour, which is far cheaper than
+  // filling the faces anew for every bar. Short bars are kept whole.
+  const bool sprites = d > 0 && dpr >= 1 && qFuzzyCompare(dprF, qreal(dpr)) &&
+                       p.transform().type() <= QTransform::TxTranslate;
+  if (barSpritesDpr_ != dpr) {
+    barSprites_.clear();
+    barSpritesDpr_ = dpr;
   }
+  // The repeating row is stretched: pixel for pixel, never blended with
+  // its neighbours.
+  const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Left to right, so each bar's front covers its left neighbour's side.
+  for (int k = 0; k < l.count; ++k) {
+    BarStyle style{barColor(l.first + k), d, look_.barPen, look_.barPenColor};
+    const QRect r = l.bars[size_t(k)];
+    if (!sprites) {
+      PaintBar(p, r, style);
+      continue;
+    }
+    const int x = r.left(), y = r.top(), w = r.width(), h = r.height();
+    const int across = w + d + 1;  // front, side and the pen's right edge
+    if (h <= d) {
+      p.drawImage(QPoint(x, y - d), barSprite(style, w, h));
+      continue;
+    }
+    // The template bar is d + 2 high: top rows 0..d, one repeating row d + 1,
+    // foot rows d + 2 .. 2d + 2.
+    const QImage& t = barSprite(style, w, -1);
+    const int foot = y + h - d;  // first row of the foot
+    p.drawImage(QRect(x, y - d, across, d + 1), t, QRect(0, 0, across * dpr, (d + 1) * dpr));
+    if (foot > y + 1) {
+      p.drawImage(QRect(x, y + 1, across, foot - y - 1), t,
+                  QRect(0, (d + 1) * dpr, across * dpr, dpr));
+    }
+    p.drawImage(QRect(x, foot, across, d + 1), t,
+                QRect(0, (d + 2) * dpr, across * dpr, (d + 1) * dpr));
+  }
+  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+const QImage& ResultsChart::barSprite(const BarStyle& style, int width, int height) const {
+  const BarSpriteKey key{style.color.rgba(), style.penColor.rgba(), width, style.depth, height,
+                         style.pen};
+  auto it = barSprites_.find(key);
+  if (it != barSprites_.end()) return *it;
+  if (barSprites_.size() > 1024) barSprites_.clear();
+  const int d = style.depth;
+  const int h = height < 0 ? d + 2 : height;
+  QImage img(QSize(width + d + 1, h + d + 1) * barSpritesDpr_, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(barSpritesDpr_);
+  img.fill(Qt::transparent);
+  QPainter bp(&img);
+  PaintBar(bp, QRect(0, d, width, h), style);
+  bp.end();
+  return *barSprites_.insert(key, img);
 }
 
 void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {

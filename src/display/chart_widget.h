@@ -144,6 +144,18 @@ class ResultsChart : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
+ public:
+  // How one bar is drawn.
+  struct BarStyle {
+    QColor color;
+    int depth = 0;  // 3D offset in pixels
+    bool pen = true;
+    QColor penColor;
+  };
+  // Draws one bar straight onto p: the front face r, and in 3D the top and
+  // side behind it. Redraws set bars from images made with it.
+  static void PaintBar(QPainter& p, const QRect& r, const BarStyle& style);
+
  private:
   void invalidateLayout();
   // Background, title block, walls and names: everything a new count leaves
@@ -197,6 +209,20 @@ class ResultsChart : public QWidget {
   mutable QFont markGlyphsFont_;
   mutable QColor markGlyphsColor_;
   mutable qreal markGlyphsDpr_ = 0;
+  // Bars: a 3D bar of a given colour and width, d + 2 high (height -1) or
+  // exactly as high as a short bar, with transparent corners.
+  struct BarSpriteKey {
+    QRgb color, penColor;
+    int width, depth, height;
+    bool pen;
+    bool operator==(const BarSpriteKey&) const = default;
+    friend size_t qHash(const BarSpriteKey& k, size_t seed = 0) {
+      return qHashMulti(seed, k.color, k.penColor, k.width, k.depth, k.height, k.pen);
+    }
+  };
+  const QImage& barSprite(const BarStyle& style, int width, int height) const;
+  mutable QHash<BarSpriteKey, QImage> barSprites_;
+  mutable int barSpritesDpr_ = 0;
   // Count boxes (edge and shading) by size.
   const QImage& markBox(QSize size) const;
   mutable QHash<quint64, QImage> markBoxes_;

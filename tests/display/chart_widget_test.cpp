@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPainter>
 #include <functional>
+#include <set>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -197,12 +198,58 @@ TEST(ResultsChart, ThreeDimensionalFacesAreShaded) {
   // The side runs up and to the right by the depth, the top above the front.
   EXPECT_TRUE(near(QPoint(r.right() + 1, r.center().y()), side));
   EXPECT_TRUE(near(QPoint(r.right() + l.depth, r.center().y()), side));
-  EXPECT_TRUE(near(QPoint(r.right() + l.depth, r.bottom() - l.depth), side));
+  EXPECT_TRUE(near(QPoint(r.right() + l.depth, r.bottom() - l.depth - 1), side));
   EXPECT_FALSE(near(QPoint(r.right() + l.depth + 1, r.center().y()), side));
-  EXPECT_FALSE(near(QPoint(r.right() + 1, r.bottom()), side));
+  EXPECT_FALSE(near(QPoint(r.right() + l.depth, r.bottom()), side));
+  EXPECT_FALSE(near(QPoint(r.right() + 1, r.bottom() + 1), side));
   EXPECT_TRUE(near(QPoint(r.center().x(), r.top() - 1), top));
   EXPECT_TRUE(near(QPoint(r.center().x() + l.depth / 2, r.top() - l.depth), top));
   EXPECT_FALSE(near(QPoint(r.center().x(), r.top() - l.depth - 1), top));
+}
+
+// Bars are set from images of their top, one repeating row and their foot;
+// every height, from none to a few pixels over the depth, must come out as
+// the bar drawn straight.
+TEST(ResultsChart, BarsMatchTheBarDrawnStraight) {
+  for (const bool pen : {true, false}) {
+    SCOPED_TRACE(pen ? "outlined" : "plain");
+    ResultsChart chart;
+    chart.resize(900, 400);
+    ChartLook look;
+    look.view3D = true;
+    look.barPen = pen;
+    look.view3DWalls = false;
+    look.gradientVisible = false;
+    look.backgroundColor = QColor(0xEE, 0xEE, 0xEE);
+    look.titleVisible = look.subtitleVisible = look.marksVisible = false;
+    look.marginBottom = 20;
+    chart.setLook(look);
+    std::vector<ChartBar> bars;
+    for (int v = 0; v < 40; ++v) bars.push_back({QString(), v});
+    bars.push_back({QString(), 600});
+    chart.setBars(bars);
+    chart.setBarColor(3, QColor(0x12, 0x34, 0x56));
+
+    QImage shown(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&shown);
+    chart.paintChart(p);
+    p.end();
+
+    const ChartLayout& l = chart.layout();
+    ASSERT_GE(l.depth, 3);
+    std::set<int> heights;
+    QImage straight(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    straight.fill(look.backgroundColor);
+    QPainter q(&straight);
+    for (int k = 0; k < l.count; ++k) {
+      heights.insert(l.bars[size_t(k)].height());
+      ResultsChart::PaintBar(q, l.bars[size_t(k)],
+                             {chart.barColor(k), l.depth, pen, look.barPenColor});
+    }
+    q.end();
+    for (int h = 0; h <= l.depth + 2; ++h) EXPECT_TRUE(heights.count(h)) << "no bar " << h << " high";
+    EXPECT_EQ(shown, straight);
+  }
 }
 
 // Parts of the picture are kept between redraws; whatever changes, the
