@@ -168,6 +168,8 @@ void ResultsChart::PaintBar(QPainter& p, const QRect& r, const BarStyle& style) 
 namespace {
 
 constexpr int kHeaderTop = 4;
+// Edges of the count boxes, their arrows and colour squares.
+constexpr QRgb kMarkEdge = 0x303030;
 constexpr int kHeaderGap = 2;
 
 }  // namespace
@@ -442,7 +444,7 @@ const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
   auto it = markGlyphs_.find(c);
   if (it != markGlyphs_.end()) return *it;
   const QFontMetricsF fm(look_.marksFont);
-  const qreal dpr = markGlyphsDpr_;
+  const qreal dpr = imagesDpr_;
   // Drawn with room all round, then cut down to the ink on whole pixels, so
   // each count blends as few pixels as it can.
   const int pad = int(std::ceil(fm.height() / 3)) + 1;
@@ -480,14 +482,14 @@ const QImage& ResultsChart::markBox(QSize size) const {
   auto it = markBoxes_.find(key);
   if (it != markBoxes_.end()) return *it;
   if (markBoxes_.size() > 64) markBoxes_.clear();
-  QImage img(size * markBoxesDpr_, QImage::Format_RGB32);  // opaque: copied, not blended
-  img.setDevicePixelRatio(markBoxesDpr_);
+  QImage img(size * imagesDpr_, QImage::Format_RGB32);  // opaque: copied, not blended
+  img.setDevicePixelRatio(imagesDpr_);
   const QRect m(QPoint(0, 0), size);
   QPainter bp(&img);
   QLinearGradient g(m.topLeft(), m.bottomLeft());
   g.setColorAt(0, Qt::white);
   g.setColorAt(1, QColor(0xFF, 0xF4, 0xB0));
-  bp.fillRect(m, QColor(0x30, 0x30, 0x30));
+  bp.fillRect(m, kMarkEdge);
   bp.fillRect(m.adjusted(1, 1, -1, -1), g);
   bp.end();
   return *markBoxes_.insert(key, img);
@@ -495,18 +497,13 @@ const QImage& ResultsChart::markBox(QSize size) const {
 
 void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
   const int d = l.depth;
-  const qreal dprF = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const int dpr = int(std::lround(dprF));
+  const int dpr = int(std::lround(imagesDpr_));
   // A 3D bar is its top (the top face and the upper ends of the side),
   // rows that repeat all the way down, and its foot: both ends and one of
   // those rows come from a small image per colour, which is far cheaper than
   // filling the faces anew for every bar. Short bars are kept whole.
-  const bool sprites = d > 0 && dpr >= 1 && qFuzzyCompare(dprF, qreal(dpr)) &&
+  const bool sprites = d > 0 && dpr >= 1 && qFuzzyCompare(imagesDpr_, qreal(dpr)) &&
                        p.transform().type() <= QTransform::TxTranslate;
-  if (barSpritesDpr_ != dpr) {
-    barSprites_.clear();
-    barSpritesDpr_ = dpr;
-  }
   // The repeating row is stretched: pixel for pixel, never blended with
   // its neighbours.
   const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
@@ -548,8 +545,9 @@ const QImage& ResultsChart::barSprite(const BarStyle& style, int width, int heig
   if (barSprites_.size() > 1024) barSprites_.clear();
   const int d = style.depth;
   const int h = height < 0 ? d + 2 : height;
-  QImage img(QSize(width + d + 1, h + d + 1) * barSpritesDpr_, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(barSpritesDpr_);
+  const int dpr = int(std::lround(imagesDpr_));
+  QImage img(QSize(width + d + 1, h + d + 1) * dpr, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
   img.fill(Qt::transparent);
   QPainter bp(&img);
   PaintBar(bp, QRect(0, d, width, h), style);
@@ -559,20 +557,8 @@ const QImage& ResultsChart::barSprite(const BarStyle& style, int width, int heig
 
 void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   if (!look_.marksVisible) return;
-  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  if (!(markGlyphsFont_ == look_.marksFont) || markGlyphsColor_ != look_.marksColor ||
-      markGlyphsDpr_ != dpr) {
-    markGlyphs_.clear();
-    markGlyphsFont_ = look_.marksFont;
-    markGlyphsColor_ = look_.marksColor;
-    markGlyphsDpr_ = dpr;
-  }
-  if (markBoxesDpr_ != dpr) {
-    markBoxes_.clear();
-    markBoxesDpr_ = dpr;
-  }
   const int d = l.depth;
-  const QColor edge(0x30, 0x30, 0x30);
+  const QColor edge = kMarkEdge;
   const QFontMetricsF fm(look_.marksFont);
   const qreal textHeight = fm.height();
   // Boxes with their edges and arrows first, then symbols and text.
@@ -682,8 +668,24 @@ void ResultsChart::drawStaticLayer(QPainter& p, const ChartLayout& l) const {
   p.drawPixmap(0, 0, layer_);
 }
 
+void ResultsChart::prepareImages(const QPainter& p) const {
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  if (imagesDpr_ != dpr) {
+    markGlyphs_.clear();
+    markBoxes_.clear();
+    barSprites_.clear();
+    imagesDpr_ = dpr;
+  }
+  if (!(markGlyphsFont_ == look_.marksFont) || markGlyphsColor_ != look_.marksColor) {
+    markGlyphs_.clear();
+    markGlyphsFont_ = look_.marksFont;
+    markGlyphsColor_ = look_.marksColor;
+  }
+}
+
 void ResultsChart::paintChart(QPainter& p) const {
   const ChartLayout& l = layout();
+  prepareImages(p);
   drawStaticLayer(p, l);
   drawBars(p, l);
   drawMarks(p, l);

@@ -161,6 +161,9 @@ class ResultsChart : public QWidget {
   // Background, title block, walls and names: everything a new count leaves
   // alone, drawn once into a layer and reused until one of them changes.
   void drawStaticLayer(QPainter& p, const ChartLayout& l) const;
+  // Drops the cached images made for another device pixel ratio, and the
+  // glyphs made for another count font or colour.
+  void prepareImages(const QPainter& p) const;
   void drawBackground(QPainter& p) const;
   void drawWalls(QPainter& p, const ChartLayout& l) const;
   void drawBars(QPainter& p, const ChartLayout& l) const;
@@ -208,7 +211,7 @@ class ResultsChart : public QWidget {
   mutable QHash<QChar, MarkGlyph> markGlyphs_;
   mutable QFont markGlyphsFont_;
   mutable QColor markGlyphsColor_;
-  mutable qreal markGlyphsDpr_ = 0;
+  mutable qreal imagesDpr_ = 0;  // of the glyphs, count boxes and bars below
   // Bars: a 3D bar of a given colour and width, d + 2 high (height -1) or
   // exactly as high as a short bar, with transparent corners.
   struct BarSpriteKey {
@@ -222,18 +225,14 @@ class ResultsChart : public QWidget {
   };
   const QImage& barSprite(const BarStyle& style, int width, int height) const;
   mutable QHash<BarSpriteKey, QImage> barSprites_;
-  mutable int barSpritesDpr_ = 0;
   // Count boxes (edge and shading) by size.
   const QImage& markBox(QSize size) const;
   mutable QHash<quint64, QImage> markBoxes_;
-  mutable qreal markBoxesDpr_ = 0;
 
   std::vector<ChartBar> bars_;
   std::vector<std::optional<QColor>> ownColors_;
   ChartLook look_;
   QImage backImage_;
-  std::vector<int> lastBarLefts_;
-  int lastBarWidth_ = 0;
 
  public:
   // The background picture (empty image: none).
