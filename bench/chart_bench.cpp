@@ -60,11 +60,11 @@ void BM_RedrawIntoPixmap(benchmark::State& state) {
   qm::ResultsChart chart;
   chart.resize(1920, 1080);
   chart.setLook(Look(true));
-  QPixmap pm(1920, 1080);
+  QPixmap pixmap(1920, 1080);
   int round = 0;
   for (auto _ : state) {
     chart.setBars(Bars(300, ++round));
-    QPainter p(&pm);
+    QPainter p(&pixmap);
     chart.paintChart(p);
     p.end();
   }

@@ -28,7 +28,8 @@ struct Fixture {
     {
       Transaction tx(db);
       for (int i = 0; i < c; ++i)
-        db.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {i + 1, QStringLiteral("候选人%1").arg(i + 1)});
+        db.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"),
+                {i + 1, QStringLiteral("候选人%1").arg(i + 1)});
       tx.commit();
     }
     e.CreateDetailTable();
@@ -37,8 +38,8 @@ struct Fixture {
     QSqlQuery q(db.handle());
     QStringList cols, qs;
     for (const QString& col : e.DetailColumns()) cols << QuoteIdent(col), qs << QStringLiteral("?");
-    q.prepare(QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) + QStringLiteral(") values(") +
-              qs.join(QLatin1Char(',')) + QLatin1Char(')'));
+    q.prepare(QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) +
+              QStringLiteral(") values(") + qs.join(QLatin1Char(',')) + QLatin1Char(')'));
     const QString letters[3] = {QStringLiteral(" "), QStringLiteral("O"), QStringLiteral("X")};
     for (int b = 0; b < ballots; ++b) {
       q.bindValue(0, b % 10 == 0 ? kTypeInvalid : kTypeValid);
@@ -58,11 +59,18 @@ void NaiveRecount(Database& db) {
   while (q.next()) names << q.value(0).toString();
   for (const QString& n : names) {
     const QString c = QuoteIdent(n);
-    const qint64 zc = db.scalarInt(QStringLiteral("select count(id) as cnt from detail where 票类型='有效票' and ") + c + QStringLiteral("='O'"));
+    const qint64 zc = db.scalarInt(
+        QStringLiteral("select count(id) as cnt from detail where 票类型='有效票' and ") + c +
+        QStringLiteral("='O'"));
     db.exec(QStringLiteral("update abc set zc=? where xm=?"), {zc, n});
-    const qint64 bzc = db.scalarInt(QStringLiteral("select count(id) as cnt from detail where 票类型='有效票' and ") + c + QStringLiteral("='X'"));
+    const qint64 bzc = db.scalarInt(
+        QStringLiteral("select count(id) as cnt from detail where 票类型='有效票' and ") + c +
+        QStringLiteral("='X'"));
     db.exec(QStringLiteral("update abc set bzc=? where xm=?"), {bzc, n});
-    const qint64 qq = db.scalarInt(QStringLiteral("select count(id) as cnt from detail where (票类型='有效票' or 票类型='弃权票') and ") + c + QStringLiteral("=' '"));
+    const qint64 qq = db.scalarInt(
+        QStringLiteral(
+            "select count(id) as cnt from detail where (票类型='有效票' or 票类型='弃权票') and ") +
+        c + QStringLiteral("=' '"));
     db.exec(QStringLiteral("update abc set qq=? where xm=?"), {qq, n});
   }
   tx.commit();
@@ -78,7 +86,11 @@ void BM_RecountOnePass(benchmark::State& st) {
   Election e(Database::open(f.path));
   for (auto _ : st) e.RecountCandidates();
 }
-BENCHMARK(BM_RecountNaive)->Args({100, 3000})->Args({200, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecountNaive)
+    ->Args({100, 3000})
+    ->Args({200, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_RecountOnePass)->Args({100, 3000})->Args({200, 10000})->Unit(benchmark::kMillisecond);
 
 // A bare durable one-row insert into the same table.
@@ -92,8 +104,8 @@ void BM_BareDurableInsert(benchmark::State& st) {
   for (int i = 0; i < 200; ++i) values << QStringLiteral("O");
   QStringList qs;
   for (int i = 0; i < values.size(); ++i) qs << QStringLiteral("?");
-  const QString sql = QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) + QStringLiteral(") values(") +
-                      qs.join(QLatin1Char(',')) + QLatin1Char(')');
+  const QString sql = QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) +
+                      QStringLiteral(") values(") + qs.join(QLatin1Char(',')) + QLatin1Char(')');
   for (auto _ : st) e.db().exec(sql, values);
 }
 BENCHMARK(BM_BareDurableInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -109,7 +121,8 @@ void BM_ConfirmBallot(benchmark::State& st) {
     for (int& m : marks) m = int(rng() % 3);
     e.StoreBallots(BallotType::Valid, marks, 1);
     benchmark::DoNotOptimize(e.CountBallots());
-    benchmark::DoNotOptimize(ValidLabelText(e.Counters().valid) + LastBallotLabelText(e.LastBallotNo()));
+    benchmark::DoNotOptimize(ValidLabelText(e.Counters().valid) +
+                             LastBallotLabelText(e.LastBallotNo()));
   }
 }
 BENCHMARK(BM_ConfirmBallot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -134,8 +147,8 @@ void BM_Startup(benchmark::State& st) {
   Fixture f(200, 10000);
   NoDialogs p;
   for (auto _ : st) {
-    Tfrm_main w(f.dir.path() + QLatin1Char('/'), p);
-    w.FormCreate();
+    MainWindow w(f.dir.path() + QLatin1Char('/'), p);
+    w.startUp();
     benchmark::DoNotOptimize(w.election().Counters().total);
   }
 }

@@ -13,11 +13,11 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "app/prompter.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "display/mark_button.h"
 #include "settings/config_dialog.h"
+#include "ui/prompter.h"
 
 namespace {
 
@@ -28,9 +28,13 @@ class QuietPrompter : public Prompter {
  public:
   std::function<void(QDialog&)> onDialog;
   void message(const QString&) override {}
-  void error(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+  void error(const QString& text) override {
+    std::fprintf(stderr, "error: %s\n", qPrintable(text));
+  }
   Answer ask(const QString&, const QString&, Icon, Buttons, Answer def) override { return def; }
-  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> input(const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
   QString openFile(const FileDialog&) override { return {}; }
   QString saveFile(const FileDialog&) override { return {}; }
   std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
@@ -78,18 +82,18 @@ bool Save(const QImage& img, const QString& file) {
 bool ShootMainWindow(const QString& out, int candidates, int ballots) {
   Folder folder(candidates, "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\nBDY=5\r\n");
   QuietPrompter p;
-  Tfrm_main w(folder.path(), p);
-  w.FormCreate();
+  MainWindow w(folder.path(), p);
+  w.startUp();
   w.setGeometry(0, 0, 1920, 1080);
   w.show();
   if (ballots >= 0) {
-    w.N_Start->trigger();
-    w.Timer1.stop();
+    w.startRunAction->trigger();
+    w.buttonRebuildTimer.stop();
     w.CreateMarkButtons();
     w.ctrlDown = [] { return false; };
     for (int b = 0; b < ballots; ++b) {
-      for (int i = b % 4; i < candidates; i += 2 + b % 5) w.MarkButtons[size_t(i)]->click();
-      w.btn_okClick();
+      for (int i = b % 4; i < candidates; i += 2 + b % 5) w.markButtons[size_t(i)]->click();
+      w.confirmBallot();
     }
   }
   QApplication::processEvents();
@@ -100,8 +104,8 @@ bool ShootMainWindow(const QString& out, int candidates, int ballots) {
 bool ShootSettingsDialog(const QString& outDir) {
   Folder folder(12, "[SYSTEM]\r\nSubTitle=第一选区\r\n");
   QuietPrompter p;
-  Tfrm_main w(folder.path(), p);
-  w.FormCreate();
+  MainWindow w(folder.path(), p);
+  w.startUp();
   w.setGeometry(0, 0, 1920, 1080);
   w.show();
   bool ok = true;
@@ -111,10 +115,11 @@ bool ShootSettingsDialog(const QString& outDir) {
     for (int i = 0; tabs && i < tabs->count(); ++i) {
       tabs->setCurrentIndex(i);
       QApplication::processEvents();
-      ok = Save(d.grab().toImage(), outDir + QStringLiteral("/settings_tab%1.png").arg(i + 1)) && ok;
+      ok =
+          Save(d.grab().toImage(), outDir + QStringLiteral("/settings_tab%1.png").arg(i + 1)) && ok;
     }
   };
-  w.N_configClick();
+  w.openSettings();
   return ok;
 }
 

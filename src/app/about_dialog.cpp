@@ -12,9 +12,9 @@ namespace qm {
 namespace {
 // The program's emblem: a ballot box with a green ring on the slip.
 QPixmap Emblem() {
-  QPixmap pm(96, 96);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
+  QPixmap pixmap(96, 96);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(QColor(0xC0, 0x1C, 0x28));
   p.setPen(Qt::NoPen);
@@ -28,28 +28,28 @@ QPixmap Emblem() {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x80, 0x10, 0x18));
   p.drawRect(QRectF(24, 40, 48, 5));
-  return pm;
+  return pixmap;
 }
 }  // namespace
 
-Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("关于"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   auto* picture = new QLabel(this);
   picture->setPixmap(Emblem());
-  P_info = new QLabel(QStringLiteral("启明选举计票工具 0.9"), this);
-  P_info->setObjectName(QStringLiteral("P_info"));
-  QFont f = P_info->font();
+  infoLabel = new QLabel(QStringLiteral("启明选举计票工具 0.9"), this);
+  infoLabel->setObjectName(QStringLiteral("infoLabel"));
+  QFont f = infoLabel->font();
   f.setPointSize(20);
   f.setBold(true);
-  P_info->setFont(f);
+  infoLabel->setFont(f);
   auto* close = new QPushButton(QStringLiteral("关 闭"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* top = new QHBoxLayout;
   top->addWidget(picture);
   top->addSpacing(16);
-  top->addWidget(P_info);
+  top->addWidget(infoLabel);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(24, 24, 24, 16);
   lay->addLayout(top);
@@ -58,6 +58,8 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent) {
   setFixedSize(sizeHint());
 }
 
-void Tfrm_about::keyPressEvent(QKeyEvent* e) { e->accept(); }
+void AboutDialog::keyPressEvent(QKeyEvent* e) {
+  e->accept();
+}
 
 }  // namespace qm

@@ -12,15 +12,15 @@ int main(int argc, char* argv[]) {
   qm::QtPrompter prompter;
   // The program's data lives in its own folder.
   const QString dir = QApplication::applicationDirPath() + QLatin1Char('/');
-  std::unique_ptr<qm::Tfrm_main> w;
+  std::unique_ptr<qm::MainWindow> w;
   try {
-    w = std::make_unique<qm::Tfrm_main>(dir, prompter);
+    w = std::make_unique<qm::MainWindow>(dir, prompter);
   } catch (const qm::StartupError& e) {
     prompter.error(e.message);
     return 1;
   }
   prompter.setParentWidget(w.get());
-  w->FormCreate();
+  w->startUp();
   w->show();
   return app.exec();
 }

@@ -12,32 +12,38 @@ bool StoreOrExplain(Prompter& prompter, const std::function<void()>& store) {
     store();
     return true;
   } catch (const DbError& e) {
-    prompter.error(QStringLiteral("这张选票没有保存：%1\n\n标记保持不变。请排除故障（如磁盘已满或文件只读）后再次确认。")
-                       .arg(e.message()));
+    prompter.error(
+        QStringLiteral(
+            "这张选票没有保存：%1\n\n标记保持不变。请排除故障（如磁盘已满或文件只读）后再次确认。")
+            .arg(e.message()));
     return false;
   }
 }
 
 }  // namespace
 
-void Tfrm_main::btn_okClick() {
-  const auto Store = [this](const std::function<void()>& f) { return StoreOrExplain(prompter_, f); };
+void MainWindow::confirmBallot() {
+  const auto Store = [this](const std::function<void()>& f) {
+    return StoreOrExplain(prompter_, f);
+  };
   // Confirming acts only while a counting run is open.
-  if (!btn_ok->isVisibleTo(this)) return;
+  if (!confirmButton->isVisibleTo(this)) return;
   int n = 1;
   if (ctrlDown && ctrlDown()) {
-    const std::optional<QString> answer = prompter_.input(QStringLiteral("请输入批量数量"), QString(), QString());
+    const std::optional<QString> answer =
+        prompter_.input(QStringLiteral("请输入批量数量"), QString(), QString());
     const std::optional<int> parsed = answer ? ParseBatchCount(*answer) : std::nullopt;
     if (!parsed) {
-      prompter_.error(QStringLiteral("“%1”不是有效的整数。").arg(answer.value_or(QString()).trimmed()));
+      prompter_.error(
+          QStringLiteral("“%1”不是有效的整数。").arg(answer.value_or(QString()).trimmed()));
       return;
     }
     n = *parsed;
   }
   std::vector<int> marks;
-  marks.reserve(MarkButtons.size());
-  for (MarkButton* b : MarkButtons) marks.push_back(b->Tag);
-  const BallotType type = ClassifyBallot(CountYes(marks), SeatCount);
+  marks.reserve(markButtons.size());
+  for (MarkButton* b : markButtons) marks.push_back(b->mark);
+  const BallotType type = ClassifyBallot(CountYes(marks), state_.seats);
   if (type == BallotType::Abstained) {
     if (prompter_.ask(kAskAbstained, QStringLiteral("提示"), Prompter::Icon::Warning,
                       Prompter::Buttons::OkCancel, Prompter::Answer::Ok) != Prompter::Answer::Ok) {
@@ -53,46 +59,47 @@ void Tfrm_main::btn_okClick() {
     if (!Store([&] { InsertBallot(type, n); })) return;
   }
   // The ballot is stored (its commit has returned): now the screen follows.
-  ReloadCandidates();
+  reloadCandidates();
   CountBallots();
-  ShowTotals();
+  showTotals();
   ResetMarks();
   ShowLastBallotNo();
-  btn_ok->setChecked(false);
+  confirmButton->setChecked(false);
 }
 
-void Tfrm_main::InsertBallot(BallotType type, int n) {
+void MainWindow::InsertBallot(BallotType type, int n) {
   std::vector<int> marks;
-  marks.reserve(MarkButtons.size());
-  for (MarkButton* b : MarkButtons) marks.push_back(b->Tag);
+  marks.reserve(markButtons.size());
+  for (MarkButton* b : markButtons) marks.push_back(b->mark);
   // Stores the n rows and the recount they cause in one transaction.
   election_->StoreBallots(type, marks, n);
 }
 
-void Tfrm_main::CountBallots() {
+void MainWindow::CountBallots() {
   election_->CountBallots();
-  ShowTotals();
+  showTotals();
 }
 
-void Tfrm_main::ShowTotals() {
+void MainWindow::showTotals() {
   const BallotCounters& c = election_->Counters();
-  lbl_yxp->setText(ValidLabelText(c.valid));
-  lbl_wxp->setText(InvalidLabelText(c.invalid));
-  lbl_qxp->setText(AbstainedLabelText(c.abstained));
-  lbl_all->setText(TotalLabelText(c.total));
+  validCountLabel->setText(ValidLabelText(c.valid));
+  invalidCountLabel->setText(InvalidLabelText(c.invalid));
+  abstainedCountLabel->setText(AbstainedLabelText(c.abstained));
+  totalCountLabel->setText(TotalLabelText(c.total));
   // The labels keep their places and size themselves to their texts.
-  for (QLabel* l : {lbl_yxp, lbl_wxp, lbl_qxp, lbl_all}) l->adjustSize();
+  for (QLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, totalCountLabel})
+    l->adjustSize();
 }
 
-void Tfrm_main::ShowLastBallotNo() {
-  if (!Showno) return;
-  lbl_no->setText(LastBallotLabelText(election_->LastBallotNo()));
-  lbl_no->adjustSize();
+void MainWindow::ShowLastBallotNo() {
+  if (!state_.showBallotNumber) return;
+  lastBallotLabel->setText(LastBallotLabelText(election_->LastBallotNo()));
+  lastBallotLabel->adjustSize();
 }
 
-void Tfrm_main::RecountCandidates() {
+void MainWindow::RecountCandidates() {
   election_->RecountCandidates();
-  ReloadCandidates();
+  reloadCandidates();
 }
 
 }  // namespace qm

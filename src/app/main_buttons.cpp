@@ -7,19 +7,19 @@
 
 namespace qm {
 
-void Tfrm_main::Timer1Timer() {
-  Timer1.stop();
+void MainWindow::rebuildMarkButtons() {
+  buttonRebuildTimer.stop();
   CreateMarkButtons();
 }
 
-void Tfrm_main::CreateMarkButtons() {
+void MainWindow::CreateMarkButtons() {
   // Every earlier mark button goes, with its mark; the confirm button stays.
-  for (MarkButton* b : MarkButtons) delete b;
-  MarkButtons.clear();
+  for (MarkButton* b : markButtons) delete b;
+  markButtons.clear();
 
   const std::vector<Candidate> list = election_->Candidates();
   const int n = int(list.size());
-  MarkButtons.resize(size_t(n), nullptr);
+  markButtons.resize(size_t(n), nullptr);
 
   Settings& s = *settings_;
   const int heightBtns = s.read(keys::HeightBtns);
@@ -33,22 +33,22 @@ void Tfrm_main::CreateMarkButtons() {
   const QColor focusColor = ColorFromInt(s.read(keys::BtnsFocusColor));
 
   for (int i = 0; i < n; ++i) {
-    auto* b = new MarkButton(pnl);
+    auto* b = new MarkButton(bottomPanel);
     b->setObjectName(QStringLiteral("btn%1").arg(i));
-    MarkButtons[size_t(i)] = b;
+    markButtons[size_t(i)] = b;
     // Button i shows the candidate numbered i+1.
     for (const Candidate& c : list) {
       if (c.id == i + 1) {
-        b->setText(c.xm);
+        b->setText(c.name);
         break;
       }
     }
-    const int left = DBChart->barLeft(i) - 2;
-    const int width = DBChart->barWidth() + 4;
+    const int left = resultsChart->barLeft(i) - 2;
+    const int width = resultsChart->barWidth() + 4;
     int top = 5;
     int height = b->height();  // a new button is 25 high, glyph above
     MarkButton::Layout layout = MarkButton::Layout::GlyphTop;
-    if (AutoConfig) {
+    if (state_.autoSize) {
       const MarkButtonShape shape = AutoMarkButtonShape(width);
       height = shape.height;
       top = shape.top;
@@ -69,38 +69,38 @@ void Tfrm_main::CreateMarkButtons() {
     b->setTransparentMode(mode);
     b->setColor(color);
     b->setFocusColor(focusColor);
-    b->Tag = 0;
-    connect(b, &QAbstractButton::clicked, this, [this, b] { Guard([this, b] { btnanyClick(b); }); });
+    b->mark = 0;
+    connect(b, &QAbstractButton::clicked, this, [this, b] { guard([this, b] { cycleMark(b); }); });
   }
   ResetMarks();
 }
 
-void Tfrm_main::ResetMarks() {
-  const int mark = Checkall ? MarkYes : MarkBlank;
-  for (MarkButton* b : MarkButtons) {
-    b->Tag = mark;
+void MainWindow::ResetMarks() {
+  const int mark = state_.selectAllByDefault ? MarkYes : MarkBlank;
+  for (MarkButton* b : markButtons) {
+    b->mark = mark;
     b->setGlyph(mark);
   }
 }
 
-void Tfrm_main::btnanyClick(MarkButton* button) {
-  button->Tag = NextMark(button->Tag);
-  button->setGlyph(button->Tag);
+void MainWindow::cycleMark(MarkButton* button) {
+  button->mark = NextMark(button->mark);
+  button->setGlyph(button->mark);
 }
 
-void Tfrm_main::Action1Execute(int tag) {
+void MainWindow::cycleMarkByKey(int tag) {
   // Beyond the last button, or once the buttons are hidden at the end of a
   // run, a digit key does nothing.
-  if (tag < 0 || tag >= int(MarkButtons.size())) return;
-  MarkButton* b = MarkButtons[size_t(tag)];
+  if (tag < 0 || tag >= int(markButtons.size())) return;
+  MarkButton* b = markButtons[size_t(tag)];
   if (!b->isVisibleTo(this)) return;
   b->click();
 }
 
-void Tfrm_main::action_FocusOKExecute() {
-  if (!btn_ok->isVisibleTo(this)) return;
-  btn_ok->setFocus(Qt::ShortcutFocusReason);
-  if (movePointer) movePointer(btn_ok->mapToGlobal(btn_ok->rect().center()));
+void MainWindow::focusConfirmButton() {
+  if (!confirmButton->isVisibleTo(this)) return;
+  confirmButton->setFocus(Qt::ShortcutFocusReason);
+  if (movePointer) movePointer(confirmButton->mapToGlobal(confirmButton->rect().center()));
 }
 
 }  // namespace qm

@@ -8,35 +8,35 @@
 
 namespace qm {
 
-void Tfrm_main::N_editClick() {
+void MainWindow::editCandidates() {
   {
-    Tfrm_edit dlg(*this);
+    CandidateEditor dlg(*this, this);
     prompter().execDialog(dlg);
   }
-  ReloadCandidates();
+  reloadCandidates();
 }
 
-void Tfrm_main::N_add1Click(int tag) {
-  QAction* item = tag == 0 ? N_add1 : N_add2;
+void MainWindow::addCandidate(int tag) {
+  QAction* item = tag == 0 ? addCandidateAction : addWriteInAction;
   const std::optional<QString> typed = prompter().input(item->text(), QString(), QString());
   const AddCandidateResult r = AddCandidate(election(), typed.value_or(QString()), tag != 0);
   if (r.status != AddCandidateResult::Status::Added) {
     if (!r.message.isEmpty()) prompter().message(r.message);
     return;
   }
-  ReloadCandidates();
+  reloadCandidates();
   // The new candidate's mark button comes with the next rebuild of the row.
-  Timer1.start();
+  buttonRebuildTimer.start();
   // Once a write-in stands in the list, no further regular candidate is added.
-  if (tag == 1) N_add1->setVisible(false);
+  if (tag == 1) addCandidateAction->setVisible(false);
 }
 
-void Tfrm_main::RenumberCandidates() {
+void MainWindow::renumberCandidates() {
   QStringList names;
-  names.reserve(qsizetype(aq().size()));
-  for (const Candidate& c : aq()) names << c.xm;
+  names.reserve(qsizetype(candidates().size()));
+  for (const Candidate& c : candidates()) names << c.name;
   qm::RenumberCandidates(election().db(), names);
-  ReloadCandidates();
+  reloadCandidates();
 }
 
 }  // namespace qm

@@ -16,73 +16,74 @@ const QString kTemplateFilter = QStringLiteral("TeeChart模板文件|*.tee");
 
 }  // namespace
 
-void Tfrm_main::DBChartDblClick() {
-  ChartEditorDialog editor(*DBChart, prompter(), this);
+void MainWindow::editChartLook() {
+  ChartEditorDialog editor(*resultsChart, prompter(), this);
   prompter().execDialog(editor);
   // The editor's other changes stay on the chart; the texts are the
   // settings file's.
-  DBChart->setTitleText(settings().read(keys::Title));
-  DBChart->setSubtitleText(settings().read(keys::SubTitle));
+  resultsChart->setTitleText(settings().read(keys::Title));
+  resultsChart->setSubtitleText(settings().read(keys::SubTitle));
 }
 
-void Tfrm_main::DBChartAfterDraw() {
-  if (!AutoConfig) {
-    Timer2.stop();
-  } else if (!Timer2.isActive()) {
+void MainWindow::chartDrawn() {
+  if (!state_.autoSize) {
+    nameFontTimer.stop();
+  } else if (!nameFontTimer.isActive()) {
     // Armed, not restarted: a stream of redraws must not postpone the tick.
-    Timer2.start();
+    nameFontTimer.start();
   }
 }
 
-void Tfrm_main::Timer2Timer() {
-  Timer2.stop();
-  if (!AutoConfig) return;
-  const std::optional<int> size = AutoNameFontSize(DBChart->barWidth());
-  if (!size || DBChart->look().axisFont.pointSize() == *size) return;
-  ChartLook look = DBChart->look();
+void MainWindow::fitNameFont() {
+  nameFontTimer.stop();
+  if (!state_.autoSize) return;
+  const std::optional<int> size = AutoNameFontSize(resultsChart->barWidth());
+  if (!size || resultsChart->look().axisFont.pointSize() == *size) return;
+  ChartLook look = resultsChart->look();
   look.axisFont.setPointSize(*size);
-  DBChart->setLook(look);
+  resultsChart->setLook(look);
 }
 
-void Tfrm_main::N_BarColorClick() {
+void MainWindow::toggleBarColorMode() {
   // Chosen from the menu, the action has already flipped its own check
   // mark; called any other way, flip it here.
-  if (sender() != N_BarColor) N_BarColor->setChecked(!N_BarColor->isChecked());
-  if (!N_BarColor->isChecked()) SaveBarColors();
+  if (sender() != barColorAction) barColorAction->setChecked(!barColorAction->isChecked());
+  if (!barColorAction->isChecked()) SaveBarColors();
 }
 
-void Tfrm_main::DBChartClickSeries(int index) {
-  if (!N_BarColor->isChecked()) return;
+void MainWindow::chooseBarColor(int index) {
+  if (!barColorAction->isChecked()) return;
   const QVariant last = property(kLastPickedColor);
   const QColor initial = last.isValid() ? last.value<QColor>() : QColor(Qt::black);
   const std::optional<QColor> c = prompter().chooseColor(initial);
   if (!c) return;
   setProperty(kLastPickedColor, *c);
-  DBChart->setBarColor(index, *c);
+  resultsChart->setBarColor(index, *c);
 }
 
-void Tfrm_main::LoadBarColors() {
-  for (int i = 0; i < DBChart->barCount(); ++i) {
-    if (settings().hasBarColor(i)) DBChart->setBarColor(i, ColorFromInt(settings().barColor(i, 0)));
+void MainWindow::LoadBarColors() {
+  for (int i = 0; i < resultsChart->barCount(); ++i) {
+    if (settings().hasBarColor(i))
+      resultsChart->setBarColor(i, ColorFromInt(settings().barColor(i, 0)));
   }
 }
 
-void Tfrm_main::SaveBarColors() {
-  for (int i = 0; i < DBChart->barCount(); ++i) {
-    settings().setBarColor(i, ColorToInt(DBChart->barColor(i)));
+void MainWindow::SaveBarColors() {
+  for (int i = 0; i < resultsChart->barCount(); ++i) {
+    settings().setBarColor(i, ColorToInt(resultsChart->barColor(i)));
   }
 }
 
-void Tfrm_main::aqAfterOpen() {
-  if (BarColorMode) Timer_LoadBarColors.start();
+void MainWindow::candidatesLoaded() {
+  if (state_.barColorMode) barColorLoadTimer.start();
 }
 
-void Tfrm_main::Timer_LoadBarColorsTimer() {
-  Timer_LoadBarColors.stop();
+void MainWindow::applyStoredBarColors() {
+  barColorLoadTimer.stop();
   LoadBarColors();
 }
 
-void Tfrm_main::N_SaveChartClick() {
+void MainWindow::saveChartTemplate() {
   Prompter::FileDialog spec;
   spec.defaultExt = QStringLiteral("tee");
   spec.fileName = QStringLiteral("TeeChart模板.tee");
@@ -94,17 +95,17 @@ void Tfrm_main::N_SaveChartClick() {
     path += QStringLiteral("tee");
   }
   QString error;
-  if (!DBChart->saveTemplate(path, &error)) prompter().error(error);
+  if (!resultsChart->saveTemplate(path, &error)) prompter().error(error);
 }
 
-void Tfrm_main::N_LoadChartClick() {
+void MainWindow::loadChartTemplate() {
   Prompter::FileDialog spec;
   spec.defaultExt = QStringLiteral("tee");
   spec.filter = kTemplateFilter;
   const QString path = prompter().openFile(spec);
   if (path.isEmpty()) return;
   QString error;
-  if (!DBChart->loadTemplate(path, &error)) prompter().error(error);
+  if (!resultsChart->loadTemplate(path, &error)) prompter().error(error);
 }
 
 }  // namespace qm

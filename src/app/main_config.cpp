@@ -19,8 +19,8 @@ int PointSize(const QFont& f, int def) {
 }
 }  // namespace
 
-void Tfrm_main::N_configClick() {
-  auto dialog = std::make_unique<Tfrm_config>(*this);
+void MainWindow::openSettings() {
+  auto dialog = std::make_unique<SettingsDialog>(*this, this);
   std::exception_ptr failure;
   if (prompter().execDialog(*dialog) == QDialog::Accepted) {
     try {
@@ -38,31 +38,31 @@ void Tfrm_main::N_configClick() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void Tfrm_main::SaveSettings(Tfrm_config& d) {
+void MainWindow::SaveSettings(SettingsDialog& d) {
   Settings& s = settings();
-  const ChartLook& look = DBChart->look();
-  s.write(writekeys::Title, d.edt_title->text());
-  s.write(writekeys::SubTitle, d.edt_Subtitle->text());
-  s.write(keys::Checkall, d.cb_Checkall->isChecked());
-  s.write(writekeys::ShowNo, d.cb_ShowNo->isChecked());
-  s.write(keys::AutoConfig, d.cb_autoconfig->isChecked());
-  s.write(keys::DoubleScreen, d.CB_DoubleScreen->isChecked());
-  s.write(keys::ShowInfoLbls, d.cb_ShowInfoLbls->isChecked());
-  s.write(keys::View3D, d.cb_view3D->isChecked());
-  s.write(keys::View3DWalls, d.cb_view3DWalls->isChecked());
-  s.write(keys::BarPen, d.cb_BarPen->isChecked());
-  s.write(keys::BarColor, d.cb_BarColor->isChecked());
-  s.write(keys::StartColor, d.pnl_StartColor->colorValue());
-  s.write(keys::EndColor, d.pnl_EndColor->colorValue());
-  s.write(keys::Direction, d.cbb_direction->currentIndex());
-  s.write(keys::MarginBottom, d.edt_MarginBottom->value());
-  s.write(keys::BDY, d.edt_BDY->value());
-  s.write(keys::TopBtns, d.edt_top_btns->value());
-  s.write(keys::HeightBtns, d.edt_height_btns->value());
-  s.write(keys::Icon, d.Cbb_icon->currentIndex());
-  s.write(keys::TransparentMode, d.cbb_TransparentMode->currentIndex());
-  s.write(keys::BtnsColor, d.pnl_btns_color->colorValue());
-  s.write(keys::BtnsFocusColor, d.pnl_btns_FocusColor->colorValue());
+  const ChartLook& look = resultsChart->look();
+  s.write(writekeys::Title, d.titleEdit->text());
+  s.write(writekeys::SubTitle, d.subtitleEdit->text());
+  s.write(keys::Checkall, d.selectAllBox->isChecked());
+  s.write(writekeys::ShowNo, d.showBallotNumberBox->isChecked());
+  s.write(keys::AutoConfig, d.autoSizeBox->isChecked());
+  s.write(keys::DoubleScreen, d.doubleScreenBox->isChecked());
+  s.write(keys::ShowInfoLbls, d.showInfoRowBox->isChecked());
+  s.write(keys::View3D, d.view3DBox->isChecked());
+  s.write(keys::View3DWalls, d.view3DWallsBox->isChecked());
+  s.write(keys::BarPen, d.barOutlineBox->isChecked());
+  s.write(keys::BarColor, d.barColorBox->isChecked());
+  s.write(keys::StartColor, d.gradientStartPanel->colorValue());
+  s.write(keys::EndColor, d.gradientEndPanel->colorValue());
+  s.write(keys::Direction, d.gradientDirectionBox->currentIndex());
+  s.write(keys::MarginBottom, d.marginBottomBox->value());
+  s.write(keys::BDY, d.seatsBox->value());
+  s.write(keys::TopBtns, d.buttonTopBox->value());
+  s.write(keys::HeightBtns, d.buttonHeightBox->value());
+  s.write(keys::Icon, d.glyphLayoutBox->currentIndex());
+  s.write(keys::TransparentMode, d.transparentModeBox->currentIndex());
+  s.write(keys::BtnsColor, d.buttonColorPanel->colorValue());
+  s.write(keys::BtnsFocusColor, d.buttonFocusColorPanel->colorValue());
   // The fonts come from the chart, where the dialog has already set them.
   s.write(keys::TitleFontName, look.titleFont.family());
   s.write(keys::TitleFontSize, PointSize(look.titleFont, keys::TitleFontSize.def));
@@ -73,14 +73,68 @@ void Tfrm_main::SaveSettings(Tfrm_config& d) {
   s.write(keys::FontNameBottomAxis, look.axisFont.family());
   s.write(keys::FontSizeBottomAxis, PointSize(look.axisFont, keys::FontSizeBottomAxis.def));
   s.write(keys::FontColorBottomAxis, ColorToInt(look.axisColor));
-  s.write(keys::Alternate, d.cb_alternate->isChecked());
-  s.write(keys::BackImage, d.file_back->fileName());
-  s.write(keys::YxpFontColor, d.lbl_yxp->colorValue());
-  s.write(keys::WxpFontColor, d.lbl_wxp->colorValue());
-  s.write(keys::QxpFontColor, d.lbl_qxp->colorValue());
-  s.write(keys::BDYFontColor, d.lbl_bdy->colorValue());
-  s.write(keys::AllFontColor, d.lbl_all->colorValue());
-  s.write(keys::NOFontColor, d.lbl_no->colorValue());
+  s.write(keys::Alternate, d.alternateBox->isChecked());
+  s.write(keys::BackImage, d.backImageEdit->fileName());
+  s.write(keys::YxpFontColor, d.validCountLabel->colorValue());
+  s.write(keys::WxpFontColor, d.invalidCountLabel->colorValue());
+  s.write(keys::QxpFontColor, d.abstainedCountLabel->colorValue());
+  s.write(keys::BDYFontColor, d.seatsLabel->colorValue());
+  s.write(keys::AllFontColor, d.totalCountLabel->colorValue());
+  s.write(keys::NOFontColor, d.lastBallotLabel->colorValue());
+}
+
+}  // namespace qm
+
+namespace qm {
+
+ChartLook MainWindow::chartLook() const {
+  return resultsChart->look();
+}
+
+void MainWindow::previewChartLook(const ChartLook& look) {
+  resultsChart->setLook(look);
+}
+
+void MainWindow::previewAutoSize(bool on) {
+  state_.autoSize = on;
+  // The next drawing of the chart arms or disarms the name sizing.
+  resultsChart->update();
+}
+
+QColor MainWindow::infoLabelColor(InfoLabel label) const {
+  const QLabel* labels[kInfoLabelCount] = {validCountLabel, invalidCountLabel, abstainedCountLabel,
+                                           seatsLabel,      totalCountLabel,   lastBallotLabel};
+  return labels[int(label)]->palette().color(QPalette::WindowText);
+}
+
+void MainWindow::repaintInfoRow() {
+  if (bottomPanel) bottomPanel->update();
+  if (infoRow) infoRow->update();
+}
+
+namespace {
+// The mark buttons take previewed values only while they are shown.
+bool Shown(const std::vector<MarkButton*>& buttons) {
+  return !buttons.empty() && buttons.front() && !buttons.front()->isHidden();
+}
+}  // namespace
+
+void MainWindow::previewButtonTop(int top) {
+  if (!Shown(markButtons)) return;
+  for (MarkButton* b : markButtons)
+    if (b) b->move(b->x(), top);
+}
+
+void MainWindow::previewButtonHeight(int height) {
+  if (!Shown(markButtons)) return;
+  for (MarkButton* b : markButtons)
+    if (b) b->resize(b->width(), height);
+}
+
+void MainWindow::previewButtonLayout(MarkButton::Layout layout) {
+  if (!Shown(markButtons)) return;
+  for (MarkButton* b : markButtons)
+    if (b) b->setLayout(layout);
 }
 
 }  // namespace qm

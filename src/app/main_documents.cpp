@@ -21,7 +21,7 @@ const QString kWordFailed = QStringLiteral("Word连接失败");
 // Stores the document under a new name and opens it. A document that cannot
 // be stored is the one failure the operator sees as a failed link; when no
 // program opens the file, the operator is told where it is.
-void ShowDocument(Tfrm_main& w, const DocxWriter& doc, const QString& stem) {
+void ShowDocument(MainWindow& w, const DocxWriter& doc, const QString& stem) {
   const QString folder = QDir(w.programDir()).filePath(kDocumentsFolder);
   const QString path = SaveNewDocument(doc.toDocx(), folder, stem, QStringLiteral("docx"),
                                        QDateTime::currentDateTime());
@@ -39,20 +39,20 @@ void ShowDocument(Tfrm_main& w, const DocxWriter& doc, const QString& stem) {
 
 }  // namespace
 
-void Tfrm_main::N_report1Click(int tag) {
+void MainWindow::makeReport(int tag) {
   DocxWriter doc;
   ReportInput in;
   in.counters = election().Counters();
-  in.titleText = DBChart->titleText();
+  in.titleText = resultsChart->titleText();
   in.order = tag == 0 ? 0 : 1;
   in.date = QDate::currentDate();
   BuildCountingReport(doc, election().db(), in);
   ShowDocument(*this, doc, kReportName);
 }
 
-void Tfrm_main::N_CreatePiaoClick() {
+void MainWindow::makeBallotPaper() {
   DocxWriter doc;
-  BuildBallotPaper(doc, election().db(), DBChart->titleText(), SeatCount);
+  BuildBallotPaper(doc, election().db(), resultsChart->titleText(), state_.seats);
   ShowDocument(*this, doc, kBallotPaperName);
 }
 

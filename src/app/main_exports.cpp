@@ -30,7 +30,7 @@ void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
 
 }  // namespace
 
-void Tfrm_main::N_exp_xhClick(int tag) {
+void MainWindow::exportSummary(int tag) {
   const bool byYesCount = tag == 1;
   const QString path = AskXlsPath(prompter(), byYesCount ? QStringLiteral("计票结果_票数.xls")
                                                          : QStringLiteral("计票结果_序号.xls"));
@@ -41,13 +41,13 @@ void Tfrm_main::N_exp_xhClick(int tag) {
   });
 }
 
-void Tfrm_main::N_exp_detailClick() {
+void MainWindow::exportBallotDetails() {
   const QString path = AskXlsPath(prompter(), QStringLiteral("计票明细.xls"));
   if (path.isEmpty()) return;
   RunExport(prompter(), [&] { ExportBallotDetails(election().db(), path); });
 }
 
-void Tfrm_main::N6Click() {
+void MainWindow::exportDetailStatistics() {
   // Reading the columns is outside the export's own error message: a
   // missing ballot table reaches the general error box.
   const QStringList columns = DetailCandidateColumns(election().db());

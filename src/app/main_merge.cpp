@@ -5,7 +5,7 @@
 
 namespace qm {
 
-void Tfrm_main::N_importClick() {
+void MainWindow::mergeStation() {
   const QString file =
       prompter().openFile({kMergeTitle, QStringLiteral("mdb"), kMergeFilter, QString(), QString()});
   if (file.isEmpty()) return;
@@ -47,7 +47,7 @@ void Tfrm_main::N_importClick() {
   }
 
   // The ballots are stored; the chart and the counters follow them.
-  ReloadCandidates();
+  reloadCandidates();
   CountBallots();
   prompter().message(MergeSucceededText(appended));
 }

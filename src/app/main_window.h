@@ -10,15 +10,18 @@
 #include <memory>
 #include <vector>
 
-#include "app/prompter.h"
+#include "candidates/candidate_editor_host.h"
+#include "settings/run_state.h"
 #include "settings/settings.h"
+#include "settings/settings_host.h"
 #include "tally/election.h"
+#include "ui/prompter.h"
 
 namespace qm {
 
 class MarkButton;
 class ResultsChart;
-class Tfrm_config;
+class SettingsDialog;
 
 inline const QString kAppTitle = QStringLiteral("启明选举计票工具");
 
@@ -33,83 +36,80 @@ class StartupError : public std::runtime_error {
 // buttons and the info-label row under it, driven by a popup menu and
 // shortcut keys. It owns the state the whole run shares; its handlers call
 // the core and refresh the views.
-class Tfrm_main : public QWidget {
+class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHost {
   Q_OBJECT
  public:
   // Opens the election database and the candidate list; throws StartupError
   // when the database is missing, not ours, or has no table abc.
-  Tfrm_main(const QString& programDir, Prompter& prompter, QWidget* parent = nullptr);
-  ~Tfrm_main() override;
+  MainWindow(const QString& programDir, Prompter& prompter, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The start-up sequence; runs before the window is first shown.
-  void FormCreate();
+  void startUp();
 
   // --- shared state ---------------------------------------------------------
-  const QString& programDir() const { return programDir_; }
-  Election& election() { return *election_; }
-  Settings& settings() { return *settings_; }
-  Prompter& prompter() { return prompter_; }
+  QString programDir() const override { return programDir_; }
+  Election& election() override { return *election_; }
+  Settings& settings() override { return *settings_; }
+  Prompter& prompter() override { return prompter_; }
 
-  int SeatCount = 5;
-  bool Checkall = false;
-  bool Showno = false;
-  bool AutoConfig = false;
-  bool BarColorMode = false;  // setting BarColor
-  bool RunEnded = true;
-  std::vector<MarkButton*> MarkButtons;
+  const RunState& runState() const override { return state_; }
+  // Tests put the window into a given state directly.
+  RunState& mutableRunState() { return state_; }
+  std::vector<MarkButton*> markButtons;
 
   // The candidate list as last loaded ("select * from abc order by id").
-  const std::vector<Candidate>& aq() const { return aq_; }
+  const std::vector<Candidate>& candidates() const { return candidates_; }
   // Close and reopen the candidate list: the chart redraws from it.
-  void ReloadCandidates();
+  void reloadCandidates() override;
 
   // --- controls -------------------------------------------------------------
-  ResultsChart* DBChart = nullptr;
-  QWidget* pnl = nullptr;
-  QWidget* pnl_lbls = nullptr;
-  MarkButton* btn_ok = nullptr;
-  QLabel* lbl_bdy = nullptr;
-  QLabel* lbl_yxp = nullptr;
-  QLabel* lbl_wxp = nullptr;
-  QLabel* lbl_qxp = nullptr;
-  QLabel* lbl_all = nullptr;
-  QLabel* lbl_no = nullptr;
+  ResultsChart* resultsChart = nullptr;
+  QWidget* bottomPanel = nullptr;
+  QWidget* infoRow = nullptr;
+  MarkButton* confirmButton = nullptr;
+  QLabel* seatsLabel = nullptr;
+  QLabel* validCountLabel = nullptr;
+  QLabel* invalidCountLabel = nullptr;
+  QLabel* abstainedCountLabel = nullptr;
+  QLabel* totalCountLabel = nullptr;
+  QLabel* lastBallotLabel = nullptr;
 
-  QMenu* pm = nullptr;
-  QAction* N_Start = nullptr;
-  QMenu* N_hxr_nxr = nullptr;
-  QAction* N_add1 = nullptr;
-  QAction* N_add2 = nullptr;
-  QAction* N_edit = nullptr;
-  QAction* N_config = nullptr;
-  QAction* N_Clear = nullptr;
-  QAction* N_cancellast = nullptr;
-  QAction* N_end = nullptr;
-  QMenu* N_exp = nullptr;
-  QAction* N_exp_xh = nullptr;
-  QAction* N_exp_piao = nullptr;
-  QAction* N_exp_detail = nullptr;
-  QAction* N6 = nullptr;
-  QAction* N_report1 = nullptr;
-  QAction* N_report2 = nullptr;
-  QAction* N_CreatePiao = nullptr;
-  QMenu* N_chart = nullptr;
-  QAction* N_SaveChart = nullptr;
-  QAction* N_LoadChart = nullptr;
-  QAction* N_BarColor = nullptr;
-  QMenu* N5 = nullptr;
-  QAction* N2 = nullptr;
-  QAction* N3 = nullptr;
-  QAction* N_import = nullptr;
-  QAction* mniN6 = nullptr;
-  QAction* N_close = nullptr;
-  QAction* action_FocusOK = nullptr;
-  QAction* Action_ok = nullptr;
-  std::vector<QAction*> DigitActions;  // Action1..Action20, Tag = index
+  QMenu* commandMenu = nullptr;
+  QAction* startRunAction = nullptr;
+  QMenu* candidatesMenu = nullptr;
+  QAction* addCandidateAction = nullptr;
+  QAction* addWriteInAction = nullptr;
+  QAction* editCandidatesAction = nullptr;
+  QAction* settingsAction = nullptr;
+  QAction* clearCountsAction = nullptr;
+  QAction* undoLastBallotAction = nullptr;
+  QAction* endRunAction = nullptr;
+  QMenu* exportMenu = nullptr;
+  QAction* exportSummaryByNumberAction = nullptr;
+  QAction* exportSummaryByVotesAction = nullptr;
+  QAction* exportBallotDetailsAction = nullptr;
+  QAction* exportDetailStatisticsAction = nullptr;
+  QAction* reportByNumberAction = nullptr;
+  QAction* reportByVotesAction = nullptr;
+  QAction* makeBallotPaperAction = nullptr;
+  QMenu* chartMenu = nullptr;
+  QAction* saveChartTemplateAction = nullptr;
+  QAction* loadChartTemplateAction = nullptr;
+  QAction* barColorAction = nullptr;
+  QMenu* systemMenu = nullptr;
+  QAction* minimizeAction = nullptr;
+  QAction* aboutAction = nullptr;
+  QAction* mergeStationAction = nullptr;
+  QAction* helpAction = nullptr;
+  QAction* closeAction = nullptr;
+  QAction* focusConfirmAction = nullptr;
+  QAction* confirmAction = nullptr;
+  std::vector<QAction*> digitActions;  // Action1..Action20, mark = index
 
-  QTimer Timer1;
-  QTimer Timer2;
-  QTimer Timer_LoadBarColors;
+  QTimer buttonRebuildTimer;
+  QTimer nameFontTimer;
+  QTimer barColorLoadTimer;
 
   // Whether Ctrl is held at the moment of confirming (replaceable in tests).
   std::function<bool()> ctrlDown;
@@ -119,14 +119,24 @@ class Tfrm_main : public QWidget {
   // --- handlers ---------------------------------------------------------------
   // Runs a handler inside the guard: an error of the database or of the
   // settings file is shown in the error box and the operation stops there.
-  void Guard(const std::function<void()>& f);
+  void guard(const std::function<void()>& f) override;
+
+  // What the settings dialog previews on the window.
+  ChartLook chartLook() const override;
+  void previewChartLook(const ChartLook& look) override;
+  void previewAutoSize(bool on) override;
+  QColor infoLabelColor(InfoLabel label) const override;
+  void repaintInfoRow() override;
+  void previewButtonTop(int top) override;
+  void previewButtonHeight(int height) override;
+  void previewButtonLayout(MarkButton::Layout layout) override;
 
   // Start-up, closing and the shell (main_window.cpp).
-  bool FormCloseQuery();
-  void N_closeClick();
-  void N2Click();
-  void N3Click();
-  void mniN6Click();
+  bool confirmClose();
+  void closeProgram();
+  void minimizeWindow();
+  void showAbout();
+  void showHelp();
 
   // Settings applied to the window (main_settings.cpp).
   void LoadSettings();
@@ -134,61 +144,61 @@ class Tfrm_main : public QWidget {
   void LayoutInfoLabels();
 
   // Chart (main_chart.cpp).
-  void DBChartDblClick();
-  void DBChartAfterDraw();
-  void Timer2Timer();
-  void N_BarColorClick();
-  void DBChartClickSeries(int index);
+  void editChartLook();
+  void chartDrawn();
+  void fitNameFont();
+  void toggleBarColorMode();
+  void chooseBarColor(int index);
   void LoadBarColors();
   void SaveBarColors();
-  void aqAfterOpen();
-  void Timer_LoadBarColorsTimer();
-  void N_SaveChartClick();
-  void N_LoadChartClick();
+  void candidatesLoaded();
+  void applyStoredBarColors();
+  void saveChartTemplate();
+  void loadChartTemplate();
 
   // Mark buttons (main_buttons.cpp).
-  void Timer1Timer();
+  void rebuildMarkButtons();
   void CreateMarkButtons();
   void ResetMarks();
-  void btnanyClick(MarkButton* button);
-  void Action1Execute(int tag);
-  void action_FocusOKExecute();
+  void cycleMark(MarkButton* button);
+  void cycleMarkByKey(int tag);
+  void focusConfirmButton();
 
   // Ballots and counts (main_ballot.cpp).
-  void btn_okClick();
+  void confirmBallot();
   void InsertBallot(BallotType type, int n);
   void CountBallots();
-  void ShowTotals();
+  void showTotals() override;
   void ShowLastBallotNo();
   void RecountCandidates();
 
   // Counting run (main_run.cpp).
-  void N_StartClick();
+  void startRun();
   void ResumeRun();
-  void N_endClick();
-  void N_ClearClick();
-  void N_cancellastClick();
+  void endRun();
+  void clearCounts();
+  void undoLastBallot();
 
   // Candidate list (main_candidates.cpp).
-  void N_editClick();
-  void N_add1Click(int tag);
-  void RenumberCandidates();
+  void editCandidates();
+  void addCandidate(int tag);
+  void renumberCandidates() override;
 
   // Exports (main_exports.cpp).
-  void N_exp_xhClick(int tag);
-  void N_exp_detailClick();
-  void N6Click();
+  void exportSummary(int tag);
+  void exportBallotDetails();
+  void exportDetailStatistics();
 
   // Documents (main_documents.cpp).
-  void N_report1Click(int tag);
-  void N_CreatePiaoClick();
+  void makeReport(int tag);
+  void makeBallotPaper();
 
   // Merge (main_merge.cpp).
-  void N_importClick();
+  void mergeStation();
 
   // Settings dialog (main_config.cpp).
-  void N_configClick();
-  void SaveSettings(Tfrm_config& dialog);
+  void openSettings();
+  void SaveSettings(SettingsDialog& dialog);
 
   // Phase of the counting run, for tests and the phase table.
   bool runStarted() const { return runStarted_; }
@@ -208,13 +218,14 @@ class Tfrm_main : public QWidget {
   void PlaceBottomPanel();
 
   QString programDir_;
+  RunState state_;
   Prompter& prompter_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Election> election_;
-  std::vector<Candidate> aq_;
+  std::vector<Candidate> candidates_;
   bool runStarted_ = false;
   bool closing_ = false;
-  int pnlHeight_ = 122;
+  int bottomPanelHeight_ = 122;
 };
 
 }  // namespace qm

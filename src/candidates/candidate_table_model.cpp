@@ -22,7 +22,7 @@ int CandidateTableModel::columnCount(const QModelIndex& parent) const {
 QVariant CandidateTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(rows_.size())) return {};
   const Row& r = rows_[size_t(index.row())];
-  const QVariant& v = index.column() == IdColumn ? r.id : r.xm;
+  const QVariant& v = index.column() == IdColumn ? r.id : r.name;
   switch (role) {
     case Qt::DisplayRole:
       return v.isNull() ? QVariant() : v;
@@ -53,7 +53,7 @@ bool CandidateTableModel::setData(const QModelIndex& index, const QVariant& valu
   }
   if (!editRecord(index.row())) return false;
   Row& r = rows_[size_t(index.row())];
-  (index.column() == IdColumn ? r.id : r.xm) = v;
+  (index.column() == IdColumn ? r.id : r.name) = v;
   Q_EMIT dataChanged(index, index);
   return true;
 }
@@ -146,10 +146,10 @@ bool CandidateTableModel::post() {
   Row& r = rows_[size_t(editing_)];
   try {
     if (r.rowid == 0) {
-      db_.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {r.id, r.xm});
+      db_.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {r.id, r.name});
       r.rowid = db_.scalarInt(QStringLiteral("select last_insert_rowid()"));
     } else {
-      db_.exec(QStringLiteral("update abc set id=?,xm=? where rowid=?"), {r.id, r.xm, r.rowid});
+      db_.exec(QStringLiteral("update abc set id=?,xm=? where rowid=?"), {r.id, r.name, r.rowid});
     }
   } catch (const DbError& e) {
     if (reportError) reportError(e.message());

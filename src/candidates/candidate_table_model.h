@@ -58,7 +58,7 @@ class CandidateTableModel : public QAbstractTableModel {
   struct Row {
     qint64 rowid = 0;  // 0: not stored yet
     QVariant id;
-    QVariant xm;
+    QVariant name;
   };
   void setEditing(int row);
 

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_table_model.h"
 #include "candidates/text_import.h"
@@ -149,13 +148,13 @@ void PaintGlyph(QPainter& p, Glyph g) {
 QIcon GlyphIcon(Glyph g) {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
     p.scale(size / 32.0, size / 32.0);
     PaintGlyph(p, g);
     p.end();
-    icon.addPixmap(pm);
+    icon.addPixmap(pixmap);
   }
   return icon;
 }
@@ -181,83 +180,86 @@ void CandidateGrid::commitEdit() {
   }
 }
 
-Tfrm_edit::Tfrm_edit(Tfrm_main& main) : QDialog(&main), main_(main) {
+CandidateEditor::CandidateEditor(CandidateEditorHost& host, QWidget* parent)
+    : QDialog(parent), host_(host) {
   setWindowTitle(QStringLiteral("编辑代表信息"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   setModal(true);
 
-  ds_ry = new CandidateTableModel(main_.election().db(), this);
-  ds_ry->setObjectName(QStringLiteral("ds_ry"));
-  ds_ry->reportError = [this](const QString& m) { main_.prompter().error(m); };
+  candidateModel = new CandidateTableModel(host_.election().db(), this);
+  candidateModel->setObjectName(QStringLiteral("candidateModel"));
+  candidateModel->reportError = [this](const QString& m) { host_.prompter().error(m); };
 
-  DBGrid1 = new CandidateGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setModel(ds_ry);
-  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-  DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed);
-  DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  DBGrid1->horizontalHeader()->setHighlightSections(false);
-  DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-  DBGrid1->verticalHeader()->setFixedWidth(18);
-  DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  DBGrid1->setColumnWidth(CandidateTableModel::IdColumn, 68);
-  DBGrid1->setColumnWidth(CandidateTableModel::NameColumn, 151);
-  DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  DBGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grid = new CandidateGrid(this);
+  grid->setObjectName(QStringLiteral("grid"));
+  grid->setModel(candidateModel);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->horizontalHeader()->setHighlightSections(false);
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->verticalHeader()->setDefaultSectionSize(22);
+  grid->verticalHeader()->setFixedWidth(18);
+  grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  grid->setColumnWidth(CandidateTableModel::IdColumn, 68);
+  grid->setColumnWidth(CandidateTableModel::NameColumn, 151);
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Exactly the indicator column, the two data columns and the scroll bar.
-  DBGrid1->setFixedWidth(18 + 68 + 151 + DBGrid1->verticalScrollBar()->sizeHint().width() +
-                         2 * DBGrid1->frameWidth());
-  DBGrid1->setMinimumHeight(340);
+  grid->setFixedWidth(18 + 68 + 151 + grid->verticalScrollBar()->sizeHint().width() +
+                      2 * grid->frameWidth());
+  grid->setMinimumHeight(340);
 
-  DBNavigator1 = new QWidget(this);
-  DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-  auto* nav = new QHBoxLayout(DBNavigator1);
+  navigator = new QWidget(this);
+  navigator->setObjectName(QStringLiteral("navigator"));
+  auto* nav = new QHBoxLayout(navigator);
   nav->setContentsMargins(0, 0, 0, 0);
   nav->setSpacing(2);
-  nbInsert = MakeButton(DBNavigator1, "nbInsert", Glyph::Insert, QStringLiteral("添加"), 30);
-  nbDelete = MakeButton(DBNavigator1, "nbDelete", Glyph::Delete, QStringLiteral("删除"), 30);
-  nbEdit = MakeButton(DBNavigator1, "nbEdit", Glyph::Edit, QStringLiteral("编辑"), 30);
-  nbPost = MakeButton(DBNavigator1, "nbPost", Glyph::Post, QStringLiteral("保存"), 30);
-  nbCancel = MakeButton(DBNavigator1, "nbCancel", Glyph::Cancel, QStringLiteral("取消"), 30);
-  nbRefresh = MakeButton(DBNavigator1, "nbRefresh", Glyph::Refresh, QStringLiteral("刷新"), 30);
-  for (QToolButton* b : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh})
+  insertButton = MakeButton(navigator, "insertButton", Glyph::Insert, QStringLiteral("添加"), 30);
+  deleteButton = MakeButton(navigator, "deleteButton", Glyph::Delete, QStringLiteral("删除"), 30);
+  editButton = MakeButton(navigator, "editButton", Glyph::Edit, QStringLiteral("编辑"), 30);
+  postButton = MakeButton(navigator, "postButton", Glyph::Post, QStringLiteral("保存"), 30);
+  cancelButton = MakeButton(navigator, "cancelButton", Glyph::Cancel, QStringLiteral("取消"), 30);
+  refreshButton =
+      MakeButton(navigator, "refreshButton", Glyph::Refresh, QStringLiteral("刷新"), 30);
+  for (QToolButton* b :
+       {insertButton, deleteButton, editButton, postButton, cancelButton, refreshButton})
     nav->addWidget(b);
   nav->addStretch();
 
-  btn_clear = MakeButton(this, "btn_clear", Glyph::Clear, QStringLiteral("清空"), 44);
-  btn_sort = MakeButton(this, "btn_sort", Glyph::Sort, QStringLiteral("整理编号"), 44);
-  btn_imp = MakeButton(this, "btn_imp", Glyph::Import,
-                       QStringLiteral("从文本文件导入(一个候选人一行)"), 44);
+  clearButton = MakeButton(this, "clearButton", Glyph::Clear, QStringLiteral("清空"), 44);
+  renumberButton = MakeButton(this, "renumberButton", Glyph::Sort, QStringLiteral("整理编号"), 44);
+  importButton = MakeButton(this, "importButton", Glyph::Import,
+                            QStringLiteral("从文本文件导入(一个候选人一行)"), 44);
 
-  lbl1 = new QLabel(this);
-  lbl1->setObjectName(QStringLiteral("lbl1"));
-  lbl1->setText(
+  hintLabel = new QLabel(this);
+  hintLabel->setObjectName(QStringLiteral("hintLabel"));
+  hintLabel->setText(
       QStringLiteral("说明：\n\n"
                      "1、姓名不能以数字开头，不能包含(),;/?\\等特殊符号；\u3000\n\n"
                      "2、姓名不能重复；\n\n"
                      "3、录入或导入完毕，请整理编号。"));
-  lbl1->setWordWrap(true);
-  lbl1->setFixedWidth(200);
-  lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  hintLabel->setWordWrap(true);
+  hintLabel->setFixedWidth(200);
+  hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* left = new QVBoxLayout;
   left->setSpacing(6);
-  left->addWidget(DBGrid1, 1);
-  left->addWidget(DBNavigator1);
+  left->addWidget(grid, 1);
+  left->addWidget(navigator);
   auto* tools = new QHBoxLayout;
   tools->setSpacing(8);
-  tools->addWidget(btn_clear);
-  tools->addWidget(btn_sort);
-  tools->addWidget(btn_imp);
+  tools->addWidget(clearButton);
+  tools->addWidget(renumberButton);
+  tools->addWidget(importButton);
   tools->addStretch();
   auto* right = new QVBoxLayout;
   right->setSpacing(16);
   right->addLayout(tools);
-  right->addWidget(lbl1);
+  right->addWidget(hintLabel);
   right->addStretch();
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(12, 12, 12, 12);
@@ -265,161 +267,163 @@ Tfrm_edit::Tfrm_edit(Tfrm_main& main) : QDialog(&main), main_(main) {
   lay->addLayout(left);
   lay->addLayout(right);
 
-  auto guarded = [this](void (Tfrm_edit::*handler)()) {
-    return [this, handler] { main_.Guard([this, handler] { (this->*handler)(); }); };
+  auto guarded = [this](void (CandidateEditor::*handler)()) {
+    return [this, handler] { host_.guard([this, handler] { (this->*handler)(); }); };
   };
-  connect(nbInsert, &QToolButton::clicked, this, guarded(&Tfrm_edit::NavInsert));
-  connect(nbDelete, &QToolButton::clicked, this, guarded(&Tfrm_edit::NavDelete));
-  connect(nbEdit, &QToolButton::clicked, this, guarded(&Tfrm_edit::NavEdit));
-  connect(nbPost, &QToolButton::clicked, this, guarded(&Tfrm_edit::NavPost));
-  connect(nbCancel, &QToolButton::clicked, this, guarded(&Tfrm_edit::NavCancel));
-  connect(nbRefresh, &QToolButton::clicked, this, guarded(&Tfrm_edit::NavRefresh));
-  connect(btn_clear, &QToolButton::clicked, this, guarded(&Tfrm_edit::btn_clearClick));
-  connect(btn_sort, &QToolButton::clicked, this, guarded(&Tfrm_edit::btn_sortClick));
-  connect(btn_imp, &QToolButton::clicked, this, guarded(&Tfrm_edit::btn_impClick));
+  connect(insertButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavInsert));
+  connect(deleteButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavDelete));
+  connect(editButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavEdit));
+  connect(postButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavPost));
+  connect(cancelButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavCancel));
+  connect(refreshButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavRefresh));
+  connect(clearButton, &QToolButton::clicked, this, guarded(&CandidateEditor::clearList));
+  connect(renumberButton, &QToolButton::clicked, this, guarded(&CandidateEditor::renumber));
+  connect(importButton, &QToolButton::clicked, this, guarded(&CandidateEditor::importFromText));
 
   // Leaving the edited row posts it, as in any data grid; a row the database
   // refuses keeps the cursor.
-  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
-            if (!ds_ry->isEditing() || current.row() == ds_ry->editingRow()) return;
-            if (!ds_ry->post() && previous.isValid()) {
-              DBGrid1->selectionModel()->setCurrentIndex(previous,
-                                                         QItemSelectionModel::ClearAndSelect);
+            if (!candidateModel->isEditing() || current.row() == candidateModel->editingRow())
+              return;
+            if (!candidateModel->post() && previous.isValid()) {
+              grid->selectionModel()->setCurrentIndex(previous,
+                                                      QItemSelectionModel::ClearAndSelect);
             }
           });
-  connect(ds_ry, &CandidateTableModel::stateChanged, this, &Tfrm_edit::UpdateNavigator);
+  connect(candidateModel, &CandidateTableModel::stateChanged, this,
+          &CandidateEditor::UpdateNavigator);
   // Like a data set, the grid always has a current row when there is one.
-  connect(ds_ry, &QAbstractItemModel::modelReset, this, [this] {
-    if (ds_ry->rowCount() > 0) DBGrid1->setCurrentIndex(ds_ry->index(0, 0));
+  connect(candidateModel, &QAbstractItemModel::modelReset, this, [this] {
+    if (candidateModel->rowCount() > 0) grid->setCurrentIndex(candidateModel->index(0, 0));
     UpdateNavigator();
   });
-  if (ds_ry->rowCount() > 0) DBGrid1->setCurrentIndex(ds_ry->index(0, 0));
-  connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &Tfrm_edit::UpdateNavigator);
+  if (candidateModel->rowCount() > 0) grid->setCurrentIndex(candidateModel->index(0, 0));
+  connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &CandidateEditor::UpdateNavigator);
   UpdateNavigator();
   setFixedSize(sizeHint());
 }
 
-Tfrm_edit::~Tfrm_edit() = default;
+CandidateEditor::~CandidateEditor() = default;
 
-void Tfrm_edit::showEvent(QShowEvent* e) {
+void CandidateEditor::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
     move(s->availableGeometry().center() - rect().center());
   }
 }
 
-void Tfrm_edit::UpdateNavigator() {
-  const bool editing = ds_ry->isEditing();
-  const bool hasRow = DBGrid1->currentIndex().isValid();
-  nbDelete->setEnabled(hasRow);
-  nbEdit->setEnabled(hasRow && !editing);
-  nbPost->setEnabled(editing);
-  nbCancel->setEnabled(editing);
+void CandidateEditor::UpdateNavigator() {
+  const bool editing = candidateModel->isEditing();
+  const bool hasRow = grid->currentIndex().isValid();
+  deleteButton->setEnabled(hasRow);
+  editButton->setEnabled(hasRow && !editing);
+  postButton->setEnabled(editing);
+  cancelButton->setEnabled(editing);
 }
 
-bool Tfrm_edit::PostPending() {
-  DBGrid1->commitEdit();
-  return ds_ry->post();
+bool CandidateEditor::PostPending() {
+  grid->commitEdit();
+  return candidateModel->post();
 }
 
-void Tfrm_edit::done(int r) {
+void CandidateEditor::done(int r) {
   // What was typed is kept: closing posts the edited row. A row the database
   // refuses keeps the editor open, so that it can be fixed or cancelled.
   if (!PostPending()) return;
   QDialog::done(r);
 }
 
-void Tfrm_edit::NavInsert() {
-  DBGrid1->commitEdit();
-  const int row = ds_ry->appendRecord();
+void CandidateEditor::NavInsert() {
+  grid->commitEdit();
+  const int row = candidateModel->appendRecord();
   if (row < 0) return;
-  const QModelIndex idx = ds_ry->index(row, CandidateTableModel::IdColumn);
-  DBGrid1->setCurrentIndex(idx);
-  DBGrid1->scrollTo(idx);
-  DBGrid1->edit(idx);
+  const QModelIndex idx = candidateModel->index(row, CandidateTableModel::IdColumn);
+  grid->setCurrentIndex(idx);
+  grid->scrollTo(idx);
+  grid->edit(idx);
 }
 
-void Tfrm_edit::NavDelete() {
-  DBGrid1->commitEdit();
-  const QModelIndex idx = DBGrid1->currentIndex();
+void CandidateEditor::NavDelete() {
+  grid->commitEdit();
+  const QModelIndex idx = grid->currentIndex();
   if (!idx.isValid()) return;
-  if (main_.prompter().ask(QStringLiteral("删除记录？"), QStringLiteral("确认"),
+  if (host_.prompter().ask(QStringLiteral("删除记录？"), QStringLiteral("确认"),
                            Prompter::Icon::Warning, Prompter::Buttons::YesNo,
                            Prompter::Answer::Yes) != Prompter::Answer::Yes) {
     return;
   }
-  ds_ry->deleteRecord(idx.row());
+  candidateModel->deleteRecord(idx.row());
 }
 
-void Tfrm_edit::NavEdit() {
-  const QModelIndex idx = DBGrid1->currentIndex();
-  if (!idx.isValid() || !ds_ry->editRecord(idx.row())) return;
-  DBGrid1->edit(idx);
+void CandidateEditor::NavEdit() {
+  const QModelIndex idx = grid->currentIndex();
+  if (!idx.isValid() || !candidateModel->editRecord(idx.row())) return;
+  grid->edit(idx);
 }
 
-void Tfrm_edit::NavPost() {
+void CandidateEditor::NavPost() {
   PostPending();
 }
 
-void Tfrm_edit::NavCancel() {
-  if (QWidget* editor = DBGrid1->indexWidget(DBGrid1->currentIndex())) {
-    DBGrid1->closePersistentEditor(DBGrid1->currentIndex());
+void CandidateEditor::NavCancel() {
+  if (QWidget* editor = grid->indexWidget(grid->currentIndex())) {
+    grid->closePersistentEditor(grid->currentIndex());
     editor->close();
   }
-  ds_ry->cancel();
-  DBGrid1->viewport()->update();
+  candidateModel->cancel();
+  grid->viewport()->update();
 }
 
-void Tfrm_edit::NavRefresh() {
+void CandidateEditor::NavRefresh() {
   if (!PostPending()) return;
-  ds_ry->refresh();
+  candidateModel->refresh();
 }
 
-void Tfrm_edit::btn_clearClick() {
-  if (main_.prompter().ask(kClearCandidatesQuestion, QStringLiteral("提示"),
+void CandidateEditor::clearList() {
+  if (host_.prompter().ask(kClearCandidatesQuestion, QStringLiteral("提示"),
                            Prompter::Icon::Warning, Prompter::Buttons::YesNo,
                            Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
-  DBGrid1->commitEdit();
-  ds_ry->cancel();
+  grid->commitEdit();
+  candidateModel->cancel();
   struct Reload {
-    Tfrm_edit* d;
+    CandidateEditor* d;
     ~Reload() {
-      d->main_.ReloadCandidates();
-      d->ds_ry->refresh();
+      d->host_.reloadCandidates();
+      d->candidateModel->refresh();
     }
   } reload{this};
-  ClearCandidates(main_.election());
-  main_.ShowTotals();
+  ClearCandidates(host_.election());
+  host_.showTotals();
 }
 
-void Tfrm_edit::btn_sortClick() {
+void CandidateEditor::renumber() {
   if (!PostPending()) return;
   // Numbers typed into the grid give the order: read the list afresh.
-  main_.ReloadCandidates();
-  main_.RenumberCandidates();
-  ds_ry->refresh();
+  host_.reloadCandidates();
+  host_.renumberCandidates();
+  candidateModel->refresh();
 }
 
-void Tfrm_edit::btn_impClick() {
+void CandidateEditor::importFromText() {
   if (!PostPending()) return;
-  Database& db = main_.election().db();
+  Database& db = host_.election().db();
   if (db.scalarInt(QStringLiteral("select count(*) from abc")) > 0) {
-    main_.prompter().message(kImportListNotEmpty);
+    host_.prompter().message(kImportListNotEmpty);
     return;
   }
   const QString path =
-      main_.prompter().openFile({QStringLiteral("打开"), QStringLiteral("txt"),
+      host_.prompter().openFile({QStringLiteral("打开"), QStringLiteral("txt"),
                                  QStringLiteral("文本文件|*.txt"), QString(), QString()});
   if (path.isEmpty()) return;
 
   QByteArray bytes;
   try {
     if (DetectTextEncoding(path) != TextEncodingName(TextEncoding::Ansi)) {
-      main_.prompter().message(kImportNotAnsi);
+      host_.prompter().message(kImportNotAnsi);
       return;
     }
     QFile f(path);
@@ -431,15 +435,15 @@ void Tfrm_edit::btn_impClick() {
       throw TextFileError(QStringLiteral("无法读取文件“%1”：%2").arg(path, f.errorString()));
     }
   } catch (const TextFileError& e) {
-    main_.prompter().error(e.message);
+    host_.prompter().error(e.message);
     return;
   }
 
   struct Reload {
-    Tfrm_edit* d;
+    CandidateEditor* d;
     ~Reload() {
-      d->main_.ReloadCandidates();
-      d->ds_ry->refresh();
+      d->host_.reloadCandidates();
+      d->candidateModel->refresh();
     }
   };
   ImportResult result;
@@ -461,7 +465,7 @@ void Tfrm_edit::btn_impClick() {
     }
     result = ImportCandidateLines(db, bytes, report);
   }
-  if (result.failedLine > 0) main_.prompter().message(kImportFailed);
+  if (result.failedLine > 0) host_.prompter().message(kImportFailed);
 }
 
 }  // namespace qm

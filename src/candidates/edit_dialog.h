@@ -3,13 +3,14 @@
 #include <QDialog>
 #include <QTableView>
 
+#include "candidates/candidate_editor_host.h"
+
 class QLabel;
 class QToolButton;
 
 namespace qm {
 
 class CandidateTableModel;
-class Tfrm_main;
 
 // The editor's grid; a cell being edited can be ended from outside, so that
 // the navigator's buttons act on what was typed.
@@ -22,30 +23,30 @@ class CandidateGrid : public QTableView {
 // The candidate list editor: a grid on the candidate table with a record
 // navigator, and buttons to clear, renumber and import the list. Every change
 // goes to the database at once; the editor keeps no state of its own.
-class Tfrm_edit : public QDialog {
+class CandidateEditor : public QDialog {
   Q_OBJECT
  public:
-  explicit Tfrm_edit(Tfrm_main& main);
-  ~Tfrm_edit() override;
+  CandidateEditor(CandidateEditorHost& host, QWidget* parent);
+  ~CandidateEditor() override;
 
-  CandidateGrid* DBGrid1 = nullptr;
-  CandidateTableModel* ds_ry = nullptr;
-  QWidget* DBNavigator1 = nullptr;
-  QToolButton* nbInsert = nullptr;
-  QToolButton* nbDelete = nullptr;
-  QToolButton* nbEdit = nullptr;
-  QToolButton* nbPost = nullptr;
-  QToolButton* nbCancel = nullptr;
-  QToolButton* nbRefresh = nullptr;
-  QToolButton* btn_clear = nullptr;
-  QToolButton* btn_sort = nullptr;
-  QToolButton* btn_imp = nullptr;
-  QLabel* lbl1 = nullptr;
+  CandidateGrid* grid = nullptr;
+  CandidateTableModel* candidateModel = nullptr;
+  QWidget* navigator = nullptr;
+  QToolButton* insertButton = nullptr;
+  QToolButton* deleteButton = nullptr;
+  QToolButton* editButton = nullptr;
+  QToolButton* postButton = nullptr;
+  QToolButton* cancelButton = nullptr;
+  QToolButton* refreshButton = nullptr;
+  QToolButton* clearButton = nullptr;
+  QToolButton* renumberButton = nullptr;
+  QToolButton* importButton = nullptr;
+  QLabel* hintLabel = nullptr;
 
   // The buttons' handlers; errors of the database reach the error box.
-  void btn_clearClick();
-  void btn_sortClick();
-  void btn_impClick();
+  void clearList();
+  void renumber();
+  void importFromText();
 
   // Navigator buttons.
   void NavInsert();
@@ -66,7 +67,7 @@ class Tfrm_edit : public QDialog {
   bool PostPending();
   void UpdateNavigator();
 
-  Tfrm_main& main_;
+  CandidateEditorHost& host_;
 };
 
 }  // namespace qm

@@ -18,12 +18,12 @@ namespace qm {
 namespace {
 
 QIcon Swatch(const QColor& c) {
-  QPixmap pm(16, 16);
-  pm.fill(c);
-  QPainter p(&pm);
+  QPixmap pixmap(16, 16);
+  pixmap.fill(c);
+  QPainter p(&pixmap);
   p.setPen(Qt::black);
   p.drawRect(0, 0, 15, 15);
-  return QIcon(pm);
+  return QIcon(pixmap);
 }
 
 QString FontText(const QFont& f) {

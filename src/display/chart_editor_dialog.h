@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/prompter.h"
 #include "display/chart_widget.h"
+#include "ui/prompter.h"
 
 class QCheckBox;
 class QFormLayout;

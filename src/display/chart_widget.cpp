@@ -654,15 +654,15 @@ void ResultsChart::drawStaticLayer(QPainter& p, const ChartLayout& l) const {
   key.names.reserve(size_t(l.count));
   for (int k = 0; k < l.count; ++k) key.names.push_back(bars_[size_t(l.first + k)].name);
   if (!layerKey_ || !(*layerKey_ == key) || layer_.isNull()) {
-    QPixmap pm(QSize(int(width() * dpr), int(height() * dpr)));
-    pm.setDevicePixelRatio(dpr);
-    QPainter lp(&pm);
+    QPixmap pixmap(QSize(int(width() * dpr), int(height() * dpr)));
+    pixmap.setDevicePixelRatio(dpr);
+    QPainter lp(&pixmap);
     drawBackground(lp);
     drawHeader(lp);
     drawWalls(lp, l);
     drawNames(lp, l);
     lp.end();
-    layer_ = pm;
+    layer_ = pixmap;
     layerKey_ = std::move(key);
   }
   p.drawPixmap(0, 0, layer_);

@@ -45,11 +45,11 @@ QSize MarkButton::sizeHint() const {
 }
 
 QPixmap MarkButton::GlyphPixmap(int markIndex, qreal dpr) {
-  QPixmap pm(QSize(16, 16) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  if (markIndex != 1 && markIndex != 2) return pm;
-  QPainter p(&pm);
+  QPixmap pixmap(QSize(16, 16) * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  if (markIndex != 1 && markIndex != 2) return pixmap;
+  QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   if (markIndex == 1) {
     p.setPen(QPen(QColor(0x00, 0xA0, 0x30), 2.4));
@@ -61,7 +61,7 @@ QPixmap MarkButton::GlyphPixmap(int markIndex, qreal dpr) {
     p.drawLine(QPointF(3, 3), QPointF(13, 13));
     p.drawLine(QPointF(13, 3), QPointF(3, 13));
   }
-  return pm;
+  return pixmap;
 }
 
 void MarkButton::enterEvent(QEnterEvent* e) {
@@ -104,7 +104,7 @@ void MarkButton::paintEvent(QPaintEvent*) {
   const QString caption = text();
   const int off = down ? 1 : 0;
   p.setPen(fontColor_);
-  if (Tag == 100) {
+  if (mark == 100) {
     // The confirm button carries a caption only.
     p.drawText(r.translated(off, off), Qt::AlignCenter, caption);
   } else if (layout_ == Layout::GlyphLeft) {
@@ -115,7 +115,8 @@ void MarkButton::paintEvent(QPaintEvent*) {
     if (x < 2) x = 2;
     p.drawPixmap(x + off, (r.height() - 16) / 2 + off, glyph);
     const QRect tr(x + 16 + gap + off, off, r.width() - x - 16 - gap, r.height());
-    p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(caption, Qt::ElideNone, tr.width()));
+    p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(caption, Qt::ElideNone, tr.width()));
   } else {
     const int th = fm.height();
     const int total = 16 + 2 + th;

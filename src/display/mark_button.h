@@ -7,7 +7,7 @@ namespace qm {
 
 // A flat button: caption with a 16×16 glyph left of or above it, a font, and
 // three transparency modes (always see-through; see-through unless the
-// pointer is over it; always filled). Mark buttons carry their mark in Tag.
+// pointer is over it; always filled). Mark buttons carry their mark in mark.
 class MarkButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -16,7 +16,7 @@ class MarkButton : public QAbstractButton {
 
   explicit MarkButton(QWidget* parent = nullptr);
 
-  int Tag = 0;
+  int mark = 0;
 
   void setGlyph(int markIndex);  // 0 none, 1 green ring, 2 red cross
   int glyph() const { return glyph_; }

@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "settings/settings_host.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -14,8 +16,6 @@ class QTabWidget;
 class QToolButton;
 
 namespace qm {
-
-class Tfrm_main;
 
 // A swatch that shows a stored colour value and a caption; double-click asks
 // for a new colour. It keeps the stored integer itself, so a system colour
@@ -78,8 +78,8 @@ class FileNameEdit : public QWidget {
 // The settings dialog "设置". Opens filled from the settings file and the
 // main window's state; most changes show at once on the main window behind
 // it. It writes nothing itself except the two font pickers of "系统";
-// Tfrm_main::SaveSettings stores the rest on OK.
-class Tfrm_config : public QDialog {
+// MainWindow::SaveSettings stores the rest on OK.
+class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
   // Smallest and largest values the numeric boxes take.
@@ -94,97 +94,94 @@ class Tfrm_config : public QDialog {
   static QString DirectionText(int index);
   static const char* const kVerticalHowTo;
 
-  explicit Tfrm_config(Tfrm_main& main);
+  SettingsDialog(SettingsHost& host, QWidget* parent);
 
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;  // 系统
-  QWidget* TabSheet2 = nullptr;  // 柱状图
-  QPushButton* btn_ok = nullptr;
-  QPushButton* btn_cancel = nullptr;
+  QTabWidget* tabs = nullptr;
+  QWidget* systemTab = nullptr;  // 系统
+  QWidget* chartTab = nullptr;   // 柱状图
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
 
   // 系统
-  QCheckBox* cb_Checkall = nullptr;
-  QCheckBox* cb_ShowNo = nullptr;
-  QCheckBox* cb_autoconfig = nullptr;
-  QCheckBox* CB_DoubleScreen = nullptr;
-  QLabel* Label2 = nullptr;
-  QSpinBox* edt_BDY = nullptr;
+  QCheckBox* selectAllBox = nullptr;
+  QCheckBox* showBallotNumberBox = nullptr;
+  QCheckBox* autoSizeBox = nullptr;
+  QCheckBox* doubleScreenBox = nullptr;
+  QLabel* seatsCaption = nullptr;
+  QSpinBox* seatsBox = nullptr;
 
-  QGroupBox* GroupBox_lbls = nullptr;  // 投票信息
-  QPushButton* RzBitBtn1 = nullptr;
-  QCheckBox* cb_ShowInfoLbls = nullptr;
-  ColorLabel* lbl_yxp = nullptr;
-  ColorLabel* lbl_wxp = nullptr;
-  ColorLabel* lbl_qxp = nullptr;
-  ColorLabel* lbl_bdy = nullptr;
-  ColorLabel* lbl_all = nullptr;
-  ColorLabel* lbl_no = nullptr;
+  QGroupBox* infoGroup = nullptr;  // 投票信息
+  QPushButton* infoFontButton = nullptr;
+  QCheckBox* showInfoRowBox = nullptr;
+  ColorLabel* validCountLabel = nullptr;
+  ColorLabel* invalidCountLabel = nullptr;
+  ColorLabel* abstainedCountLabel = nullptr;
+  ColorLabel* seatsLabel = nullptr;
+  ColorLabel* totalCountLabel = nullptr;
+  ColorLabel* lastBallotLabel = nullptr;
 
-  QGroupBox* GroupBox_btns = nullptr;  // 按钮
-  QPushButton* btn_font_btns = nullptr;
-  QSpinBox* edt_top_btns = nullptr;
-  QSpinBox* edt_height_btns = nullptr;
-  QComboBox* Cbb_icon = nullptr;
-  QComboBox* cbb_TransparentMode = nullptr;
-  ColorPanel* pnl_btns_color = nullptr;
-  ColorPanel* pnl_btns_FocusColor = nullptr;
+  QGroupBox* buttonsGroup = nullptr;  // 按钮
+  QPushButton* buttonFontButton = nullptr;
+  QSpinBox* buttonTopBox = nullptr;
+  QSpinBox* buttonHeightBox = nullptr;
+  QComboBox* glyphLayoutBox = nullptr;
+  QComboBox* transparentModeBox = nullptr;
+  ColorPanel* buttonColorPanel = nullptr;
+  ColorPanel* buttonFocusColorPanel = nullptr;
 
   // 柱状图
-  QLineEdit* edt_title = nullptr;
-  QToolButton* btn_font_title = nullptr;
-  QLineEdit* edt_Subtitle = nullptr;
-  QToolButton* btn_font_SubTitle = nullptr;
-  QLabel* Label7 = nullptr;
-  FileNameEdit* file_back = nullptr;
-  QLabel* Label9 = nullptr;
-  QSpinBox* edt_MarginBottom = nullptr;
-  QCheckBox* cb_view3D = nullptr;
-  QCheckBox* cb_view3DWalls = nullptr;
-  QCheckBox* cb_BarPen = nullptr;
-  QCheckBox* cb_BarColor = nullptr;
+  QLineEdit* titleEdit = nullptr;
+  QToolButton* titleFontButton = nullptr;
+  QLineEdit* subtitleEdit = nullptr;
+  QToolButton* subtitleFontButton = nullptr;
+  QLabel* backImageCaption = nullptr;
+  FileNameEdit* backImageEdit = nullptr;
+  QLabel* marginBottomCaption = nullptr;
+  QSpinBox* marginBottomBox = nullptr;
+  QCheckBox* view3DBox = nullptr;
+  QCheckBox* view3DWallsBox = nullptr;
+  QCheckBox* barOutlineBox = nullptr;
+  QCheckBox* barColorBox = nullptr;
 
-  QGroupBox* GroupBox_gradient = nullptr;  // 背景渐变色
-  QComboBox* cbb_direction = nullptr;
-  ColorPanel* pnl_StartColor = nullptr;
-  ColorPanel* pnl_EndColor = nullptr;
+  QGroupBox* gradientGroup = nullptr;  // 背景渐变色
+  QComboBox* gradientDirectionBox = nullptr;
+  ColorPanel* gradientStartPanel = nullptr;
+  ColorPanel* gradientEndPanel = nullptr;
 
-  QGroupBox* GroupBox_axis = nullptr;  // 柱状图底轴
-  QPushButton* btn_font_bottom = nullptr;
-  QCheckBox* cb_alternate = nullptr;
-  QPushButton* RzBitBtn2 = nullptr;
+  QGroupBox* axisGroup = nullptr;  // 柱状图底轴
+  QPushButton* axisFontButton = nullptr;
+  QCheckBox* alternateBox = nullptr;
+  QPushButton* verticalHowToButton = nullptr;
 
   // Handlers with an effect on the main window.
-  void cb_autoconfigClick();
-  void RzBitBtn1Click();
-  void btn_font_btnsClick();
-  void edt_top_btnsChange();
-  void edt_height_btnsChange();
-  void Cbb_iconChange();
-  void edt_titleChange();
-  void edt_SubtitleChange();
-  void btn_font_titleClick();
-  void btn_font_SubTitleClick();
-  void file_backBrowse();
-  void edt_MarginBottomChange();
-  void cb_view3DClick();
-  void cb_BarPenClick();
-  void cbb_directionChange();
-  void pnl_ColorDblClick(ColorPanel* panel);
-  void lbl_ColorDblClick(ColorLabel* label);
-  void btn_font_bottomClick();
-  void cb_alternateClick();
-  void RzBitBtn2Click();
+  void autoSizeToggled();
+  void chooseInfoFont();
+  void chooseButtonFont();
+  void buttonTopChanged();
+  void buttonHeightChanged();
+  void glyphLayoutChanged();
+  void titleChanged();
+  void subtitleChanged();
+  void chooseTitleFont();
+  void chooseSubtitleFont();
+  void browseBackImage();
+  void marginBottomChanged();
+  void view3DToggled();
+  void barOutlineToggled();
+  void gradientDirectionChanged();
+  void choosePanelColor(ColorPanel* panel);
+  void chooseLabelColor(ColorLabel* label);
+  void chooseAxisFont();
+  void alternateToggled();
+  void showVerticalHowTo();
 
  private:
   QWidget* BuildSystemTab();
   QWidget* BuildChartTab();
-  void FormCreate();
+  void loadValues();
   void Connect();
-  // The mark buttons take previewed values only while they are shown.
-  bool MarkButtonsShown() const;
-  void RepaintBottomPanels();
 
-  Tfrm_main& main_;
+  SettingsHost& host_;
 };
 
 }  // namespace qm

@@ -1,24 +1,40 @@
 #include "tally/election.h"
 
+#include <sqlite3.h>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 #include "db/statement.h"
 
 namespace qm {
 
-QString ValidLabelText(int n) { return QStringLiteral("有效票：%1").arg(n); }
-QString InvalidLabelText(int n) { return QStringLiteral("废票：%1").arg(n); }
-QString AbstainedLabelText(int n) { return QStringLiteral("弃权票：%1").arg(n); }
-QString TotalLabelText(int n) { return QStringLiteral("总票数：%1").arg(n); }
-QString LastBallotLabelText(const QString& lastId) { return QStringLiteral("上次票号：") + lastId; }
-QString SeatsLabelText(int seats) { return QStringLiteral("应选人数：≤%1").arg(seats); }
-QString SeatsStandardLabelText(int seats) { return QStringLiteral("有效票标准：≤%1").arg(seats); }
+QString ValidLabelText(int n) {
+  return QStringLiteral("有效票：%1").arg(n);
+}
+QString InvalidLabelText(int n) {
+  return QStringLiteral("废票：%1").arg(n);
+}
+QString AbstainedLabelText(int n) {
+  return QStringLiteral("弃权票：%1").arg(n);
+}
+QString TotalLabelText(int n) {
+  return QStringLiteral("总票数：%1").arg(n);
+}
+QString LastBallotLabelText(const QString& lastId) {
+  return QStringLiteral("上次票号：") + lastId;
+}
+QString SeatsLabelText(int seats) {
+  return QStringLiteral("应选人数：≤%1").arg(seats);
+}
+QString SeatsStandardLabelText(int seats) {
+  return QStringLiteral("有效票标准：≤%1").arg(seats);
+}
 
 namespace {
 
-QString kTypeColumn() { return QStringLiteral("票类型"); }
+QString kTypeColumn() {
+  return QStringLiteral("票类型");
+}
 
 // Runs f inside a transaction unless one is already open on the connection,
 // in which case the caller's transaction covers it.
@@ -43,11 +59,11 @@ std::vector<Candidate> Election::Candidates() {
   while (q.next()) {
     Candidate c;
     c.id = q.value(0).toInt();
-    c.xm = q.value(1).isNull() ? QString() : q.value(1).toString();
-    c.zc = q.value(2).toInt();
-    c.bzc = q.value(3).toInt();
-    c.qq = q.value(4).toInt();
-    c.nxr = q.value(5).toInt() != 0;
+    c.name = q.value(1).isNull() ? QString() : q.value(1).toString();
+    c.yes = q.value(2).toInt();
+    c.no = q.value(3).toInt();
+    c.blank = q.value(4).toInt();
+    c.writeIn = q.value(5).toInt() != 0;
     out.push_back(c);
   }
   return out;
@@ -56,7 +72,8 @@ std::vector<Candidate> Election::Candidates() {
 bool Election::CreateDetailTable(QString* error) {
   bool result = false;
   QStringList defs;
-  for (const Candidate& c : Candidates()) defs << QuoteIdent(c.xm) + QStringLiteral(" char(1) default null");
+  for (const Candidate& c : Candidates())
+    defs << QuoteIdent(c.name) + QStringLiteral(" char(1) default null");
   if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("drop table detail"));
   cache_.valid = false;
   try {
@@ -82,13 +99,16 @@ void Election::AddDetailColumn(const QString& name) {
 
 void Election::LoadDetailColumns() {
   detailColumns_.clear();
-  if (!TableExists(QStringLiteral("detail"))) throw DbError(QStringLiteral("no such table: detail"));
+  if (!TableExists(QStringLiteral("detail")))
+    throw DbError(QStringLiteral("no such table: detail"));
   QStringList cols = db_.columns(QStringLiteral("detail"));
   if (!cols.isEmpty()) cols.removeFirst();
   detailColumns_ = cols;
 }
 
-qint64 Election::DataVersion() { return db_.scalarInt(QStringLiteral("PRAGMA data_version")); }
+qint64 Election::DataVersion() {
+  return db_.scalarInt(QStringLiteral("PRAGMA data_version"));
+}
 
 qint64 Election::TotalChanges() {
   sqlite3* h = db_.rawHandle();
@@ -103,7 +123,8 @@ Election::Tally Election::FullTally() {
   t.counts.assign(t.columns.size(), {0, 0, 0});
   QStringList sel;
   for (int i = 1; i < cols.size(); ++i) sel << QuoteIdent(cols.at(i));
-  const QString sql = QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail");
+  const QString sql =
+      QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail");
 
   const QByteArray valid = kTypeValid.toUtf8();
   const QByteArray invalid = kTypeInvalid.toUtf8();
@@ -142,7 +163,8 @@ Election::Tally Election::FullTally() {
         case ' ':
           ++t.counts[i][2];
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -163,8 +185,8 @@ void Election::WriteCandidateCounts(const Tally& t, const Tally* before) {
   for (int i = 0; i < t.columns.size(); ++i) index.insert(t.columns.at(i), i);
   struct Row {
     qint64 rowid;
-    QString xm;
-    int zc, bzc, qq;
+    QString name;
+    int yes, no, blank;
   };
   std::vector<Row> rows;
   {
@@ -181,19 +203,19 @@ void Election::WriteCandidateCounts(const Tally& t, const Tally* before) {
   for (const Row& r : rows) {
     // The column list of detail compares names without regard to case, as
     // the engine resolves a column reference.
-    auto it = index.constFind(r.xm);
+    auto it = index.constFind(r.name);
     int i = it == index.constEnd() ? -1 : *it;
     if (i < 0) {
       for (int k = 0; k < t.columns.size(); ++k) {
-        if (t.columns.at(k).compare(r.xm, Qt::CaseInsensitive) == 0) {
+        if (t.columns.at(k).compare(r.name, Qt::CaseInsensitive) == 0) {
           i = k;
           break;
         }
       }
     }
-    if (i < 0) throw DbError(QStringLiteral("no such column: ") + r.xm);
+    if (i < 0) throw DbError(QStringLiteral("no such column: ") + r.name);
     const auto& c = t.counts[size_t(i)];
-    if (before && r.zc == c[0] && r.bzc == c[1] && r.qq == c[2]) continue;
+    if (before && r.yes == c[0] && r.no == c[1] && r.blank == c[2]) continue;
     upd.bindValue(0, c[0]);
     upd.bindValue(1, c[1]);
     upd.bindValue(2, c[2]);
@@ -225,16 +247,20 @@ void Election::RecountCandidates() {
   if (!db_.inTransaction()) Remember(std::move(t));
 }
 
-QString Election::LastBallotNo() { return db_.scalarText(QStringLiteral("select max(id) as m from detail")); }
+QString Election::LastBallotNo() {
+  return db_.scalarText(QStringLiteral("select max(id) as m from detail"));
+}
 
 void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int n) {
   if (n <= 0) return;
   if (detailColumns_.isEmpty()) LoadDetailColumns();
   const int candidateColumns = int(detailColumns_.size()) - 1;
   if (type != BallotType::Abstained && int(marks.size()) != candidateColumns) {
-    throw DbError(QStringLiteral("选票的标记数（%1）与明细表的候选人列数（%2）不一致，请重新开始唱票或检查候选人名单。")
-                      .arg(marks.size())
-                      .arg(candidateColumns));
+    throw DbError(
+        QStringLiteral(
+            "选票的标记数（%1）与明细表的候选人列数（%2）不一致，请重新开始唱票或检查候选人名单。")
+            .arg(marks.size())
+            .arg(candidateColumns));
   }
   Transaction tx(db_);
   Tally t = CacheCurrent() ? cache_ : FullTally();
@@ -265,14 +291,16 @@ void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
     // engine in one statement: a batch of 100,000 takes well under a second.
     const qint64 first = ins.lastInsertId().toLongLong();
     QStringList cols;
-    for (const QString& c : type == BallotType::Abstained ? QStringList{kTypeColumn()} : detailColumns_) {
+    for (const QString& c :
+         type == BallotType::Abstained ? QStringList{kTypeColumn()} : detailColumns_) {
       cols << QuoteIdent(c);
     }
     const QString list = cols.join(QLatin1Char(','));
-    db_.exec(QStringLiteral("insert into detail(") + list + QStringLiteral(") select ") + list +
-                 QStringLiteral(" from detail, (with recursive k(x) as (select 1 union all select x+1 "
-                                "from k where x<?) select x from k) where detail.id=? order by x"),
-             {n - 1, first});
+    db_.exec(
+        QStringLiteral("insert into detail(") + list + QStringLiteral(") select ") + list +
+            QStringLiteral(" from detail, (with recursive k(x) as (select 1 union all select x+1 "
+                           "from k where x<?) select x from k) where detail.id=? order by x"),
+        {n - 1, first});
   }
 
   const Tally before = t;
@@ -288,8 +316,12 @@ void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
       }
       break;
     }
-    case BallotType::Invalid: t.counters.invalid += n; break;
-    case BallotType::Abstained: t.counters.abstained += n; break;
+    case BallotType::Invalid:
+      t.counters.invalid += n;
+      break;
+    case BallotType::Abstained:
+      t.counters.abstained += n;
+      break;
   }
   WriteCandidateCounts(t, &before);
   tx.commit();
@@ -310,7 +342,9 @@ void Election::UndoLastBallot() {
   counters_ = cache_.counters;
 }
 
-void Election::ZeroCandidateCounts() { db_.exec(QStringLiteral("update abc set zc=0,bzc=0,qq=0")); }
+void Election::ZeroCandidateCounts() {
+  db_.exec(QStringLiteral("update abc set zc=0,bzc=0,qq=0"));
+}
 
 void Election::ClearCounts() {
   {

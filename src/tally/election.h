@@ -15,11 +15,11 @@ namespace qm {
 // One row of the candidate table abc.
 struct Candidate {
   int id = 0;
-  QString xm;
-  int zc = 0;
-  int bzc = 0;
-  int qq = 0;
-  bool nxr = false;
+  QString name;
+  int yes = 0;
+  int no = 0;
+  int blank = 0;
+  bool writeIn = false;
   bool operator==(const Candidate&) const = default;
 };
 
@@ -38,7 +38,7 @@ QString InvalidLabelText(int n);
 QString AbstainedLabelText(int n);
 QString TotalLabelText(int n);
 QString LastBallotLabelText(const QString& lastId);
-QString SeatsLabelText(int seats);        // "应选人数：≤5"
+QString SeatsLabelText(int seats);          // "应选人数：≤5"
 QString SeatsStandardLabelText(int seats);  // "有效票标准：≤5", during a started run
 
 inline const QString kCreateDetailFailed =
@@ -102,7 +102,7 @@ class Election {
     bool valid = false;
     qint64 dataVersion = -1;
     qint64 totalChanges = -1;
-    QStringList columns;                    // candidate columns of detail
+    QStringList columns;                     // candidate columns of detail
     std::vector<std::array<int, 3>> counts;  // zc, bzc, qq per column
     BallotCounters counters;
   };

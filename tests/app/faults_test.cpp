@@ -24,7 +24,9 @@ struct FaultyDisk {
   }
 };
 
-qint64 Rows(Tfrm_main& w) { return w.election().db().scalarInt(QStringLiteral("select count(*) from detail")); }
+qint64 Rows(MainWindow& w) {
+  return w.election().db().scalarInt(QStringLiteral("select count(*) from detail"));
+}
 
 }  // namespace
 
@@ -36,34 +38,35 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
     ProgramFolder pf;
     pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
     ScriptedPrompter p;
-    Tfrm_main w(pf.path(), p);
-    w.FormCreate();
+    MainWindow w(pf.path(), p);
+    w.startUp();
     w.ctrlDown = [] { return false; };
-    w.N_Start->trigger();
-    w.Timer1.stop();
+    w.startRunAction->trigger();
+    w.buttonRebuildTimer.stop();
     w.CreateMarkButtons();
-    w.MarkButtons[0]->click();
-    w.MarkButtons[2]->click();
-    w.MarkButtons[2]->click();
-    w.btn_okClick();
+    w.markButtons[0]->click();
+    w.markButtons[2]->click();
+    w.markButtons[2]->click();
+    w.confirmBallot();
     ASSERT_EQ(Rows(w), 1);
 
-    w.MarkButtons[1]->click();
+    w.markButtons[1]->click();
     SetWriteFault(fault);
-    w.btn_okClick();
+    w.confirmBallot();
     ASSERT_EQ(p.errors().size(), 1);
     EXPECT_TRUE(p.errors()[0].startsWith(QStringLiteral("这张选票没有保存")));
-    EXPECT_EQ(w.MarkButtons[1]->Tag, MarkYes);  // the marks stay
+    EXPECT_EQ(w.markButtons[1]->mark, MarkYes);  // the marks stay
     SetWriteFault(WriteFault::None);
     EXPECT_EQ(Rows(w), 1);
     EXPECT_EQ(w.election().Counters().total, 1);
-    w.btn_okClick();
+    w.confirmBallot();
     EXPECT_EQ(Rows(w), 2);
     EXPECT_EQ(w.election().Counters().total, 2);
-    EXPECT_EQ(w.lbl_all->text(), QStringLiteral("总票数：2"));
+    EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：2"));
     const auto list = w.election().Candidates();
-    EXPECT_EQ(list[1].zc, 1);
-    EXPECT_EQ(w.election().db().scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(list[1].yes, 1);
+    EXPECT_EQ(w.election().db().scalarText(QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
   }
 }
 
@@ -72,8 +75,8 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
 TEST(Faults, UnwritableSettingsAtClosing) {
   ProgramFolder pf;
   ScriptedPrompter p;
-  auto w = std::make_unique<Tfrm_main>(pf.path(), p);
-  w->FormCreate();
+  auto w = std::make_unique<MainWindow>(pf.path(), p);
+  w->startUp();
   w->show();
   w->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
   p.answers.push_back(Prompter::Answer::Yes);
@@ -92,14 +95,15 @@ TEST(Faults, KilledWhileStoringBallots) {
   pf.addCandidates(names);
   {
     ScriptedPrompter p;
-    Tfrm_main w(pf.path(), p);
-    w.FormCreate();
-    w.N_Start->trigger();  // writes zcjs=0: a run is open
-    w.Timer1.stop();
+    MainWindow w(pf.path(), p);
+    w.startUp();
+    w.startRunAction->trigger();  // writes zcjs=0: a run is open
+    w.buttonRebuildTimer.stop();
   }
   for (int round = 0; round < 3; ++round) {
     QProcess loop;
-    loop.start(qEnvironmentVariable("QM_BINARY_DIR") + QStringLiteral("/tests/qm_store_loop"), {pf.dbPath()});
+    loop.start(qEnvironmentVariable("QM_BINARY_DIR") + QStringLiteral("/tests/qm_store_loop"),
+               {pf.dbPath()});
     ASSERT_TRUE(loop.waitForStarted());
     QString lastReturned;
     QByteArray out;
@@ -115,7 +119,8 @@ TEST(Faults, KilledWhileStoringBallots) {
 
     Database db = pf.open();
     EXPECT_EQ(db.scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    EXPECT_GE(db.scalarInt(QStringLiteral("select max(id) from detail")), lastReturned.toLongLong());
+    EXPECT_GE(db.scalarInt(QStringLiteral("select max(id) from detail")),
+              lastReturned.toLongLong());
   }
   // The counts stored in abc agree with a recount from the ballots.
   std::vector<Candidate> stored;
@@ -126,9 +131,11 @@ TEST(Faults, KilledWhileStoringBallots) {
     EXPECT_EQ(e.Candidates(), stored);
   }
   ScriptedPrompter p;
-  Tfrm_main w(pf.path(), p);
-  w.FormCreate();
-  EXPECT_EQ(p.messages(), QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
-  EXPECT_EQ(w.lbl_all->text(),
-            QStringLiteral("总票数：%1").arg(w.election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
+  MainWindow w(pf.path(), p);
+  w.startUp();
+  EXPECT_EQ(p.messages(),
+            QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
+  EXPECT_EQ(w.totalCountLabel->text(),
+            QStringLiteral("总票数：%1")
+                .arg(w.election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
 }

@@ -26,11 +26,11 @@ class MainDocumentsTest : public ::testing::Test {
 TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
   folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
   folder.addCandidates({QStringLiteral("王五")}, true);
-  Tfrm_main w(folder.path(), prompter);
-  w.DBChart->setTitleText(QStringLiteral("职代会\r\n"));
+  MainWindow w(folder.path(), prompter);
+  w.resultsChart->setTitleText(QStringLiteral("职代会\r\n"));
   w.election().SetCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
 
-  w.N_report1Click(1);
+  w.makeReport(1);
 
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_TRUE(prompter.errors().isEmpty());
@@ -54,10 +54,10 @@ TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
 
 TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
   folder.addCandidates({QStringLiteral("张三")});
-  Tfrm_main w(folder.path(), prompter);
-  w.SeatCount = 7;
-  w.N_CreatePiaoClick();
-  w.N_CreatePiaoClick();
+  MainWindow w(folder.path(), prompter);
+  w.mutableRunState().seats = 7;
+  w.makeBallotPaper();
+  w.makeBallotPaper();
 
   ASSERT_EQ(prompter.openedExternally.size(), 2);
   EXPECT_NE(prompter.openedExternally[0], prompter.openedExternally[1]);
@@ -75,9 +75,9 @@ TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
 
 TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
   test::WriteAll(documentsFolder(), "in the way");  // a file where the folder belongs
-  Tfrm_main w(folder.path(), prompter);
-  for (const auto& command : std::vector<std::function<void()>>{[&] { w.N_report1Click(0); },
-                                                                [&] { w.N_CreatePiaoClick(); }}) {
+  MainWindow w(folder.path(), prompter);
+  for (const auto& command :
+       std::vector<std::function<void()>>{[&] { w.makeReport(0); }, [&] { w.makeBallotPaper(); }}) {
     prompter.clear();
     command();
     EXPECT_EQ(prompter.all(), QStringList(QStringLiteral("Word连接失败")));
@@ -89,9 +89,9 @@ TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
 }
 
 TEST_F(MainDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
-  Tfrm_main w(folder.path(), prompter);
+  MainWindow w(folder.path(), prompter);
   prompter.externalOpenSucceeds = false;
-  w.N_CreatePiaoClick();
+  w.makeBallotPaper();
   ASSERT_EQ(prompter.openedExternally.size(), 1);
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages().first().contains(

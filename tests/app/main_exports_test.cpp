@@ -32,7 +32,7 @@ struct ExportCommands : ::testing::Test {
 
 TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
   StoreBallots();
-  Tfrm_main w(folder.path(), prompter);
+  MainWindow w(folder.path(), prompter);
   struct Case {
     QAction* action;
     QString proposed;
@@ -40,14 +40,14 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
     QString firstHeader;
     size_t rows;
   } cases[] = {
-      {w.N_exp_xh, QStringLiteral("计票结果_序号.xls"), QStringLiteral("<计票结果_序号>"),
-       QStringLiteral("序号"), 4},
-      {w.N_exp_piao, QStringLiteral("计票结果_票数.xls"), QStringLiteral("<计票结果_票数>"),
-       QStringLiteral("序号"), 4},
-      {w.N_exp_detail, QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"),
+      {w.exportSummaryByNumberAction, QStringLiteral("计票结果_序号.xls"),
+       QStringLiteral("<计票结果_序号>"), QStringLiteral("序号"), 4},
+      {w.exportSummaryByVotesAction, QStringLiteral("计票结果_票数.xls"),
+       QStringLiteral("<计票结果_票数>"), QStringLiteral("序号"), 4},
+      {w.exportBallotDetailsAction, QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"),
        QStringLiteral("id"), 4},
-      {w.N6, QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"), QStringLiteral("票数"),
-       3},
+      {w.exportDetailStatisticsAction, QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"),
+       QStringLiteral("票数"), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proposed.toStdString());
@@ -74,8 +74,9 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
 
 TEST_F(ExportCommands, cancelledDialog_endsSilently) {
   StoreBallots();
-  Tfrm_main w(folder.path(), prompter);
-  for (QAction* a : {w.N_exp_xh, w.N_exp_piao, w.N_exp_detail, w.N6}) {
+  MainWindow w(folder.path(), prompter);
+  for (QAction* a : {w.exportSummaryByNumberAction, w.exportSummaryByVotesAction,
+                     w.exportBallotDetailsAction, w.exportDetailStatisticsAction}) {
     prompter.clear();
     prompter.files.push_back(QString());
     a->trigger();
@@ -86,9 +87,9 @@ TEST_F(ExportCommands, cancelledDialog_endsSilently) {
 
 TEST_F(ExportCommands, unwritableTarget_saysExportFailed) {
   StoreBallots();
-  Tfrm_main w(folder.path(), prompter);
+  MainWindow w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("没有这个文件夹/计票明细.xls")));
-  w.N_exp_detail->trigger();
+  w.exportBallotDetailsAction->trigger();
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
   EXPECT_TRUE(prompter.errors().isEmpty());
 }
@@ -102,8 +103,8 @@ TEST_F(ExportCommands, moreColumnsThanASheetHolds_saysExportFailedAndWritesNothi
     ASSERT_TRUE(e.CreateDetailTable());
     e.StoreBallots(BallotType::Abstained, {}, 1);
   }
-  Tfrm_main w(folder.path(), prompter);
-  for (QAction* a : {w.N_exp_detail, w.N6}) {
+  MainWindow w(folder.path(), prompter);
+  for (QAction* a : {w.exportBallotDetailsAction, w.exportDetailStatisticsAction}) {
     prompter.clear();
     prompter.files.push_back(Out(QStringLiteral("明细.xls")));
     a->trigger();
@@ -113,16 +114,16 @@ TEST_F(ExportCommands, moreColumnsThanASheetHolds_saysExportFailedAndWritesNothi
 }
 
 TEST_F(ExportCommands, detailsWithoutBallotTable_saysExportFailed) {
-  Tfrm_main w(folder.path(), prompter);
+  MainWindow w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("计票明细.xls")));
-  w.N_exp_detail->trigger();
+  w.exportBallotDetailsAction->trigger();
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
   EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("计票明细.xls"))));
 }
 
 TEST_F(ExportCommands, statisticsWithoutBallotTable_showsTheEngineErrorAndNoDialog) {
-  Tfrm_main w(folder.path(), prompter);
-  w.N6->trigger();
+  MainWindow w(folder.path(), prompter);
+  w.exportDetailStatisticsAction->trigger();
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("error"));
   EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("detail")))
@@ -135,8 +136,8 @@ TEST_F(ExportCommands, statisticsWithoutCandidateColumns_doesNothing) {
     db.exec(QStringLiteral(
         "create table detail (id integer primary key autoincrement, \"票类型\" char(6))"));
   }
-  Tfrm_main w(folder.path(), prompter);
-  w.N6->trigger();
+  MainWindow w(folder.path(), prompter);
+  w.exportDetailStatisticsAction->trigger();
   EXPECT_TRUE(prompter.shown.empty());
 }
 

@@ -21,36 +21,38 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     const QString family = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张");
     QStringList names;
     for (int i = 0; i < n; ++i)
-      names << family.mid(i % family.size(), 1) + QStringLiteral("明华国庆").mid(i / family.size(), 1 + i % 2);
+      names << family.mid(i % family.size(), 1) +
+                   QStringLiteral("明华国庆").mid(i / family.size(), 1 + i % 2);
     pf.addCandidates(names);
     qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\n");
     qm::test::ScriptedPrompter p;
-    Tfrm_main w(pf.path(), p);
-    w.FormCreate();
+    MainWindow w(pf.path(), p);
+    w.startUp();
     w.setGeometry(0, 0, 1920, 1080);
     w.show();
-    w.N_Start->trigger();
-    w.Timer1.stop();
+    w.startRunAction->trigger();
+    w.buttonRebuildTimer.stop();
     w.CreateMarkButtons();
     w.ctrlDown = [] { return false; };
     for (int b = 0; b < 30; ++b) {
-      for (int i = 0; i < n; i += 1 + b % 3) w.MarkButtons[size_t(i)]->click();
+      for (int i = 0; i < n; i += 1 + b % 3) w.markButtons[size_t(i)]->click();
       if (CountYes([&] {
             std::vector<int> m;
-            for (auto* x : w.MarkButtons) m.push_back(x->Tag);
+            for (auto* x : w.markButtons) m.push_back(x->mark);
             return m;
-          }()) > 5 || CountYes([&] {
+          }()) > 5 ||
+          CountYes([&] {
             std::vector<int> m;
-            for (auto* x : w.MarkButtons) m.push_back(x->Tag);
+            for (auto* x : w.markButtons) m.push_back(x->mark);
             return m;
           }()) == 0)
         p.answers.push_back(Prompter::Answer::Ok);
-      w.btn_okClick();
+      w.confirmBallot();
     }
     QTest::qWait(50);
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(w.btn_ok->isVisible());
+    EXPECT_TRUE(w.confirmButton->isVisible());
     const QImage img = w.grab().toImage();
     if (!shots.isEmpty()) {
       QDir().mkpath(shots);
@@ -58,7 +60,9 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     }
     // The labels of the info row stand inside the window, left to right,
     // without overlapping.
-    QList<QWidget*> row{w.btn_ok, w.lbl_bdy, w.lbl_yxp, w.lbl_wxp, w.lbl_qxp, w.lbl_all, w.lbl_no};
+    QList<QWidget*> row{w.confirmButton,     w.seatsLabel,          w.validCountLabel,
+                        w.invalidCountLabel, w.abstainedCountLabel, w.totalCountLabel,
+                        w.lastBallotLabel};
     for (int i = 0; i < row.size(); ++i) {
       const QRect r(row[i]->mapTo(&w, QPoint(0, 0)), row[i]->size());
       EXPECT_TRUE(w.rect().contains(r)) << n << " " << row[i]->objectName().toStdString();
@@ -68,7 +72,8 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
       }
     }
     for (int i = 0; i < n; ++i) {
-      const QRect r(w.MarkButtons[size_t(i)]->mapTo(&w, QPoint(0, 0)), w.MarkButtons[size_t(i)]->size());
+      const QRect r(w.markButtons[size_t(i)]->mapTo(&w, QPoint(0, 0)),
+                    w.markButtons[size_t(i)]->size());
       EXPECT_TRUE(w.rect().contains(r)) << n << " button " << i;
     }
   }

@@ -20,13 +20,13 @@ namespace {
 struct Station {
   ProgramFolder pf;
   ScriptedPrompter prompter;
-  std::unique_ptr<Tfrm_main> w;
+  std::unique_ptr<MainWindow> w;
 
   void writeIni(const QByteArray& text) { qm::test::WriteAll(pf.iniPath(), text); }
 
-  Tfrm_main& start() {
-    w = std::make_unique<Tfrm_main>(pf.path(), prompter);
-    w->FormCreate();
+  MainWindow& start() {
+    w = std::make_unique<MainWindow>(pf.path(), prompter);
+    w->startUp();
     w->show();
     QApplication::setActiveWindow(w.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -40,8 +40,8 @@ struct Station {
   }
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w.get(), k, m); }
   void buildButtons() {
-    EXPECT_TRUE(w->Timer1.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Timer1.isActive(), 3000);
+    EXPECT_TRUE(w->buttonRebuildTimer.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->buttonRebuildTimer.isActive(), 3000);
   }
 };
 
@@ -50,21 +50,21 @@ struct Station {
 TEST(MainWindow, FirstStartWithoutBallotTable) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  Tfrm_main& w = s.start();
+  MainWindow& w = s.start();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("启明选举计票工具"));
-  EXPECT_EQ(w.lbl_yxp->text(), QStringLiteral("有效票:"));
-  EXPECT_EQ(w.lbl_wxp->text(), QStringLiteral("废票:"));
-  EXPECT_EQ(w.lbl_qxp->text(), QStringLiteral("弃权票:"));
-  EXPECT_EQ(w.lbl_all->text(), QStringLiteral("总票数:"));
-  EXPECT_EQ(w.lbl_bdy->text(), QStringLiteral("应选人数：≤5"));
-  EXPECT_FALSE(w.lbl_no->isVisibleTo(&w));
-  EXPECT_TRUE(w.MarkButtons.empty());
-  EXPECT_FALSE(w.btn_ok->isVisibleTo(&w));
-  EXPECT_TRUE(w.N_Start->isVisible());
-  EXPECT_FALSE(w.N_BarColor->isVisible());
-  EXPECT_TRUE(w.RunEnded);
-  EXPECT_EQ(w.aq().size(), 2u);
-  EXPECT_EQ(w.DBChart->barCount(), 2);
+  EXPECT_EQ(w.validCountLabel->text(), QStringLiteral("有效票:"));
+  EXPECT_EQ(w.invalidCountLabel->text(), QStringLiteral("废票:"));
+  EXPECT_EQ(w.abstainedCountLabel->text(), QStringLiteral("弃权票:"));
+  EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数:"));
+  EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("应选人数：≤5"));
+  EXPECT_FALSE(w.lastBallotLabel->isVisibleTo(&w));
+  EXPECT_TRUE(w.markButtons.empty());
+  EXPECT_FALSE(w.confirmButton->isVisibleTo(&w));
+  EXPECT_TRUE(w.startRunAction->isVisible());
+  EXPECT_FALSE(w.barColorAction->isVisible());
+  EXPECT_TRUE(w.runState().runEnded);
+  EXPECT_EQ(w.candidates().size(), 2u);
+  EXPECT_EQ(w.resultsChart->barCount(), 2);
   EXPECT_TRUE(s.prompter.shown.empty());
   // Ctrl+Z and F9 before any run do nothing; Ctrl+S starts one.
   s.key(Qt::Key_Z, Qt::ControlModifier);
@@ -76,9 +76,10 @@ TEST(MainWindow, FirstStartWithoutBallotTable) {
 TEST(MainWindow, MissingOrForeignDatabaseStopsTheStart) {
   ProgramFolder pf;
   ScriptedPrompter p;
-  qm::test::WriteAll(pf.dbPath(), QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(300, 'x'));
+  qm::test::WriteAll(pf.dbPath(),
+                     QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(300, 'x'));
   try {
-    Tfrm_main w(pf.path(), p);
+    MainWindow w(pf.path(), p);
     FAIL();
   } catch (const StartupError& e) {
     EXPECT_TRUE(e.message.contains(pf.dbPath()));
@@ -87,7 +88,7 @@ TEST(MainWindow, MissingOrForeignDatabaseStopsTheStart) {
 
 TEST(MainWindow, ClosingStoresTheRunFlagBeforeAsking) {
   Station s;
-  Tfrm_main& w = s.start();
+  MainWindow& w = s.start();
   s.prompter.answers.push_back(Answer::No);
   EXPECT_FALSE(w.close());
   EXPECT_EQ(s.prompter.questions(), QStringList{QStringLiteral("您确定要退出吗？")});
@@ -112,12 +113,12 @@ TEST(MainWindow, StartChecks) {
     s.writeIni(c.ini);
     s.pf.addCandidates(c.candidates);
     if (c.zeroId) s.pf.open().exec(QStringLiteral("update abc set id=0"));
-    Tfrm_main& w = s.start();
-    w.N_Start->trigger();
+    MainWindow& w = s.start();
+    w.startRunAction->trigger();
     EXPECT_EQ(s.prompter.messages(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_FALSE(w.election().TableExists(QStringLiteral("detail")));
-    EXPECT_TRUE(w.N_Start->isVisible());
-    EXPECT_TRUE(w.RunEnded);
+    EXPECT_TRUE(w.startRunAction->isVisible());
+    EXPECT_TRUE(w.runState().runEnded);
   }
 }
 
@@ -126,34 +127,35 @@ TEST(MainWindow, PhaseTable) {
   enum Phase { Idle, Started, Resumed, EndedAfterStart };
   struct Row {
     const char* item;
-    QAction* Tfrm_main::*action;
+    QAction* MainWindow::*action;
     int shown[4];
     int enabled[4];
   };
   const Row rows[] = {
-      {"开始唱票", &Tfrm_main::N_Start, {1, 0, 0, 0}, {1, 1, 1, 1}},
-      {"添加候选人", &Tfrm_main::N_add1, {1, 1, 1, 0}, {0, 1, 1, 1}},
-      {"添加另选人", &Tfrm_main::N_add2, {1, 1, 1, 0}, {0, 1, 1, 1}},
-      {"编辑", &Tfrm_main::N_edit, {1, 0, 0, 0}, {1, 0, 0, 0}},
-      {"设置", &Tfrm_main::N_config, {1, 1, 1, 1}, {1, 0, 1, 0}},
-      {"清零", &Tfrm_main::N_Clear, {1, 0, 0, 0}, {1, 1, 1, 1}},
-      {"撤销最后一票", &Tfrm_main::N_cancellast, {0, 1, 0, 0}, {1, 1, 1, 1}},
-      {"结束唱票", &Tfrm_main::N_end, {0, 1, 1, 0}, {1, 1, 1, 1}},
-      {"关闭", &Tfrm_main::N_close, {1, 1, 1, 1}, {1, 1, 1, 1}},
+      {"开始唱票", &MainWindow::startRunAction, {1, 0, 0, 0}, {1, 1, 1, 1}},
+      {"添加候选人", &MainWindow::addCandidateAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
+      {"添加另选人", &MainWindow::addWriteInAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
+      {"编辑", &MainWindow::editCandidatesAction, {1, 0, 0, 0}, {1, 0, 0, 0}},
+      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 0, 1, 0}},
+      {"清零", &MainWindow::clearCountsAction, {1, 0, 0, 0}, {1, 1, 1, 1}},
+      {"撤销最后一票", &MainWindow::undoLastBallotAction, {0, 1, 0, 0}, {1, 1, 1, 1}},
+      {"结束唱票", &MainWindow::endRunAction, {0, 1, 1, 0}, {1, 1, 1, 1}},
+      {"关闭", &MainWindow::closeAction, {1, 1, 1, 1}, {1, 1, 1, 1}},
   };
   for (Phase ph : {Idle, Started, Resumed, EndedAfterStart}) {
     Station s;
     s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
     if (ph == Resumed) {
       s.writeIni("[SYSTEM]\r\nzcjs=0\r\n");
-      s.pf.open().exec(QStringLiteral("create table detail (id integer primary key autoincrement,\"票类型\" char(6),"
-                                      "\"甲\" char(1),\"乙\" char(1),\"丙\" char(1))"));
+      s.pf.open().exec(QStringLiteral(
+          "create table detail (id integer primary key autoincrement,\"票类型\" char(6),"
+          "\"甲\" char(1),\"乙\" char(1),\"丙\" char(1))"));
     }
-    Tfrm_main& w = s.start();
-    if (ph == Started || ph == EndedAfterStart) w.N_Start->trigger();
+    MainWindow& w = s.start();
+    if (ph == Started || ph == EndedAfterStart) w.startRunAction->trigger();
     if (ph == EndedAfterStart) {
       s.prompter.answers.push_back(Answer::Yes);
-      w.N_end->trigger();
+      w.endRunAction->trigger();
     }
     for (const Row& r : rows) {
       QAction* a = w.*(r.action);
@@ -163,24 +165,25 @@ TEST(MainWindow, PhaseTable) {
         EXPECT_EQ(a->isEnabled(), bool(r.enabled[ph])) << r.item << " phase " << ph;
       }
     }
-    EXPECT_EQ(w.N_hxr_nxr->menuAction()->isVisible(), ph != EndedAfterStart);
-    EXPECT_EQ(w.btn_ok->isVisibleTo(&w), ph == Started || ph == Resumed) << ph;
+    EXPECT_EQ(w.candidatesMenu->menuAction()->isVisible(), ph != EndedAfterStart);
+    EXPECT_EQ(w.confirmButton->isVisibleTo(&w), ph == Started || ph == Resumed) << ph;
     const QString bdy = ph == Started || ph == EndedAfterStart ? QStringLiteral("有效票标准：≤5")
                                                                : QStringLiteral("应选人数：≤5");
-    EXPECT_EQ(w.lbl_bdy->text(), bdy) << ph;
+    EXPECT_EQ(w.seatsLabel->text(), bdy) << ph;
     if (ph == Resumed) {
-      EXPECT_EQ(s.prompter.messages(),
-                QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
+      EXPECT_EQ(
+          s.prompter.messages(),
+          QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
     }
     if (ph == EndedAfterStart) {
-      EXPECT_EQ(w.pnl->height(), w.pnl_lbls->height());
-      EXPECT_EQ(w.pnl_lbls->y(), 0);
+      EXPECT_EQ(w.bottomPanel->height(), w.infoRow->height());
+      EXPECT_EQ(w.infoRow->y(), 0);
       // After the end the run keys do nothing.
       s.prompter.clear();
       for (auto k : {Qt::Key_S, Qt::Key_Z, Qt::Key_A, Qt::Key_B}) s.key(k, Qt::ControlModifier);
       s.key(Qt::Key_F9);
       EXPECT_TRUE(s.prompter.shown.empty());
-      EXPECT_TRUE(w.RunEnded);
+      EXPECT_TRUE(w.runState().runEnded);
     }
   }
 }
@@ -190,7 +193,8 @@ TEST(MainWindow, SortByNameFailedRenumbersOnlyWhenNoRunIsOpen) {
     Station s;
     s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
     s.pf.open().exec(QStringLiteral("update abc set id=id*5"));
-    s.writeIni(runOpen ? "[SYSTEM]\r\nsortbynamefailed=1\r\nzcjs=0\r\n" : "[SYSTEM]\r\nsortbynamefailed=1\r\n");
+    s.writeIni(runOpen ? "[SYSTEM]\r\nsortbynamefailed=1\r\nzcjs=0\r\n"
+                       : "[SYSTEM]\r\nsortbynamefailed=1\r\n");
     if (runOpen) {
       ASSERT_TRUE(Election(s.pf.open()).CreateDetailTable());
     }
@@ -226,7 +230,7 @@ TEST(MainWindow, CountingRunEndToEnd) {
       for (int c = 0; c < marks[size_t(i)]; ++c) s.key(k, mod);
     }
     for (int i = 20; i < kCandidates; ++i) {
-      for (int c = 0; c < marks[size_t(i)]; ++c) s.w->MarkButtons[size_t(i)]->click();
+      for (int c = 0; c < marks[size_t(i)]; ++c) s.w->markButtons[size_t(i)]->click();
     }
   };
   auto randomMarks = [&](int yes) {
@@ -235,7 +239,8 @@ TEST(MainWindow, CountingRunEndToEnd) {
     for (int i = 0; i < kCandidates; ++i) idx[size_t(i)] = i;
     std::shuffle(idx.begin(), idx.end(), rng);
     for (int i = 0; i < yes; ++i) m[size_t(idx[size_t(i)])] = MarkYes;
-    for (int i = yes; i < kCandidates; ++i) m[size_t(idx[size_t(i)])] = int(rng() % 2) ? MarkNo : MarkBlank;
+    for (int i = yes; i < kCandidates; ++i)
+      m[size_t(idx[size_t(i)])] = int(rng() % 2) ? MarkNo : MarkBlank;
     return m;
   };
   auto confirm = [&](const std::vector<int>& marks, int n = 1) {
@@ -247,14 +252,15 @@ TEST(MainWindow, CountingRunEndToEnd) {
     }
     s.key(Qt::Key_F9);
     s.w->ctrlDown = [] { return false; };
-    for (int k = 0; k < n; ++k) stored.push_back({t, t == BallotType::Abstained ? std::vector<int>{} : marks});
+    for (int k = 0; k < n; ++k)
+      stored.push_back({t, t == BallotType::Abstained ? std::vector<int>{} : marks});
   };
 
-  Tfrm_main& w = s.start();
+  MainWindow& w = s.start();
   w.ctrlDown = [] { return false; };
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
-  ASSERT_EQ(int(w.MarkButtons.size()), kCandidates);
+  ASSERT_EQ(int(w.markButtons.size()), kCandidates);
 
   for (int b = 0; b < 300; ++b) {
     const int kind = b % 10;
@@ -266,32 +272,34 @@ TEST(MainWindow, CountingRunEndToEnd) {
       enterMarks(wrong);
       s.prompter.answers.push_back(Answer::Cancel);
       s.key(Qt::Key_F9);
-      for (int i = 0; i < kCandidates; ++i) EXPECT_EQ(w.MarkButtons[size_t(i)]->Tag, wrong[size_t(i)]);
+      for (int i = 0; i < kCandidates; ++i)
+        EXPECT_EQ(w.markButtons[size_t(i)]->mark, wrong[size_t(i)]);
       // Step every button back round to blank, then enter the right marks.
       for (int i = 0; i < kCandidates; ++i)
-        for (int c = 0; c < (3 - wrong[size_t(i)]) % 3; ++c) w.MarkButtons[size_t(i)]->click();
+        for (int c = 0; c < (3 - wrong[size_t(i)]) % 3; ++c) w.markButtons[size_t(i)]->click();
     }
     enterMarks(marks);
     confirm(marks, b == 100 ? 5 : 1);
   }
-  EXPECT_EQ(w.lbl_no->text(), QStringLiteral("上次票号：%1").arg(stored.size()));
+  EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：%1").arg(stored.size()));
   s.key(Qt::Key_Z, Qt::ControlModifier);
   s.key(Qt::Key_Z, Qt::ControlModifier);
   stored.pop_back();
   stored.pop_back();
-  EXPECT_TRUE(s.prompter.errors().isEmpty()) << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(s.prompter.errors().isEmpty())
+      << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
 
   // Interrupted: closed without ending. The next start resumes.
   s.close();
   s.prompter.clear();
-  Tfrm_main& w2 = s.start();
+  MainWindow& w2 = s.start();
   w2.ctrlDown = [] { return false; };
   EXPECT_EQ(s.prompter.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
-  EXPECT_TRUE(w2.MarkButtons.empty());
+  EXPECT_TRUE(w2.markButtons.empty());
   s.buildButtons();
-  ASSERT_EQ(int(w2.MarkButtons.size()), kCandidates);
-  EXPECT_EQ(w2.lbl_all->text(), QStringLiteral("总票数：%1").arg(stored.size()));
+  ASSERT_EQ(int(w2.markButtons.size()), kCandidates);
+  EXPECT_EQ(w2.totalCountLabel->text(), QStringLiteral("总票数：%1").arg(stored.size()));
   for (int b = 0; b < 10; ++b) {
     std::vector<int> marks = randomMarks(1 + b % 5);
     enterMarks(marks);
@@ -299,7 +307,7 @@ TEST(MainWindow, CountingRunEndToEnd) {
   }
   s.prompter.answers.push_back(Answer::Yes);
   s.key(Qt::Key_E, Qt::ControlModifier);
-  EXPECT_TRUE(w2.RunEnded);
+  EXPECT_TRUE(w2.runState().runEnded);
 
   // The program's counts equal an independent count of the ballots entered.
   BallotCounters expected;
@@ -316,15 +324,15 @@ TEST(MainWindow, CountingRunEndToEnd) {
     }
   }
   EXPECT_EQ(w2.election().Counters(), expected);
-  EXPECT_EQ(w2.lbl_yxp->text(), QStringLiteral("有效票：%1").arg(expected.valid));
-  EXPECT_EQ(w2.lbl_wxp->text(), QStringLiteral("废票：%1").arg(expected.invalid));
-  EXPECT_EQ(w2.lbl_qxp->text(), QStringLiteral("弃权票：%1").arg(expected.abstained));
+  EXPECT_EQ(w2.validCountLabel->text(), QStringLiteral("有效票：%1").arg(expected.valid));
+  EXPECT_EQ(w2.invalidCountLabel->text(), QStringLiteral("废票：%1").arg(expected.invalid));
+  EXPECT_EQ(w2.abstainedCountLabel->text(), QStringLiteral("弃权票：%1").arg(expected.abstained));
   const auto list = w2.election().Candidates();
   for (int i = 0; i < kCandidates; ++i) {
-    EXPECT_EQ(list[size_t(i)].zc, counts[size_t(i)][0]) << i;
-    EXPECT_EQ(list[size_t(i)].bzc, counts[size_t(i)][1]) << i;
-    EXPECT_EQ(list[size_t(i)].qq, counts[size_t(i)][2]) << i;
-    EXPECT_EQ(w2.DBChart->bars()[size_t(i)].value, counts[size_t(i)][0]) << i;
+    EXPECT_EQ(list[size_t(i)].yes, counts[size_t(i)][0]) << i;
+    EXPECT_EQ(list[size_t(i)].no, counts[size_t(i)][1]) << i;
+    EXPECT_EQ(list[size_t(i)].blank, counts[size_t(i)][2]) << i;
+    EXPECT_EQ(w2.resultsChart->bars()[size_t(i)].value, counts[size_t(i)][0]) << i;
   }
   EXPECT_TRUE(s.prompter.errors().isEmpty());
 }
@@ -332,36 +340,41 @@ TEST(MainWindow, CountingRunEndToEnd) {
 TEST(MainWindow, BatchAnswers) {
   struct {
     std::optional<QString> answer;
-    int stored;   // rows added
-    bool error;   // conversion error shown, marks kept
+    int stored;  // rows added
+    bool error;  // conversion error shown, marks kept
   } cases[] = {
-      {QString(), 0, true},         {QStringLiteral("abc"), 0, true}, {QStringLiteral("3"), 3, false},
-      {QStringLiteral("0"), 0, false}, {QStringLiteral("-2"), 0, false}, {QStringLiteral(" 7 "), 7, false},
-      {QStringLiteral("99999999999"), 0, true}, {std::nullopt, 0, true},
+      {QString(), 0, true},
+      {QStringLiteral("abc"), 0, true},
+      {QStringLiteral("3"), 3, false},
+      {QStringLiteral("0"), 0, false},
+      {QStringLiteral("-2"), 0, false},
+      {QStringLiteral(" 7 "), 7, false},
+      {QStringLiteral("99999999999"), 0, true},
+      {std::nullopt, 0, true},
   };
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  Tfrm_main& w = s.start();
-  w.N_Start->trigger();
-  w.Timer1.stop();
+  MainWindow& w = s.start();
+  w.startRunAction->trigger();
+  w.buttonRebuildTimer.stop();
   w.CreateMarkButtons();
   w.ctrlDown = [] { return true; };
   int total = 0;
   for (const auto& c : cases) {
     s.prompter.clear();
-    w.MarkButtons[0]->click();  // yes for 甲: a valid ballot
+    w.markButtons[0]->click();  // yes for 甲: a valid ballot
     s.prompter.inputs.push_back(c.answer);
-    w.btn_ok->click();
+    w.confirmButton->click();
     total += c.stored;
     EXPECT_EQ(w.election().db().scalarInt(QStringLiteral("select count(*) from detail")), total)
         << c.answer.value_or(QStringLiteral("<cancel>")).toStdString();
     EXPECT_EQ(s.prompter.errors().size(), c.error ? 1 : 0);
-    EXPECT_EQ(w.MarkButtons[0]->Tag, c.error ? MarkYes : MarkBlank);
-    EXPECT_EQ(w.btn_ok->isChecked(), c.error);  // released only by a completed confirmation
-    if (c.error) w.MarkButtons[0]->click(), w.MarkButtons[0]->click();  // back to blank
+    EXPECT_EQ(w.markButtons[0]->mark, c.error ? MarkYes : MarkBlank);
+    EXPECT_EQ(w.confirmButton->isChecked(), c.error);  // released only by a completed confirmation
+    if (c.error) w.markButtons[0]->click(), w.markButtons[0]->click();  // back to blank
   }
   // Undo after a batch removes exactly one of it.
-  w.N_cancellast->trigger();
+  w.undoLastBallotAction->trigger();
   EXPECT_EQ(w.election().Counters().valid, total - 1);
 }
 
@@ -371,41 +384,42 @@ TEST(MainWindow, MarkButtonsAndDigitKeys) {
   for (int i = 0; i < 12; ++i) names << QStringLiteral("人%1").arg(i);
   s.pf.addCandidates(names);
   s.writeIni("[SYSTEM]\r\nCheckall=1\r\n");
-  Tfrm_main& w = s.start();
-  w.N_Start->trigger();
+  MainWindow& w = s.start();
+  w.startRunAction->trigger();
   s.buildButtons();
-  ASSERT_EQ(w.MarkButtons.size(), 12u);
+  ASSERT_EQ(w.markButtons.size(), 12u);
   for (size_t i = 0; i < 12; ++i) {
-    EXPECT_EQ(w.MarkButtons[i]->objectName(), QStringLiteral("btn%1").arg(i));
-    EXPECT_EQ(w.MarkButtons[i]->text(), names[int(i)]);
-    EXPECT_EQ(w.MarkButtons[i]->Tag, MarkYes);  // Checkall
-    EXPECT_EQ(w.MarkButtons[i]->x(), w.DBChart->barLeft(int(i)) - 2);
-    EXPECT_EQ(w.MarkButtons[i]->width(), w.DBChart->barWidth() + 4);
+    EXPECT_EQ(w.markButtons[i]->objectName(), QStringLiteral("btn%1").arg(i));
+    EXPECT_EQ(w.markButtons[i]->text(), names[int(i)]);
+    EXPECT_EQ(w.markButtons[i]->mark, MarkYes);  // Checkall
+    EXPECT_EQ(w.markButtons[i]->x(), w.resultsChart->barLeft(int(i)) - 2);
+    EXPECT_EQ(w.markButtons[i]->width(), w.resultsChart->barWidth() + 4);
     // No settings: 50 high at top 10, glyph left of the caption.
-    EXPECT_EQ(w.MarkButtons[i]->height(), 50);
-    EXPECT_EQ(w.MarkButtons[i]->y(), 10);
-    EXPECT_EQ(w.MarkButtons[i]->layout(), MarkButton::Layout::GlyphLeft);
+    EXPECT_EQ(w.markButtons[i]->height(), 50);
+    EXPECT_EQ(w.markButtons[i]->y(), 10);
+    EXPECT_EQ(w.markButtons[i]->layout(), MarkButton::Layout::GlyphLeft);
   }
   s.key(Qt::Key_0, Qt::ControlModifier);  // candidate 10
-  EXPECT_EQ(w.MarkButtons[9]->Tag, MarkNo);
+  EXPECT_EQ(w.markButtons[9]->mark, MarkNo);
   s.key(Qt::Key_1, Qt::AltModifier);  // candidate 11
-  EXPECT_EQ(w.MarkButtons[10]->Tag, MarkNo);
+  EXPECT_EQ(w.markButtons[10]->mark, MarkNo);
   s.key(Qt::Key_1, Qt::AltModifier);
   s.key(Qt::Key_1, Qt::AltModifier);
-  EXPECT_EQ(w.MarkButtons[10]->Tag, MarkYes);  // three steps come back round
-  s.key(Qt::Key_3, Qt::AltModifier);           // no 13th candidate: nothing
+  EXPECT_EQ(w.markButtons[10]->mark, MarkYes);  // three steps come back round
+  s.key(Qt::Key_3, Qt::AltModifier);            // no 13th candidate: nothing
   EXPECT_TRUE(s.prompter.shown.empty());
   QPoint moved;
   w.movePointer = [&](const QPoint& p) { moved = p; };
   s.key(Qt::Key_F9, Qt::ControlModifier);
-  EXPECT_TRUE(w.btn_ok->hasFocus());
-  EXPECT_EQ(moved, w.btn_ok->mapToGlobal(w.btn_ok->rect().center()));
+  EXPECT_TRUE(w.confirmButton->hasFocus());
+  EXPECT_EQ(moved, w.confirmButton->mapToGlobal(w.confirmButton->rect().center()));
 }
 
-TEST(MarkButtons, AutomaticShapeThresholds) {
+TEST(markButtons, AutomaticShapeThresholds) {
   struct {
     int width, height, top;
-  } cases[] = {{70, 25, 5}, {200, 25, 5}, {69, 40, 5}, {55, 40, 5}, {54, 65, 0}, {45, 65, 0}, {44, 70, -6}};
+  } cases[] = {{70, 25, 5}, {200, 25, 5}, {69, 40, 5}, {55, 40, 5},
+               {54, 65, 0}, {45, 65, 0},  {44, 70, -6}};
   for (const auto& c : cases) {
     const MarkButtonShape s = AutoMarkButtonShape(c.width);
     EXPECT_EQ(s.height, c.height) << c.width;

@@ -19,11 +19,11 @@ using Answer = Prompter::Answer;
 
 struct Row {
   int id;
-  QString xm;
+  QString name;
   bool operator==(const Row&) const = default;
 };
 void PrintTo(const Row& r, std::ostream* os) {
-  *os << r.id << ' ' << r.xm.toStdString();
+  *os << r.id << ' ' << r.name.toStdString();
 }
 
 class CandidateListTest : public ::testing::Test {
@@ -37,14 +37,14 @@ class CandidateListTest : public ::testing::Test {
   qint64 count(const char* sql) { return main->election().db().scalarInt(QString::fromUtf8(sql)); }
   void startRun() {
     ASSERT_TRUE(main->election().CreateDetailTable());
-    main->ReloadCandidates();
+    main->reloadCandidates();
   }
 
   test::ProgramFolder folder;
   test::ScriptedPrompter prompter;
-  std::unique_ptr<Tfrm_main> main;
+  std::unique_ptr<MainWindow> main;
 
-  void open() { main = std::make_unique<Tfrm_main>(folder.path(), prompter); }
+  void open() { main = std::make_unique<MainWindow>(folder.path(), prompter); }
 };
 
 TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
@@ -56,17 +56,17 @@ TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
     }
   }
   open();
-  main->RenumberCandidates();
+  main->renumberCandidates();
   EXPECT_EQ(rows(),
             (std::vector<Row>{
                 {1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}, {3, QStringLiteral("丙")}}));
   EXPECT_EQ(count("select sum(zc) from abc"), 15);  // counts untouched
-  EXPECT_EQ(main->aq().front().id, 1);
+  EXPECT_EQ(main->candidates().front().id, 1);
 
   // An empty list stays empty and nothing is asked.
   ClearCandidates(main->election());
-  main->ReloadCandidates();
-  main->RenumberCandidates();
+  main->reloadCandidates();
+  main->renumberCandidates();
   EXPECT_TRUE(rows().empty());
   EXPECT_TRUE(prompter.shown.empty());
 }
@@ -83,36 +83,36 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
   main->election().StoreBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
 
   prompter.inputs = {QStringLiteral(" \t丁 \r\n")};
-  main->N_add1Click(0);
+  main->addCandidate(0);
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加候选人"));
   EXPECT_EQ(prompter.shown.front().title, QString());  // empty prompt
   EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
-  EXPECT_EQ(main->aq().back().xm, QStringLiteral("丁"));
-  EXPECT_FALSE(main->aq().back().nxr);
+  EXPECT_EQ(main->candidates().back().name, QStringLiteral("丁"));
+  EXPECT_FALSE(main->candidates().back().writeIn);
   EXPECT_EQ(main->election().DetailColumns().last(), QStringLiteral("丁"));
-  EXPECT_TRUE(main->Timer1.isActive());
-  EXPECT_TRUE(main->N_add1->isVisible());
+  EXPECT_TRUE(main->buttonRebuildTimer.isActive());
+  EXPECT_TRUE(main->addCandidateAction->isVisible());
 
   // Earlier ballots hold no mark for the newcomer and count nowhere for it.
   EXPECT_EQ(count("select count(*) from detail where \"丁\" is null"), 3);
   main->election().RecountCandidates();
-  main->ReloadCandidates();
-  const Candidate& added = main->aq().back();
-  EXPECT_EQ(added.zc + added.bzc + added.qq, 0);
-  EXPECT_EQ(main->aq().front().zc, 2);
+  main->reloadCandidates();
+  const Candidate& added = main->candidates().back();
+  EXPECT_EQ(added.yes + added.no + added.blank, 0);
+  EXPECT_EQ(main->candidates().front().yes, 2);
 }
 
 TEST_F(CandidateListTest, AddingAWriteInHidesAddCandidateForGood) {
   open();
   startRun();
   prompter.inputs = {QStringLiteral("王五")};
-  main->N_add1Click(1);
+  main->addCandidate(1);
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加另选人"));
   EXPECT_EQ(rows(), (std::vector<Row>{{1, QStringLiteral("王五")}}));  // first in an empty list
-  EXPECT_TRUE(main->aq().back().nxr);
-  EXPECT_FALSE(main->N_add1->isVisible());
-  EXPECT_TRUE(main->N_add2->isVisible());
+  EXPECT_TRUE(main->candidates().back().writeIn);
+  EXPECT_FALSE(main->addCandidateAction->isVisible());
+  EXPECT_TRUE(main->addWriteInAction->isVisible());
 }
 
 TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
@@ -137,13 +137,13 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
     SCOPED_TRACE(c.typed.value_or(QStringLiteral("<cancel>")).toStdString());
     prompter.clear();
     prompter.inputs = {c.typed};
-    main->N_add1Click(0);
+    main->addCandidate(0);
     EXPECT_EQ(prompter.messages(),
               c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_TRUE(prompter.errors().isEmpty());
     EXPECT_EQ(count("select count(*) from abc"), 2);
     EXPECT_EQ(main->election().db().columns(QStringLiteral("detail")).mid(1), detailBefore);
-    EXPECT_FALSE(main->Timer1.isActive());
+    EXPECT_FALSE(main->buttonRebuildTimer.isActive());
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
   folder.addCandidates({QStringLiteral("甲")});
   open();  // no ballot table: the column cannot be added
   prompter.inputs = {QStringLiteral("乙")};
-  main->Guard([&] { main->N_add1Click(0); });
+  main->guard([&] { main->addCandidate(0); });
   EXPECT_EQ(prompter.errors().size(), 1);
   EXPECT_EQ(count("select count(*) from abc"), 1);
 }
@@ -163,14 +163,14 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
                              QStringLiteral("[王]"), QStringLiteral("select")};
   for (const QString& n : names) {
     prompter.inputs = {n};
-    main->N_add1Click(1);
+    main->addCandidate(1);
   }
   EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(u'\n').toStdString();
   std::vector<Row> expected;
   for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
   EXPECT_EQ(rows(), expected);
   EXPECT_EQ(main->election().DetailColumns().mid(1), names);
-  main->RenumberCandidates();
+  main->renumberCandidates();
   EXPECT_EQ(rows(), expected);
 }
 
@@ -179,12 +179,12 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
 class EditorTest : public CandidateListTest {
  protected:
   // Opens the editor through the menu command and runs f on it.
-  void withEditor(const std::function<void(Tfrm_edit&)>& f) {
+  void withEditor(const std::function<void(CandidateEditor&)>& f) {
     prompter.dialogs.push_back([&](QDialog& d) {
-      f(static_cast<Tfrm_edit&>(d));
+      f(static_cast<CandidateEditor&>(d));
       return int(QDialog::Accepted);
     });
-    main->N_editClick();
+    main->editCandidates();
   }
   QString file(const QByteArray& bytes) {
     const QString p = folder.path() + QStringLiteral("名单.txt");
@@ -200,11 +200,11 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   main->election().StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
   main->election().CountBallots();
   prompter.answers = {Answer::No, Answer::Yes};
-  withEditor([&](Tfrm_edit& dlg) {
-    dlg.btn_clear->click();
+  withEditor([&](CandidateEditor& dlg) {
+    dlg.clearButton->click();
     EXPECT_EQ(count("select count(*) from abc"), 2);
-    dlg.btn_clear->click();
-    EXPECT_EQ(dlg.ds_ry->rowCount(), 0);
+    dlg.clearButton->click();
+    EXPECT_EQ(dlg.candidateModel->rowCount(), 0);
   });
   const auto& asked = prompter.shown[1];
   EXPECT_EQ(asked.text, QStringLiteral("清空候选人？"));
@@ -214,10 +214,10 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   EXPECT_EQ(count("select count(*) from abc"), 0);
   EXPECT_FALSE(main->election().TableExists(QStringLiteral("detail")));
   EXPECT_EQ(main->election().Counters(), BallotCounters{});
-  EXPECT_TRUE(main->aq().empty());
+  EXPECT_TRUE(main->candidates().empty());
   // A new run builds a new ballot table.
   folder.addCandidates({QStringLiteral("丙")});
-  main->ReloadCandidates();
+  main->reloadCandidates();
   EXPECT_TRUE(main->election().CreateDetailTable());
 }
 
@@ -237,15 +237,15 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.toStdString());
     ClearCandidates(main->election());
-    main->ReloadCandidates();
+    main->reloadCandidates();
     prompter.clear();
     prompter.files = {file(c.bytes)};
-    withEditor([&](Tfrm_edit& dlg) {
-      dlg.btn_imp->click();
-      EXPECT_EQ(dlg.ds_ry->rowCount(), int(c.rows.size()));
+    withEditor([&](CandidateEditor& dlg) {
+      dlg.importButton->click();
+      EXPECT_EQ(dlg.candidateModel->rowCount(), int(c.rows.size()));
     });
     EXPECT_EQ(rows(), c.rows);
-    EXPECT_EQ(int(main->aq().size()), int(c.rows.size()));
+    EXPECT_EQ(int(main->candidates().size()), int(c.rows.size()));
     EXPECT_TRUE(prompter.messages().isEmpty());
     // Rows imported with id and name alone count from zero and are regular.
     EXPECT_EQ(count("select count(*) from abc where zc is 0 and bzc is 0 and qq is 0 and nxr is 0"),
@@ -282,22 +282,22 @@ TEST_F(EditorTest, ImportRefusalsAndFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ClearCandidates(main->election());
-    main->ReloadCandidates();
+    main->reloadCandidates();
     prompter.clear();
     prompter.files = {file(c.bytes)};
-    withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+    withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
     const QString expected =
         QString::fromUtf8(c.message) == QStringLiteral("failed") ? kImportFailed : kImportNotAnsi;
     EXPECT_EQ(prompter.messages(), QStringList{expected});
     EXPECT_EQ(int(count("select count(*) from abc")), c.rowsAfter);
-    EXPECT_EQ(int(main->aq().size()), c.rowsAfter);
+    EXPECT_EQ(int(main->candidates().size()), c.rowsAfter);
   }
 }
 
 TEST_F(EditorTest, ImportIntoAFilledListIsRefusedBeforeAnyFileDialog) {
   folder.addCandidates({QStringLiteral("甲")});
   open();
-  withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+  withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("请先清空现有代表！")});
   for (const auto& s : prompter.shown) EXPECT_NE(s.kind, QStringLiteral("open"));
 }
@@ -305,7 +305,7 @@ TEST_F(EditorTest, ImportIntoAFilledListIsRefusedBeforeAnyFileDialog) {
 TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
   open();
   prompter.files = {folder.path() + QStringLiteral("没有.txt")};
-  withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+  withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors().front().contains(QStringLiteral("没有.txt")));
   EXPECT_EQ(count("select count(*) from abc"), 0);
@@ -317,7 +317,7 @@ TEST_F(EditorTest, TenThousandLinesAndLongLinesImport) {
   bytes += QByteArray(10000, 'x');
   open();
   prompter.files = {file(bytes)};
-  withEditor([&](Tfrm_edit& dlg) { dlg.btn_imp->click(); });
+  withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(count("select count(*) from abc"), 10001);
   EXPECT_EQ(main->election().db().scalarText(QStringLiteral("select xm from abc where id=9999")),
@@ -329,42 +329,42 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
   folder.addCandidates({QStringLiteral("甲")});
   open();
   prompter.answers = {Answer::No, Answer::Yes};
-  withEditor([&](Tfrm_edit& dlg) {
-    CandidateTableModel& m = *dlg.ds_ry;
-    dlg.nbInsert->click();
+  withEditor([&](CandidateEditor& dlg) {
+    CandidateTableModel& m = *dlg.candidateModel;
+    dlg.insertButton->click();
     const int row = m.editingRow();
     ASSERT_EQ(row, 1);
     EXPECT_TRUE(m.setData(m.index(row, 0), 5));
     EXPECT_TRUE(m.setData(m.index(row, 1), QStringLiteral("乙")));
     EXPECT_EQ(count("select count(*) from abc"), 1);  // not before it is posted
-    dlg.nbPost->click();
+    dlg.postButton->click();
     EXPECT_FALSE(m.isEditing());
 
     // A change cancelled is not stored.
     EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral("丙")));
-    dlg.nbCancel->click();
+    dlg.cancelButton->click();
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("甲"));
 
-    dlg.DBGrid1->setCurrentIndex(m.index(0, 1));
-    dlg.nbDelete->click();  // answered No
+    dlg.grid->setCurrentIndex(m.index(0, 1));
+    dlg.deleteButton->click();  // answered No
     EXPECT_EQ(count("select count(*) from abc"), 2);
-    dlg.nbDelete->click();  // answered Yes
+    dlg.deleteButton->click();  // answered Yes
   });
   EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("删除记录？")));
   EXPECT_EQ(rows(), (std::vector<Row>{{5, QStringLiteral("乙")}}));
   EXPECT_EQ(count("select count(*) from abc where zc=0 and bzc=0 and qq=0 and not nxr"), 1);
-  EXPECT_EQ(main->aq().size(), 1u);  // reloaded after the editor closed
+  EXPECT_EQ(main->candidates().size(), 1u);  // reloaded after the editor closed
 }
 
 TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {
   folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   open();
-  withEditor([&](Tfrm_edit& dlg) {
-    CandidateTableModel& m = *dlg.ds_ry;
-    dlg.nbInsert->click();
+  withEditor([&](CandidateEditor& dlg) {
+    CandidateTableModel& m = *dlg.candidateModel;
+    dlg.insertButton->click();
     m.setData(m.index(2, 0), 0);
     m.setData(m.index(2, 1), QStringLiteral("丙"));
-    dlg.btn_sort->click();  // posts the new row first
+    dlg.renumberButton->click();  // posts the new row first
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("丙"));
   });
   EXPECT_EQ(rows(),
@@ -375,15 +375,16 @@ TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {
 TEST_F(EditorTest, LooksLikeTheEditor) {
   folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
   open();
-  withEditor([&](Tfrm_edit& dlg) {
+  withEditor([&](CandidateEditor& dlg) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("编辑代表信息"));
-    EXPECT_EQ(dlg.lbl1->text(), QStringLiteral("说明：\n\n"
-                                               "1、姓名不能以数字开头，不能包含(),;/?\\等特殊符号；"
-                                               "\u3000\n\n2、姓名不能重复；\n\n"
-                                               "3、录入或导入完毕，请整理编号。"));
-    EXPECT_EQ(dlg.DBGrid1->columnWidth(0), 68);
-    EXPECT_EQ(dlg.DBGrid1->columnWidth(1), 151);
-    EXPECT_EQ(dlg.btn_imp->toolTip(), QStringLiteral("从文本文件导入(一个候选人一行)"));
+    EXPECT_EQ(dlg.hintLabel->text(),
+              QStringLiteral("说明：\n\n"
+                             "1、姓名不能以数字开头，不能包含(),;/?\\等特殊符号；"
+                             "\u3000\n\n2、姓名不能重复；\n\n"
+                             "3、录入或导入完毕，请整理编号。"));
+    EXPECT_EQ(dlg.grid->columnWidth(0), 68);
+    EXPECT_EQ(dlg.grid->columnWidth(1), 151);
+    EXPECT_EQ(dlg.importButton->toolTip(), QStringLiteral("从文本文件导入(一个候选人一行)"));
     dlg.show();
     dlg.grab().save(QStringLiteral("/tmp/cand_editor.png"));
   });

@@ -30,7 +30,8 @@ TEST(SharedHelpers, SmallOperations) {
       {"sub/bg.jpg", "/opt/qm/", "sub/bg.jpg"},
   };
   for (const auto& j : joins) {
-    EXPECT_EQ(JoinPath(QString::fromUtf8(j.name), QString::fromUtf8(j.dir)), QString::fromUtf8(j.expected))
+    EXPECT_EQ(JoinPath(QString::fromUtf8(j.name), QString::fromUtf8(j.dir)),
+              QString::fromUtf8(j.expected))
         << j.name;
   }
 }
@@ -40,8 +41,7 @@ TEST(Database, EmptyDatabaseHasTheCandidateTableWithItsDefaults) {
   EXPECT_FALSE(CreateEmptyElectionDatabase(pf.dbPath()));  // never replaces a file
   Database db = pf.open();
   EXPECT_EQ(db.tables(), QStringList{QStringLiteral("abc")});
-  EXPECT_EQ(db.columns(QStringLiteral("abc")),
-            (QStringList{"id", "xm", "zc", "bzc", "qq", "nxr"}));
+  EXPECT_EQ(db.columns(QStringLiteral("abc")), (QStringList{"id", "xm", "zc", "bzc", "qq", "nxr"}));
   EXPECT_TRUE(TableExists(QStringLiteral("abc"), db));
   EXPECT_FALSE(TableExists(QStringLiteral("ABC"), db));  // exact, case-sensitive
   db.exec(QStringLiteral("insert into abc(id,xm) values(1,'甲')"));
@@ -63,19 +63,23 @@ TEST(Database, RefusesFilesThatAreNotElectionDatabases) {
     QByteArray bytes;
     const char* mustContain;
   } cases[] = {
-      {"jet.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(200, '\0'), "旧格式"},
-      {"text.mdb", QByteArray("hello, this is not a database\n").repeated(10), "不是本程序的数据库文件"},
+      {"jet.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(200, '\0'),
+       "旧格式"},
+      {"text.mdb", QByteArray("hello, this is not a database\n").repeated(10),
+       "不是本程序的数据库文件"},
       {"empty.mdb", QByteArray(), "不是本程序的数据库文件"},
   };
   for (const auto& c : cases) {
     const QString path = dir + QString::fromUtf8(c.file);
     qm::test::WriteAll(path, c.bytes);
     const QString msg = CheckElectionFile(path);
-    EXPECT_TRUE(msg.contains(QString::fromUtf8(c.mustContain))) << c.file << " " << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QString::fromUtf8(c.mustContain)))
+        << c.file << " " << msg.toStdString();
     EXPECT_TRUE(msg.contains(path)) << c.file;
     EXPECT_EQ(qm::test::ReadAll(path), c.bytes) << "file was written to: " << c.file;
   }
-  EXPECT_TRUE(CheckElectionFile(dir + QStringLiteral("missing.mdb")).contains(QStringLiteral("找不到")));
+  EXPECT_TRUE(
+      CheckElectionFile(dir + QStringLiteral("missing.mdb")).contains(QStringLiteral("找不到")));
   // An SQLite file without the candidate table.
   const QString noAbc = dir + QStringLiteral("noabc.mdb");
   { Database::create(noAbc).exec(QStringLiteral("create table x(a)")); }
@@ -102,14 +106,10 @@ TEST(DetailTable, ColumnsFollowTheCandidatesInNumberOrder) {
 // anything else.
 TEST(DetailTable, HostileNamesNeverChangeWhatAStatementDoes) {
   const QString hostile[] = {
-      QStringLiteral("a\"b"),
-      QStringLiteral("x\"); drop table abc; --"),
-      QStringLiteral("[bracket]"),
-      QStringLiteral("semi;colon"),
-      QStringLiteral("-- comment"),
-      QStringLiteral("select"),
-      QStringLiteral("'quoted'"),
-      QStringLiteral("名字(括号)"),
+      QStringLiteral("a\"b"),          QStringLiteral("x\"); drop table abc; --"),
+      QStringLiteral("[bracket]"),     QStringLiteral("semi;colon"),
+      QStringLiteral("-- comment"),    QStringLiteral("select"),
+      QStringLiteral("'quoted'"),      QStringLiteral("名字(括号)"),
       QString(3000, QLatin1Char('n')),
   };
   for (const QString& name : hostile) {
@@ -124,8 +124,8 @@ TEST(DetailTable, HostileNamesNeverChangeWhatAStatementDoes) {
       e.RecountCandidates();
       const auto list = e.Candidates();
       ASSERT_EQ(list.size(), 2u);
-      EXPECT_EQ(list[0].zc, 1) << name.left(40).toStdString();
-      EXPECT_EQ(list[1].bzc, 1);
+      EXPECT_EQ(list[0].yes, 1) << name.left(40).toStdString();
+      EXPECT_EQ(list[1].no, 1);
     } else {
       EXPECT_EQ(error, kCreateDetailFailed);
     }

@@ -25,29 +25,29 @@ QStringList Names(int n) {
 struct ChartWindow : ::testing::Test {
   test::ProgramFolder folder;
   test::ScriptedPrompter prompter;
-  std::unique_ptr<Tfrm_main> w;
+  std::unique_ptr<MainWindow> w;
 
   void open(int candidates) {
     folder.addCandidates(Names(candidates));
-    w = std::make_unique<Tfrm_main>(folder.path(), prompter);
+    w = std::make_unique<MainWindow>(folder.path(), prompter);
     w->resize(1024, 768);
   }
-  ResultsChart& chart() { return *w->DBChart; }
+  ResultsChart& chart() { return *w->resultsChart; }
 };
 
 TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
   open(14);
-  w->N_BarColor->setVisible(true);
+  w->barColorAction->setVisible(true);
   // Outside the mode a click on a bar asks nothing.
-  w->DBChartClickSeries(2);
+  w->chooseBarColor(2);
   EXPECT_TRUE(prompter.shown.empty());
 
-  w->N_BarColor->trigger();
-  ASSERT_TRUE(w->N_BarColor->isChecked());
+  w->barColorAction->trigger();
+  ASSERT_TRUE(w->barColorAction->isChecked());
   prompter.colors = {QColor(0x11, 0x22, 0x33), std::nullopt, QColor(0x44, 0x55, 0x66)};
-  w->DBChartClickSeries(2);
-  w->DBChartClickSeries(3);  // cancelled: no change
-  w->DBChartClickSeries(4);
+  w->chooseBarColor(2);
+  w->chooseBarColor(3);  // cancelled: no change
+  w->chooseBarColor(4);
   EXPECT_EQ(chart().barColor(2), QColor(0x11, 0x22, 0x33));
   EXPECT_FALSE(chart().hasOwnColor(3));
   // The dialog starts at the colour chosen last.
@@ -56,8 +56,8 @@ TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
   EXPECT_FALSE(w->settings().hasBarColor(0));
 
   // Leaving the mode stores every bar, unchanged ones with their palette colour.
-  w->N_BarColorClick();
-  EXPECT_FALSE(w->N_BarColor->isChecked());
+  w->toggleBarColorMode();
+  EXPECT_FALSE(w->barColorAction->isChecked());
   for (int i = 0; i < 14; ++i) {
     ASSERT_TRUE(w->settings().hasBarColor(i)) << i;
     EXPECT_EQ(w->settings().barColor(i, -1), ColorToInt(chart().barColor(i))) << i;
@@ -73,18 +73,18 @@ TEST_F(ChartWindow, StoredColoursReturnShortlyAfterEachReload) {
   w->settings().setBarColor(7, ColorToInt(QColor(0xBB, 0x00, 0x00)));  // no such bar now
 
   // With the mode off a reload shows the palette and stays so.
-  w->BarColorMode = false;
-  w->ReloadCandidates();
-  EXPECT_FALSE(w->Timer_LoadBarColors.isActive());
+  w->mutableRunState().barColorMode = false;
+  w->reloadCandidates();
+  EXPECT_FALSE(w->barColorLoadTimer.isActive());
   EXPECT_FALSE(chart().hasOwnColor(1));
 
-  w->BarColorMode = true;
-  w->ReloadCandidates();
+  w->mutableRunState().barColorMode = true;
+  w->reloadCandidates();
   EXPECT_FALSE(chart().hasOwnColor(1));  // not at once ...
-  EXPECT_TRUE(w->Timer_LoadBarColors.isActive());
+  EXPECT_TRUE(w->barColorLoadTimer.isActive());
   QTRY_VERIFY_WITH_TIMEOUT(chart().hasOwnColor(1), 1000);  // ... but about 50 ms later
   EXPECT_EQ(chart().barColor(1), QColor(0xAA, 0x00, 0x00));
-  EXPECT_FALSE(w->Timer_LoadBarColors.isActive());
+  EXPECT_FALSE(w->barColorLoadTimer.isActive());
   EXPECT_FALSE(chart().hasOwnColor(0));
 }
 
@@ -107,19 +107,19 @@ TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
     look = chart().look();
     look.axisFont.setPointSize(18);
     chart().setLook(look);
-    w->AutoConfig = true;
+    w->mutableRunState().autoSize = true;
     chart().grab();
-    EXPECT_TRUE(w->Timer2.isActive()) << c.chartWidth;
-    w->Timer2Timer();
-    EXPECT_FALSE(w->Timer2.isActive());
+    EXPECT_TRUE(w->nameFontTimer.isActive()) << c.chartWidth;
+    w->fitNameFont();
+    EXPECT_FALSE(w->nameFontTimer.isActive());
     EXPECT_EQ(chart().look().axisFont.pointSize(), c.expectedPoints) << chart().barWidth();
   }
   // Without automatic sizing a draw disarms the timer and the tick does nothing.
-  w->AutoConfig = false;
+  w->mutableRunState().autoSize = false;
   chart().grab();
-  EXPECT_FALSE(w->Timer2.isActive());
+  EXPECT_FALSE(w->nameFontTimer.isActive());
   w->resize(432, 700);
-  w->Timer2Timer();
+  w->fitNameFont();
   EXPECT_EQ(chart().look().axisFont.pointSize(), 18);
 }
 
@@ -131,8 +131,8 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   chart().setLook(look);
 
   prompter.files = {folder.path() + QStringLiteral("result"), QString()};
-  w->N_SaveChartClick();
-  w->N_SaveChartClick();  // cancelled
+  w->saveChartTemplate();
+  w->saveChartTemplate();  // cancelled
   ASSERT_EQ(prompter.shown.size(), 2u);
   const Prompter::FileDialog& save = prompter.shown[0].file;
   EXPECT_EQ(save.defaultExt, QStringLiteral("tee"));
@@ -144,7 +144,7 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   chart().setLook(ChartLook());
   prompter.clear();
   prompter.files = {folder.path() + QStringLiteral("result.tee")};
-  w->N_LoadChartClick();
+  w->loadChartTemplate();
   EXPECT_EQ(prompter.shown.at(0).file.filter, QStringLiteral("TeeChart模板文件|*.tee"));
   EXPECT_TRUE(chart().look() == look);
   EXPECT_TRUE(prompter.errors().isEmpty());
@@ -152,7 +152,7 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   // A foreign file is refused with a message; the chart keeps its look.
   test::WriteAll(folder.path() + QStringLiteral("other.tee"), "TPF0 TDBChart");
   prompter.files = {folder.path() + QStringLiteral("other.tee")};
-  w->N_LoadChartClick();
+  w->loadChartTemplate();
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors()[0].contains(QStringLiteral("模板")));
   EXPECT_TRUE(chart().look() == look);
@@ -173,7 +173,7 @@ TEST_F(ChartWindow, EditorChangesStayButTitlesComeFromSettings) {
     d.findChild<QCheckBox*>(QStringLiteral("view3D"))->click();
     return int(QDialog::Accepted);
   });
-  w->DBChartDblClick();
+  w->editChartLook();
   EXPECT_EQ(chart().titleText(), QStringLiteral("第一届职工代表选举\r\n"));
   EXPECT_EQ(chart().subtitleText(), QString());  // no subtitle stored
   EXPECT_EQ(chart().look().view3D, !was3D);

@@ -74,14 +74,14 @@ QStringList Listing(const QString& dir) {
 struct OwnStation {
   ProgramFolder folder;
   ScriptedPrompter prompter;
-  std::unique_ptr<Tfrm_main> window;
+  std::unique_ptr<MainWindow> window;
 
-  void open() { window = std::make_unique<Tfrm_main>(folder.path(), prompter); }
+  void open() { window = std::make_unique<MainWindow>(folder.path(), prompter); }
   void merge(const QString& file, std::deque<Prompter::Answer> answers = {}) {
     prompter.clear();
     prompter.files = {file};
     prompter.answers = std::move(answers);
-    window->N_import->trigger();
+    window->mergeStationAction->trigger();
   }
   Election& election() { return window->election(); }
   int ballots() {
@@ -130,12 +130,12 @@ TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   EXPECT_EQ(BallotRows(db, QStringLiteral("where id > 120")), otherRows);
 
   std::map<QString, std::array<int, 3>> counts;
-  for (const Candidate& c : own.election().Candidates()) counts[c.xm] = {c.zc, c.bzc, c.qq};
+  for (const Candidate& c : own.election().Candidates()) counts[c.name] = {c.yes, c.no, c.blank};
   EXPECT_EQ(counts[QStringLiteral("张三")], (std::array<int, 3>{100, 30, 0}));
   EXPECT_EQ(counts[QStringLiteral("李四")], (std::array<int, 3>{30, 100, 0}));
   EXPECT_EQ(counts[QStringLiteral("王五")], (std::array<int, 3>{30, 0, 100}));
   // The chart shows the reloaded list.
-  EXPECT_EQ(own.window->aq(), own.election().Candidates());
+  EXPECT_EQ(own.window->candidates(), own.election().Candidates());
 
   // The other file was only read.
   EXPECT_EQ(ReadAll(other.dbPath()), otherBytes);

@@ -30,26 +30,26 @@ class ConfigDialogTest : public ::testing::Test {
  protected:
   ProgramFolder folder;
   ScriptedPrompter prompter;
-  std::unique_ptr<Tfrm_main> main;
+  std::unique_ptr<MainWindow> main;
 
   Settings file() const { return Settings(folder.iniPath()); }
 
   void Start() {
-    main = std::make_unique<Tfrm_main>(folder.path(), prompter);
-    main->FormCreate();
+    main = std::make_unique<MainWindow>(folder.path(), prompter);
+    main->startUp();
   }
 
   // Runs the "设置" command with the dialog driven by `drive`, which returns
   // the dialog's result.
-  void Configure(const std::function<int(Tfrm_config&)>& drive) {
+  void Configure(const std::function<int(SettingsDialog&)>& drive) {
     prompter.dialogs.push_back([drive](QDialog& d) {
-      auto* dialog = dynamic_cast<Tfrm_config*>(&d);
+      auto* dialog = dynamic_cast<SettingsDialog*>(&d);
       EXPECT_NE(dialog, nullptr);
       if (!dialog) return int(QDialog::Rejected);
       dialog->show();
       return drive(*dialog);
     });
-    main->N_configClick();
+    main->openSettings();
     ASSERT_TRUE(prompter.dialogs.empty()) << "the dialog was not shown";
   }
 
@@ -72,14 +72,14 @@ class ConfigDialogTest : public ::testing::Test {
 
 TEST_F(ConfigDialogTest, OkWithoutSettingsFileWritesEveryKeyInOrderWithDialogFallbacks) {
   Start();
-  Configure([](Tfrm_config& d) {
+  Configure([](SettingsDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(d.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(d.PageControl1->tabText(0), QStringLiteral("系统"));
-    EXPECT_EQ(d.PageControl1->tabText(1), QStringLiteral("柱状图"));
-    EXPECT_EQ(d.edt_height_btns->value(), 45);
-    EXPECT_TRUE(d.cb_BarColor->isChecked());
-    EXPECT_TRUE(d.edt_title->text().isEmpty());
+    EXPECT_EQ(d.tabs->currentIndex(), 0);
+    EXPECT_EQ(d.tabs->tabText(0), QStringLiteral("系统"));
+    EXPECT_EQ(d.tabs->tabText(1), QStringLiteral("柱状图"));
+    EXPECT_EQ(d.buttonHeightBox->value(), 45);
+    EXPECT_TRUE(d.barColorBox->isChecked());
+    EXPECT_TRUE(d.titleEdit->text().isEmpty());
     return int(QDialog::Accepted);
   });
 
@@ -148,7 +148,7 @@ TEST_F(ConfigDialogTest, OkWithoutSettingsFileWritesEveryKeyInOrderWithDialogFal
   EXPECT_EQ(s.read(TextKey{"titlefontname", "?"}), QStringLiteral("宋体"));
   EXPECT_EQ(s.read(TextKey{"FontName_BottomAxis", "?"}), QStringLiteral("黑体"));
   // The bar-colour mode is on once the file says so.
-  EXPECT_TRUE(main->BarColorMode);
+  EXPECT_TRUE(main->runState().barColorMode);
 }
 
 TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
@@ -164,18 +164,18 @@ TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
   s.write("yxpFontColor", 255);
   s.write("BarColor", false);
   Start();
-  main->SeatCount = 3;  // the dialog shows the seat count in effect, not the file's
-  Configure([](Tfrm_config& d) {
-    EXPECT_EQ(d.edt_title->text(), QStringLiteral("第三届理事会选举"));
-    EXPECT_EQ(d.edt_Subtitle->text(), QStringLiteral("唱票现场"));
-    EXPECT_EQ(d.edt_BDY->value(), 3);
-    EXPECT_TRUE(d.cb_Checkall->isChecked());
-    EXPECT_EQ(d.cbb_direction->currentText(), QStringLiteral("辐射"));
-    EXPECT_EQ(d.Cbb_icon->currentText(), QStringLiteral("上"));
-    EXPECT_EQ(d.cbb_TransparentMode->currentText(), QStringLiteral("不透明"));
-    EXPECT_EQ(d.file_back->fileName(), QStringLiteral("bg.jpg"));
-    EXPECT_EQ(d.lbl_yxp->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_FALSE(d.cb_BarColor->isChecked());
+  main->mutableRunState().seats = 3;  // the dialog shows the seat count in effect, not the file's
+  Configure([](SettingsDialog& d) {
+    EXPECT_EQ(d.titleEdit->text(), QStringLiteral("第三届理事会选举"));
+    EXPECT_EQ(d.subtitleEdit->text(), QStringLiteral("唱票现场"));
+    EXPECT_EQ(d.seatsBox->value(), 3);
+    EXPECT_TRUE(d.selectAllBox->isChecked());
+    EXPECT_EQ(d.gradientDirectionBox->currentText(), QStringLiteral("辐射"));
+    EXPECT_EQ(d.glyphLayoutBox->currentText(), QStringLiteral("上"));
+    EXPECT_EQ(d.transparentModeBox->currentText(), QStringLiteral("不透明"));
+    EXPECT_EQ(d.backImageEdit->fileName(), QStringLiteral("bg.jpg"));
+    EXPECT_EQ(d.validCountLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_FALSE(d.barColorBox->isChecked());
     return int(QDialog::Rejected);
   });
 }
@@ -183,48 +183,48 @@ TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
 TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
   file().write("Title", QStringLiteral("旧标题"));
   Start();
-  const ChartLook before = main->DBChart->look();
-  ASSERT_EQ(main->DBChart->titleText(), QStringLiteral("旧标题\r\n"));
-  Configure([this, &before](Tfrm_config& d) {
-    d.edt_title->selectAll();
+  const ChartLook before = main->resultsChart->look();
+  ASSERT_EQ(main->resultsChart->titleText(), QStringLiteral("旧标题\r\n"));
+  Configure([this, &before](SettingsDialog& d) {
+    d.titleEdit->selectAll();
     const QString typed = QStringLiteral("新一届");
     for (int i = 0; i < typed.size(); ++i) {
-      QTest::sendKeyEvent(QTest::Click, d.edt_title, Qt::Key_unknown, typed.mid(i, 1),
+      QTest::sendKeyEvent(QTest::Click, d.titleEdit, Qt::Key_unknown, typed.mid(i, 1),
                           Qt::NoModifier);
-      EXPECT_EQ(main->DBChart->look().titleLines, QStringList{typed.left(i + 1)});
+      EXPECT_EQ(main->resultsChart->look().titleLines, QStringList{typed.left(i + 1)});
     }
-    d.edt_Subtitle->setText(QStringLiteral("副"));
-    d.edt_MarginBottom->setValue(200);
-    d.cb_view3D->setChecked(!d.cb_view3D->isChecked());
-    d.cb_BarPen->setChecked(!d.cb_BarPen->isChecked());
-    d.cb_alternate->setChecked(!d.cb_alternate->isChecked());
-    d.cbb_direction->setCurrentIndex(4);
-    d.cb_autoconfig->setChecked(true);
-    const ChartLook& live = main->DBChart->look();
+    d.subtitleEdit->setText(QStringLiteral("副"));
+    d.marginBottomBox->setValue(200);
+    d.view3DBox->setChecked(!d.view3DBox->isChecked());
+    d.barOutlineBox->setChecked(!d.barOutlineBox->isChecked());
+    d.alternateBox->setChecked(!d.alternateBox->isChecked());
+    d.gradientDirectionBox->setCurrentIndex(4);
+    d.autoSizeBox->setChecked(true);
+    const ChartLook& live = main->resultsChart->look();
     EXPECT_EQ(live.subtitleLines, QStringList{QStringLiteral("副")});
     EXPECT_EQ(live.marginBottom, 200);
     EXPECT_NE(live.view3D, before.view3D);
     EXPECT_NE(live.barPen, before.barPen);
     EXPECT_NE(live.alternate, before.alternate);
     EXPECT_EQ(live.gradientDirection, 4);
-    EXPECT_TRUE(main->AutoConfig);
+    EXPECT_TRUE(main->runState().autoSize);
     return int(QDialog::Rejected);
   });
-  const ChartLook& after = main->DBChart->look();
-  EXPECT_EQ(main->DBChart->titleText(), QStringLiteral("旧标题\r\n"));
+  const ChartLook& after = main->resultsChart->look();
+  EXPECT_EQ(main->resultsChart->titleText(), QStringLiteral("旧标题\r\n"));
   EXPECT_EQ(after.subtitleLines, before.subtitleLines);
   EXPECT_EQ(after.marginBottom, before.marginBottom);
   EXPECT_EQ(after.view3D, before.view3D);
   EXPECT_EQ(after.barPen, before.barPen);
   EXPECT_EQ(after.alternate, before.alternate);
   EXPECT_EQ(after.gradientDirection, before.gradientDirection);
-  EXPECT_FALSE(main->AutoConfig);
+  EXPECT_FALSE(main->runState().autoSize);
   EXPECT_FALSE(file().exists("MarginBottom"));
 }
 
 TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   Start();
-  ASSERT_EQ(main->DBChart->look().axisAngle, 0);
+  ASSERT_EQ(main->resultsChart->look().axisAngle, 0);
   auto font = [](const char* face, int size) {
     Prompter::FontChoice f;
     f.family = QString::fromUtf8(face);
@@ -233,19 +233,19 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
     return f;
   };
   prompter.fonts = {font("@黑体", 20), font("宋体", 16), std::nullopt, font("@宋体", 22)};
-  Configure([this](Tfrm_config& d) {
+  Configure([this](SettingsDialog& d) {
     const auto angleAfterClick = [&] {
-      d.btn_font_bottom->click();
-      return main->DBChart->look().axisAngle;
+      d.axisFontButton->click();
+      return main->resultsChart->look().axisAngle;
     };
     EXPECT_EQ(angleAfterClick(), 270);
-    EXPECT_EQ(main->DBChart->look().axisFont.family(), QStringLiteral("@黑体"));
+    EXPECT_EQ(main->resultsChart->look().axisFont.family(), QStringLiteral("@黑体"));
     EXPECT_EQ(angleAfterClick(), 0);
     EXPECT_EQ(angleAfterClick(), 0) << "a cancelled font dialog changes nothing";
-    EXPECT_EQ(main->DBChart->look().axisFont.pointSize(), 16);
+    EXPECT_EQ(main->resultsChart->look().axisFont.pointSize(), 16);
     EXPECT_EQ(angleAfterClick(), 270);
 
-    d.RzBitBtn2->click();
+    d.verticalHowToButton->click();
     return int(QDialog::Accepted);
   });
   EXPECT_EQ(prompter.messages(),
@@ -255,35 +255,35 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
   EXPECT_EQ(s.read(keys::FontSizeBottomAxis), 22);
   EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(QColor(Qt::darkRed)));
-  EXPECT_EQ(main->DBChart->look().axisAngle, 270);  // and so after applying the file
+  EXPECT_EQ(main->resultsChart->look().axisAngle, 270);  // and so after applying the file
 }
 
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
   Start();
-  const ChartLook before = main->DBChart->look();
+  const ChartLook before = main->resultsChart->look();
   prompter.colors = {std::nullopt, std::nullopt, std::nullopt};
   prompter.fonts = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   prompter.files = {QString()};
-  Configure([](Tfrm_config& d) {
-    const int start = d.pnl_StartColor->colorValue();
-    const int face = d.pnl_btns_color->colorValue();
-    const int yxp = d.lbl_yxp->colorValue();
-    QTest::mouseDClick(d.pnl_StartColor, Qt::LeftButton);
-    QTest::mouseDClick(d.pnl_btns_color, Qt::LeftButton);
-    QTest::mouseDClick(d.lbl_yxp, Qt::LeftButton);
-    EXPECT_EQ(d.pnl_StartColor->colorValue(), start);
-    EXPECT_EQ(d.pnl_btns_color->colorValue(), face);
-    EXPECT_EQ(d.lbl_yxp->colorValue(), yxp);
-    QAbstractButton* const fontButtons[] = {d.btn_font_title, d.btn_font_SubTitle, d.btn_font_btns,
-                                            d.RzBitBtn1};
+  Configure([](SettingsDialog& d) {
+    const int start = d.gradientStartPanel->colorValue();
+    const int face = d.buttonColorPanel->colorValue();
+    const int yxp = d.validCountLabel->colorValue();
+    QTest::mouseDClick(d.gradientStartPanel, Qt::LeftButton);
+    QTest::mouseDClick(d.buttonColorPanel, Qt::LeftButton);
+    QTest::mouseDClick(d.validCountLabel, Qt::LeftButton);
+    EXPECT_EQ(d.gradientStartPanel->colorValue(), start);
+    EXPECT_EQ(d.buttonColorPanel->colorValue(), face);
+    EXPECT_EQ(d.validCountLabel->colorValue(), yxp);
+    QAbstractButton* const fontButtons[] = {d.titleFontButton, d.subtitleFontButton,
+                                            d.buttonFontButton, d.infoFontButton};
     for (QAbstractButton* b : fontButtons) b->click();
-    d.file_back->setFileName(QStringLiteral("bg.jpg"));
-    d.file_back->browse->click();
-    EXPECT_EQ(d.file_back->fileName(), QStringLiteral("bg.jpg"));
+    d.backImageEdit->setFileName(QStringLiteral("bg.jpg"));
+    d.backImageEdit->browse->click();
+    EXPECT_EQ(d.backImageEdit->fileName(), QStringLiteral("bg.jpg"));
     return int(QDialog::Rejected);
   });
   EXPECT_TRUE(prompter.colors.empty() && prompter.fonts.empty() && prompter.files.empty());
-  const ChartLook& after = main->DBChart->look();
+  const ChartLook& after = main->resultsChart->look();
   EXPECT_EQ(after.gradientStart, before.gradientStart);
   EXPECT_EQ(after.titleFont, before.titleFont);
   EXPECT_EQ(after.subtitleFont, before.subtitleFont);
@@ -294,13 +294,13 @@ TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
   Start();
   prompter.colors = {QColor(Qt::red), QColor(0x11, 0x22, 0x33), QColor(Qt::green)};
   prompter.files = {folder.path() + QStringLiteral("bg.png")};
-  Configure([this](Tfrm_config& d) {
-    QTest::mouseDClick(d.pnl_StartColor, Qt::LeftButton);
-    EXPECT_EQ(d.pnl_StartColor->colorValue(), 255);
-    EXPECT_EQ(main->DBChart->look().gradientStart, QColor(Qt::red));
-    QTest::mouseDClick(d.pnl_btns_FocusColor, Qt::LeftButton);
-    QTest::mouseDClick(d.lbl_wxp, Qt::LeftButton);
-    d.file_back->browse->click();
+  Configure([this](SettingsDialog& d) {
+    QTest::mouseDClick(d.gradientStartPanel, Qt::LeftButton);
+    EXPECT_EQ(d.gradientStartPanel->colorValue(), 255);
+    EXPECT_EQ(main->resultsChart->look().gradientStart, QColor(Qt::red));
+    QTest::mouseDClick(d.buttonFocusColorPanel, Qt::LeftButton);
+    QTest::mouseDClick(d.invalidCountLabel, Qt::LeftButton);
+    d.backImageEdit->browse->click();
     return int(QDialog::Accepted);
   });
   const Settings s = file();
@@ -308,7 +308,7 @@ TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
   EXPECT_EQ(s.read(keys::BtnsFocusColor), 0x332211);
   EXPECT_EQ(s.read(keys::WxpFontColor), ColorToInt(QColor(Qt::green)));
   EXPECT_EQ(s.read(keys::BackImage), folder.path() + QStringLiteral("bg.png"));
-  EXPECT_EQ(main->lbl_wxp->palette().color(QPalette::WindowText), QColor(Qt::green));
+  EXPECT_EQ(main->invalidCountLabel->palette().color(QPalette::WindowText), QColor(Qt::green));
 }
 
 TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
@@ -321,10 +321,10 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   labels.family = QStringLiteral("仿宋");
   labels.pointSize = 20;
   prompter.fonts = {buttons, labels};
-  Configure([this](Tfrm_config& d) {
-    d.btn_font_btns->click();
+  Configure([this](SettingsDialog& d) {
+    d.buttonFontButton->click();
     EXPECT_EQ(file().read(keys::FontNameBtns), QStringLiteral("楷体"));
-    d.RzBitBtn1->click();
+    d.infoFontButton->click();
     return int(QDialog::Rejected);
   });
   // The pickers start from the stored font, empty face and 9 points when none.
@@ -339,8 +339,8 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   EXPECT_EQ(s.read(keys::FontNameLbls), QStringLiteral("仿宋"));
   EXPECT_EQ(s.read(keys::FontSizeLbls), 20);
   // Cancel applied the file once more: the info labels carry the new font.
-  EXPECT_EQ(main->lbl_qxp->font().family(), QStringLiteral("仿宋"));
-  EXPECT_EQ(main->lbl_qxp->font().pointSize(), 20);
+  EXPECT_EQ(main->abstainedCountLabel->font().family(), QStringLiteral("仿宋"));
+  EXPECT_EQ(main->abstainedCountLabel->font().pointSize(), 20);
   EXPECT_FALSE(s.exists("Title"));
 }
 
@@ -349,25 +349,25 @@ TEST_F(ConfigDialogTest, MarkButtonsFollowTopHeightAndIconOnlyWhileShown) {
     SCOPED_TRACE(shown ? "buttons shown" : "buttons hidden");
     Start();
     for (int i = 0; i < 2; ++i) {
-      auto* b = new MarkButton(main->pnl);
+      auto* b = new MarkButton(main->bottomPanel);
       b->setGeometry(10 + 80 * i, 10, 70, 50);
       b->setLayout(MarkButton::Layout::GlyphLeft);
       b->setVisible(shown);
-      main->MarkButtons.push_back(b);
+      main->markButtons.push_back(b);
     }
-    Configure([](Tfrm_config& d) {
-      d.edt_top_btns->setValue(30);
-      d.edt_height_btns->setValue(60);
-      d.Cbb_icon->setCurrentIndex(1);
+    Configure([](SettingsDialog& d) {
+      d.buttonTopBox->setValue(30);
+      d.buttonHeightBox->setValue(60);
+      d.glyphLayoutBox->setCurrentIndex(1);
       return int(QDialog::Rejected);
     });
     // Cancel does not move them back; they keep the preview until rebuilt.
-    for (MarkButton* b : main->MarkButtons) {
+    for (MarkButton* b : main->markButtons) {
       EXPECT_EQ(b->geometry(), shown ? QRect(b->x(), 30, 70, 60) : QRect(b->x(), 10, 70, 50));
       EXPECT_EQ(b->layout(), shown ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
     }
     EXPECT_FALSE(file().exists("top_btns"));
-    main->MarkButtons.clear();
+    main->markButtons.clear();
     main.reset();
   }
 }
@@ -378,20 +378,21 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
   s.write("top_btns", -300);
   s.write("MarginBottom", 100000);
   Start();
-  Configure([](Tfrm_config& d) {
+  Configure([](SettingsDialog& d) {
     // Out-of-range stored values open clamped.
-    EXPECT_EQ(d.edt_height_btns->value(), Tfrm_config::kButtonHeightMax);
-    EXPECT_EQ(d.edt_top_btns->value(), Tfrm_config::kButtonTopMin);
-    EXPECT_EQ(d.edt_MarginBottom->value(), Tfrm_config::MarginBottomMax());
+    EXPECT_EQ(d.buttonHeightBox->value(), SettingsDialog::kButtonHeightMax);
+    EXPECT_EQ(d.buttonTopBox->value(), SettingsDialog::kButtonTopMin);
+    EXPECT_EQ(d.marginBottomBox->value(), SettingsDialog::MarginBottomMax());
 
     const struct {
       QSpinBox* box;
       int min;
       int max;
-    } boxes[] = {{d.edt_BDY, 0, Tfrm_config::kSeatsMax},
-                 {d.edt_MarginBottom, 0, Tfrm_config::MarginBottomMax()},
-                 {d.edt_top_btns, Tfrm_config::kButtonTopMin, Tfrm_config::kButtonTopMax},
-                 {d.edt_height_btns, Tfrm_config::kButtonHeightMin, Tfrm_config::kButtonHeightMax}};
+    } boxes[] = {
+        {d.seatsBox, 0, SettingsDialog::kSeatsMax},
+        {d.marginBottomBox, 0, SettingsDialog::MarginBottomMax()},
+        {d.buttonTopBox, SettingsDialog::kButtonTopMin, SettingsDialog::kButtonTopMax},
+        {d.buttonHeightBox, SettingsDialog::kButtonHeightMin, SettingsDialog::kButtonHeightMax}};
     for (const auto& b : boxes) {
       SCOPED_TRACE(b.box->objectName().toStdString());
       b.box->setValue(b.min - 1000);
@@ -399,30 +400,30 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
       b.box->setValue(b.max + 100000);
       EXPECT_EQ(b.box->value(), b.max);
     }
-    EXPECT_LT(Tfrm_config::MarginBottomMax(), 10000);
+    EXPECT_LT(SettingsDialog::MarginBottomMax(), 10000);
     // Typing a minus sign into the seat count is refused; 0 is taken.
-    d.edt_BDY->setValue(4);
-    d.edt_BDY->selectAll();
-    QTest::keyClicks(d.edt_BDY, QStringLiteral("-2"));
-    EXPECT_EQ(d.edt_BDY->value(), 2);
-    d.edt_BDY->setValue(0);
+    d.seatsBox->setValue(4);
+    d.seatsBox->selectAll();
+    QTest::keyClicks(d.seatsBox, QStringLiteral("-2"));
+    EXPECT_EQ(d.seatsBox->value(), 2);
+    d.seatsBox->setValue(0);
     return int(QDialog::Accepted);
   });
   EXPECT_EQ(file().read(keys::BDY), 0);
-  EXPECT_EQ(main->SeatCount, 0);
-  EXPECT_EQ(file().read(keys::HeightBtns), Tfrm_config::kButtonHeightMax);
+  EXPECT_EQ(main->runState().seats, 0);
+  EXPECT_EQ(file().read(keys::HeightBtns), SettingsDialog::kButtonHeightMax);
 }
 
 // Renders both tabs and checks that every control fits inside its parent;
 // with QM_SHOT_DIR set the pictures are kept there for a look.
 TEST_F(ConfigDialogTest, BothTabsLayOutWithoutClipping) {
   Start();
-  Configure([](Tfrm_config& d) {
+  Configure([](SettingsDialog& d) {
     const QByteArray dir = qgetenv("QM_SHOT_DIR");
     for (int tab = 0; tab < 2; ++tab) {
-      d.PageControl1->setCurrentIndex(tab);
+      d.tabs->setCurrentIndex(tab);
       QApplication::processEvents();
-      const QWidget* page = d.PageControl1->widget(tab);
+      const QWidget* page = d.tabs->widget(tab);
       for (const QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisible() || !w->parentWidget()) continue;
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))

@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/prompter.h"
+#include "ui/prompter.h"
 
 namespace qm::test {
 
@@ -13,7 +13,8 @@ namespace qm::test {
 class ScriptedPrompter : public Prompter {
  public:
   struct Shown {
-    QString kind;  // "message", "error", "ask", "input", "open", "save", "color", "font", "dialog", "open-external"
+    QString kind;  // "message", "error", "ask", "input", "open", "save", "color", "font", "dialog",
+                   // "open-external"
     QString text;  // the message, question or caption
     QString title;
     Icon icon = Icon::None;

@@ -21,7 +21,8 @@ struct Expected {
     if (t == BallotType::Abstained) counters.abstained += n;
     if (t != BallotType::Valid) return;
     counters.valid += n;
-    for (size_t i = 0; i < marks.size(); ++i) counts[i][size_t(marks[i] == MarkYes ? 0 : marks[i] == MarkNo ? 1 : 2)] += n;
+    for (size_t i = 0; i < marks.size(); ++i)
+      counts[i][size_t(marks[i] == MarkYes ? 0 : marks[i] == MarkNo ? 1 : 2)] += n;
   }
 };
 
@@ -29,9 +30,9 @@ void ExpectCounts(Election& e, const Expected& x) {
   const auto list = e.Candidates();
   ASSERT_EQ(list.size(), x.counts.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    EXPECT_EQ(list[i].zc, x.counts[i][0]) << "candidate " << i;
-    EXPECT_EQ(list[i].bzc, x.counts[i][1]) << "candidate " << i;
-    EXPECT_EQ(list[i].qq, x.counts[i][2]) << "candidate " << i;
+    EXPECT_EQ(list[i].yes, x.counts[i][0]) << "candidate " << i;
+    EXPECT_EQ(list[i].no, x.counts[i][1]) << "candidate " << i;
+    EXPECT_EQ(list[i].blank, x.counts[i][2]) << "candidate " << i;
   }
   EXPECT_EQ(e.CountBallots(), x.counters);
 }
@@ -42,9 +43,13 @@ TEST(Classification, YesMarksAgainstSeats) {
   struct {
     int yes, seats;
     BallotType t;
-  } cases[] = {{0, 5, BallotType::Abstained}, {1, 5, BallotType::Valid}, {5, 5, BallotType::Valid},
-               {6, 5, BallotType::Invalid},   {0, 0, BallotType::Abstained}};
-  for (const auto& c : cases) EXPECT_EQ(ClassifyBallot(c.yes, c.seats), c.t) << c.yes << "/" << c.seats;
+  } cases[] = {{0, 5, BallotType::Abstained},
+               {1, 5, BallotType::Valid},
+               {5, 5, BallotType::Valid},
+               {6, 5, BallotType::Invalid},
+               {0, 0, BallotType::Abstained}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ClassifyBallot(c.yes, c.seats), c.t) << c.yes << "/" << c.seats;
   EXPECT_EQ(CountYes({MarkYes, MarkNo, MarkNo, MarkYes, MarkBlank}), 2);
   EXPECT_EQ(NextMark(MarkBlank), MarkYes);
   EXPECT_EQ(NextMark(MarkYes), MarkNo);
@@ -55,9 +60,17 @@ TEST(Classification, BatchCountAnswers) {
   struct {
     const char* answer;
     std::optional<int> n;
-  } cases[] = {{"", std::nullopt}, {"abc", std::nullopt}, {"3", 3}, {"0", 0}, {"-2", -2}, {" 7 ", 7},
-               {"99999999999", std::nullopt}, {"3.5", std::nullopt}, {"0x10", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(ParseBatchCount(QString::fromUtf8(c.answer)), c.n) << c.answer;
+  } cases[] = {{"", std::nullopt},
+               {"abc", std::nullopt},
+               {"3", 3},
+               {"0", 0},
+               {"-2", -2},
+               {" 7 ", 7},
+               {"99999999999", std::nullopt},
+               {"3.5", std::nullopt},
+               {"0x10", std::nullopt}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseBatchCount(QString::fromUtf8(c.answer)), c.n) << c.answer;
 }
 
 TEST(Tally, CountsFollowTheStoredBallots) {
@@ -73,9 +86,9 @@ TEST(Tally, CountsFollowTheStoredBallots) {
     int n;
   } ballots[] = {
       {BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 1},
-      {BallotType::Valid, {MarkNo, MarkBlank, MarkYes}, 3},   // a batch
-      {BallotType::Invalid, {MarkYes, MarkYes, MarkYes}, 1},  // counts for nobody
-      {BallotType::Abstained, {}, 2},                          // stored without marks
+      {BallotType::Valid, {MarkNo, MarkBlank, MarkYes}, 3},     // a batch
+      {BallotType::Invalid, {MarkYes, MarkYes, MarkYes}, 1},    // counts for nobody
+      {BallotType::Abstained, {}, 2},                           // stored without marks
       {BallotType::Valid, {MarkBlank, MarkBlank, MarkYes}, 0},  // nothing stored
       {BallotType::Valid, {MarkYes, MarkYes, MarkNo}, -2},      // nothing stored
   };
@@ -85,7 +98,8 @@ TEST(Tally, CountsFollowTheStoredBallots) {
     ExpectCounts(e, x);
   }
   EXPECT_EQ(e.LastBallotNo(), QStringLiteral("7"));
-  EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail where \"甲\" is null")), 2);
+  EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail where \"甲\" is null")),
+            2);
   // A full recount from scratch writes the same values.
   e.db().exec(QStringLiteral("update abc set zc=99,bzc=99,qq=99"));
   e.RecountCandidates();
@@ -113,9 +127,9 @@ TEST(Tally, CandidateAddedDuringARunCountsNowhereOnEarlierBallots) {
   e.StoreBallots(BallotType::Valid, {MarkBlank, MarkNo, MarkYes}, 1);
   e.RecountCandidates();
   const auto list = e.Candidates();
-  EXPECT_EQ(list[2].zc, 1);
-  EXPECT_EQ(list[2].bzc + list[2].qq, 0);
-  EXPECT_EQ(list[0].qq, 1);
+  EXPECT_EQ(list[2].yes, 1);
+  EXPECT_EQ(list[2].no + list[2].blank, 0);
+  EXPECT_EQ(list[0].blank, 1);
 }
 
 TEST(Tally, AFailingStoreStoresNothing) {
@@ -131,7 +145,7 @@ TEST(Tally, AFailingStoreStoresNothing) {
   EXPECT_THROW(e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 4), DbError);
   EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail")), 1);
   EXPECT_FALSE(e.db().inTransaction());
-  EXPECT_EQ(e.Candidates()[0].zc, 1);
+  EXPECT_EQ(e.Candidates()[0].yes, 1);
 }
 
 TEST(Tally, ChangesByAnotherConnectionAreNoticed) {
@@ -145,7 +159,7 @@ TEST(Tally, ChangesByAnotherConnectionAreNoticed) {
     other.exec(QStringLiteral("insert into detail(\"票类型\",\"甲\") values('有效票','O')"));
   }
   e.StoreBallots(BallotType::Valid, {MarkYes}, 1);
-  EXPECT_EQ(e.Candidates()[0].zc, 3);
+  EXPECT_EQ(e.Candidates()[0].yes, 3);
   EXPECT_EQ(e.CountBallots().total, 3);
 }
 

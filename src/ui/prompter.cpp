@@ -1,4 +1,4 @@
-#include "app/prompter.h"
+#include "ui/prompter.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -14,7 +14,9 @@
 namespace qm {
 
 namespace {
-QString AppTitle() { return QApplication::applicationDisplayName(); }
+QString AppTitle() {
+  return QApplication::applicationDisplayName();
+}
 }  // namespace
 
 void QtPrompter::message(const QString& text) {
@@ -31,29 +33,49 @@ Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Icon
                                  Buttons buttons, Answer defaultAnswer) {
   QMessageBox::Icon qi = QMessageBox::NoIcon;
   switch (icon) {
-    case Icon::Information: qi = QMessageBox::Information; break;
-    case Icon::Warning: qi = QMessageBox::Warning; break;
-    case Icon::Error: qi = QMessageBox::Critical; break;
-    case Icon::None: break;
+    case Icon::Information:
+      qi = QMessageBox::Information;
+      break;
+    case Icon::Warning:
+      qi = QMessageBox::Warning;
+      break;
+    case Icon::Error:
+      qi = QMessageBox::Critical;
+      break;
+    case Icon::None:
+      break;
   }
   const bool yesNo = buttons == Buttons::YesNo;
-  QMessageBox box(qi, title, text,
-                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : (QMessageBox::Ok | QMessageBox::Cancel),
-                  parentWidget());
+  QMessageBox box(
+      qi, title, text,
+      yesNo ? (QMessageBox::Yes | QMessageBox::No) : (QMessageBox::Ok | QMessageBox::Cancel),
+      parentWidget());
   QMessageBox::StandardButton def = QMessageBox::Ok;
   switch (defaultAnswer) {
-    case Answer::Ok: def = QMessageBox::Ok; break;
-    case Answer::Cancel: def = QMessageBox::Cancel; break;
-    case Answer::Yes: def = QMessageBox::Yes; break;
-    case Answer::No: def = QMessageBox::No; break;
+    case Answer::Ok:
+      def = QMessageBox::Ok;
+      break;
+    case Answer::Cancel:
+      def = QMessageBox::Cancel;
+      break;
+    case Answer::Yes:
+      def = QMessageBox::Yes;
+      break;
+    case Answer::No:
+      def = QMessageBox::No;
+      break;
   }
   box.setDefaultButton(def);
   box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
   switch (box.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return yesNo ? Answer::No : Answer::Cancel;
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return yesNo ? Answer::No : Answer::Cancel;
   }
 }
 
@@ -118,7 +140,9 @@ std::optional<Prompter::FontChoice> QtPrompter::chooseFont(const FontChoice& ini
   return out;
 }
 
-int QtPrompter::execDialog(QDialog& dialog) { return dialog.exec(); }
+int QtPrompter::execDialog(QDialog& dialog) {
+  return dialog.exec();
+}
 
 bool QtPrompter::openExternally(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
