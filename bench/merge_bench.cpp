@@ -9,7 +9,7 @@
 
 #include "db/database.h"
 #include "db/schema.h"
-#include "documents/merge.h"
+#include "merge/merge.h"
 #include "tally/election.h"
 
 namespace {

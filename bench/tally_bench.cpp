@@ -59,19 +59,19 @@ void NaiveRecount(Database& db) {
   while (q.next()) names << q.value(0).toString();
   for (const QString& n : names) {
     const QString c = QuoteIdent(n);
-    const qint64 zc = db.scalarInt(
+    const qint64 yes = db.scalarInt(
         QStringLiteral("select count(id) as cnt from detail where 票类型='有效票' and ") + c +
         QStringLiteral("='O'"));
-    db.exec(QStringLiteral("update abc set zc=? where xm=?"), {zc, n});
-    const qint64 bzc = db.scalarInt(
+    db.exec(QStringLiteral("update abc set zc=? where xm=?"), {yes, n});
+    const qint64 no = db.scalarInt(
         QStringLiteral("select count(id) as cnt from detail where 票类型='有效票' and ") + c +
         QStringLiteral("='X'"));
-    db.exec(QStringLiteral("update abc set bzc=? where xm=?"), {bzc, n});
-    const qint64 qq = db.scalarInt(
+    db.exec(QStringLiteral("update abc set bzc=? where xm=?"), {no, n});
+    const qint64 blank = db.scalarInt(
         QStringLiteral(
             "select count(id) as cnt from detail where (票类型='有效票' or 票类型='弃权票') and ") +
         c + QStringLiteral("=' '"));
-    db.exec(QStringLiteral("update abc set qq=? where xm=?"), {qq, n});
+    db.exec(QStringLiteral("update abc set qq=? where xm=?"), {blank, n});
   }
   tx.commit();
 }

@@ -5,7 +5,7 @@
 #include <QDir>
 
 #include "db/database.h"
-#include "documents/merge.h"
+#include "merge/merge.h"
 #include "fuzz_support.h"
 
 namespace {

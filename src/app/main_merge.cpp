@@ -1,7 +1,7 @@
 // Merging the ballots counted at another station.
 #include "app/main_window.h"
 #include "db/schema.h"
-#include "documents/merge.h"
+#include "merge/merge.h"
 
 namespace qm {
 

@@ -1,9 +1,9 @@
 #include "settings/ini_store.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QFile>
 
 namespace qm {
 
@@ -53,7 +53,8 @@ void IniStore::Reload() const {
       if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
         lines_ << cur;
         cur.clear();
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+          ++i;
       } else {
         cur += c;
       }
@@ -89,7 +90,8 @@ bool KeyOf(const QString& line, QString* key, QString* value) {
 
 }  // namespace
 
-int IniStore::Find(const QString& section, const QString& key, int* sectionLine, int* insertAt) const {
+int IniStore::Find(const QString& section, const QString& key, int* sectionLine,
+                   int* insertAt) const {
   Reload();
   bool inSection = false;
   int found = -1;

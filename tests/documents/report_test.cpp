@@ -24,10 +24,10 @@ class ReportTest : public ::testing::Test {
   QTemporaryDir out;
 
   // Candidates with their yes, no and blank counts.
-  void add(const QString& name, int zc, int bzc, int qq, bool writeIn = false) {
+  void add(const QString& name, int yes, int no, int blank, bool writeIn = false) {
     folder.addCandidates({name}, writeIn);
     folder.open().exec(QStringLiteral("update abc set zc=?,bzc=?,qq=? where xm=?"),
-                       {zc, bzc, qq, name});
+                       {yes, no, blank, name});
   }
 
   DocxContent build(const ReportInput& in) {

@@ -1,4 +1,4 @@
-#include "documents/merge.h"
+#include "merge/merge.h"
 
 #include <gtest/gtest.h>
 

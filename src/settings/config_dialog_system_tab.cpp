@@ -1,0 +1,165 @@
+// The tab "系统": run flags, seats, the info row and the mark buttons.
+#include "settings/config_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "display/chart_widget.h"
+#include "display/mark_button.h"
+#include "settings/colors.h"
+
+#include "settings/config_dialog_parts.h"
+
+namespace qm {
+
+using namespace settings_dialog;
+
+QWidget* SettingsDialog::BuildSystemTab() {
+  auto* page = new QWidget;
+
+  selectAllBox = new QCheckBox(QStringLiteral("默认全选"), page);
+  selectAllBox->setToolTip(QStringLiteral("新选票默认将全部候选人状态设置为“赞成”"));
+  showBallotNumberBox = new QCheckBox(QStringLiteral("提示编号"), page);
+  showBallotNumberBox->setToolTip(QStringLiteral("每张选票保存后显示选票的编号，方便会后核对"));
+  autoSizeBox = new QCheckBox(QStringLiteral("智能设置"), page);
+  autoSizeBox->setToolTip(QStringLiteral("根据候选人数量自动调整下述配置"));
+  doubleScreenBox = new QCheckBox(QStringLiteral("双屏"), page);
+  seatsCaption = new QLabel(QStringLiteral("应选人数"), page);
+  seatsBox = NumberBox(0, kSeatsMax, page);
+  const QString seatsHint = QStringLiteral("超过此人数的选票会视为无效票");
+  seatsCaption->setToolTip(seatsHint);
+  seatsBox->setToolTip(seatsHint);
+  seatsCaption->setBuddy(seatsBox);
+
+  auto* general = new QGridLayout;
+  general->addWidget(selectAllBox, 0, 0);
+  general->addWidget(showBallotNumberBox, 0, 1);
+  general->addWidget(autoSizeBox, 1, 0);
+  general->addWidget(doubleScreenBox, 1, 1);
+  auto* seats = new QHBoxLayout;
+  seats->addWidget(seatsCaption);
+  seats->addWidget(seatsBox);
+  seats->addStretch(1);
+  general->addLayout(seats, 2, 0, 1, 2);
+  general->setColumnStretch(2, 1);
+
+  // Info labels of the main window.
+  infoGroup = new QGroupBox(QStringLiteral("投票信息"), page);
+  infoFontButton = new QPushButton(QStringLiteral("字体"), infoGroup);
+  showInfoRowBox = new QCheckBox(QStringLiteral("显示"), infoGroup);
+  showInfoRowBox->setToolTip(QStringLiteral("将会影响选票信息、确定按钮等显示"));
+  validCountLabel = new ColorLabel(QStringLiteral("有效票"), infoGroup);
+  invalidCountLabel = new ColorLabel(QStringLiteral("废票"), infoGroup);
+  abstainedCountLabel = new ColorLabel(QStringLiteral("弃权票"), infoGroup);
+  seatsLabel = new ColorLabel(QStringLiteral("应选人数"), infoGroup);
+  totalCountLabel = new ColorLabel(QStringLiteral("总票数"), infoGroup);
+  lastBallotLabel = new ColorLabel(QStringLiteral("上次票号"), infoGroup);
+  auto* infoLayout = new QGridLayout(infoGroup);
+  infoLayout->addWidget(infoFontButton, 0, 0);
+  infoLayout->addWidget(showInfoRowBox, 0, 1, 1, 2);
+  ColorLabel* samples[] = {validCountLabel, invalidCountLabel, abstainedCountLabel,
+                           seatsLabel,      totalCountLabel,   lastBallotLabel};
+  for (int i = 0; i < 6; ++i) infoLayout->addWidget(samples[i], 1 + i / 3, i % 3);
+  for (int c = 0; c < 3; ++c) infoLayout->setColumnStretch(c, 1);
+
+  // Mark buttons.
+  buttonsGroup = new QGroupBox(QStringLiteral("按钮"), page);
+  buttonFontButton = new QPushButton(QStringLiteral("字体"), buttonsGroup);
+  buttonTopBox = NumberBox(kButtonTopMin, kButtonTopMax, buttonsGroup);
+  buttonHeightBox = NumberBox(kButtonHeightMin, kButtonHeightMax, buttonsGroup);
+  glyphLayoutBox = new QComboBox(buttonsGroup);
+  glyphLayoutBox->addItems({QStringLiteral("左"), QStringLiteral("上")});
+  transparentModeBox = new QComboBox(buttonsGroup);
+  transparentModeBox->addItems(
+      {QStringLiteral("总是透明"), QStringLiteral("失去焦点"), QStringLiteral("不透明")});
+  buttonColorPanel = new ColorPanel(QStringLiteral("不透明颜色"), buttonsGroup);
+  buttonFocusColorPanel = new ColorPanel(QStringLiteral("聚焦颜色"), buttonsGroup);
+
+  auto* buttonsLayout = new QGridLayout(buttonsGroup);
+  auto caption = [](const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+  };
+  buttonsLayout->addWidget(buttonFontButton, 0, 0, 1, 2);
+  buttonsLayout->addWidget(caption(QStringLiteral("上"), buttonsGroup), 0, 2);
+  buttonsLayout->addWidget(buttonTopBox, 0, 3);
+  buttonsLayout->addWidget(caption(QStringLiteral("高"), buttonsGroup), 0, 4);
+  buttonsLayout->addWidget(buttonHeightBox, 0, 5);
+  buttonsLayout->addWidget(caption(QStringLiteral("图标位置"), buttonsGroup), 1, 0);
+  buttonsLayout->addWidget(glyphLayoutBox, 1, 1);
+  buttonsLayout->addWidget(caption(QStringLiteral("透明模式"), buttonsGroup), 1, 2, 1, 2);
+  buttonsLayout->addWidget(transparentModeBox, 1, 4, 1, 2);
+  buttonsLayout->addWidget(buttonColorPanel, 2, 0, 1, 3);
+  buttonsLayout->addWidget(buttonFocusColorPanel, 2, 3, 1, 3);
+
+  auto* lay = new QVBoxLayout(page);
+  lay->addLayout(general);
+  lay->addWidget(infoGroup);
+  lay->addWidget(buttonsGroup);
+  lay->addStretch(1);
+  return page;
+}
+
+void SettingsDialog::autoSizeToggled() {
+  host_.previewAutoSize(autoSizeBox->isChecked());
+}
+
+void SettingsDialog::chooseInfoFont() {
+  Settings& s = host_.settings();
+  Prompter::FontChoice initial;
+  initial.family = s.read(keys::FontNameLblsDialog);
+  initial.pointSize = s.read(keys::FontSizeLblsDialog);
+  const auto chosen = host_.prompter().chooseFont(initial);
+  if (!chosen) return;
+  s.write(writekeys::FontNameLbls, chosen->family);
+  s.write(writekeys::FontSizeLbls, chosen->pointSize);
+}
+
+void SettingsDialog::chooseButtonFont() {
+  Settings& s = host_.settings();
+  Prompter::FontChoice initial;
+  initial.family = s.read(keys::FontNameBtns);
+  initial.pointSize = s.read(keys::FontSizeBtns);
+  initial.color = ColorFromInt(s.read(keys::FontColorBtns));
+  const auto chosen = host_.prompter().chooseFont(initial);
+  if (!chosen) return;
+  s.write(keys::FontNameBtns, chosen->family);
+  s.write(keys::FontSizeBtns, chosen->pointSize);
+  s.write(keys::FontColorBtns, ColorToInt(chosen->color));
+}
+
+void SettingsDialog::buttonTopChanged() {
+  host_.previewButtonTop(buttonTopBox->value());
+}
+
+void SettingsDialog::buttonHeightChanged() {
+  host_.previewButtonHeight(buttonHeightBox->value());
+}
+
+void SettingsDialog::glyphLayoutChanged() {
+  host_.previewButtonLayout(glyphLayoutBox->currentIndex() == 0 ? MarkButton::Layout::GlyphLeft
+                                                                : MarkButton::Layout::GlyphTop);
+}
+
+void SettingsDialog::chooseLabelColor(ColorLabel* label) {
+  const auto chosen = host_.prompter().chooseColor(ColorFromInt(label->colorValue()));
+  if (chosen && chosen->isValid()) label->setColorValue(ColorToInt(*chosen));
+}
+
+}  // namespace qm
