@@ -107,7 +107,11 @@ same_election() {
 
 apt_install --reinstall "$deb"
 same_election "reinstalling the package"
+# The copy of an older version in the folder is replaced at the next start.
+printf 'older' >>"$DIR1/qiming-vote"
 start_once "$USER1"
+cmp -s "$DIR1/qiming-vote" /usr/lib/qiming-vote/qiming-vote ||
+  fail "the program folder still holds an older program"
 same_election "starting the reinstalled program"
 test "$(sqlite3 "$DIR1/qm.mdb" "select count(*) from detail")" = 2 || fail "ballots lost"
 
