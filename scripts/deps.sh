@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages the program and its tests need; only the
+# Installs the Debian packages the program, its tests and its Debian package
+# (dpkg-shlibdeps, file, and what the package depends on) need; only the
 # missing ones, and apt-get update only when something is missing.
 set -eu
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
 libgl-dev libsqlite3-dev libzip-dev libfreexl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk
-xdg-utils clang libclang-rt-14-dev sqlite3"
+xdg-utils clang libclang-rt-14-dev sqlite3
+dpkg-dev file qt6-qpa-plugins qt6-translations-l10n"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

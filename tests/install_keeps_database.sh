@@ -26,3 +26,23 @@ cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 after="$(sha256sum "$PREFIX/qm.mdb" | cut -d' ' -f1)"
 test "$before" = "$after"
 echo "install keeps the election database: ok"
+
+# A staged install (DESTDIR) writes everything under the stage, the desktop
+# entry still naming the final folder, and nothing anywhere else: not into
+# the final folder, not into the user's menu.
+STAGE="$WORK/stage"
+FINAL="$WORK/staged program folder"
+export HOME="$WORK/home2"
+mkdir -p "$HOME"
+listing() { find "$WORK" -path "$STAGE" -prune -o -print | sort; }
+files_before="$(listing)"
+DESTDIR="$STAGE" cmake --install "$BUILD" --prefix "$FINAL" >/dev/null
+if [ "$files_before" != "$(listing)" ]; then
+  echo "staged install wrote outside DESTDIR:" >&2
+  listing | grep -vxF "$files_before" >&2 || true
+  exit 1
+fi
+test -x "$STAGE$FINAL/qiming-vote"
+test "$(sqlite3 "$STAGE$FINAL/qm.mdb" "select name from sqlite_master")" = "abc"
+grep -q "Exec=\"$FINAL/qiming-vote\"" "$STAGE$FINAL/share/applications/qiming-vote.desktop"
+echo "staged install stays under DESTDIR: ok"
