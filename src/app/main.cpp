@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/platform.h"
+#include "db/instance_lock.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -10,8 +11,17 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("qiming-vote"));
   qm::InstallFontSubstitutions();
   qm::QtPrompter prompter;
-  // The program's data lives in its own folder.
-  const QString dir = QApplication::applicationDirPath() + QLatin1Char('/');
+  // The program's data lives in its own folder, unless the package names
+  // another one.
+  QString dir = qEnvironmentVariable("QM_PROGRAM_DIR");
+  if (dir.isEmpty()) dir = QApplication::applicationDirPath();
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  qm::InstanceLock lock;
+  QString lockError;
+  if (!lock.acquire(dir, &lockError)) {
+    prompter.error(lockError);
+    return 1;
+  }
   std::unique_ptr<qm::MainWindow> w;
   try {
     w = std::make_unique<qm::MainWindow>(dir, prompter);

@@ -17,10 +17,14 @@ QString AskXlsPath(Prompter& prompter, const QString& proposedName) {
                             QStringLiteral("Excel文件|*.xls"), proposedName, QString()});
 }
 
-// Any failure of the export itself is reported by the one short message.
+// Any failure of the export itself is reported by the one short message,
+// followed by the reason when one is known (a full disk, a read-only file).
 void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
   try {
     exportFile();
+  } catch (const ExportWriteError& e) {
+    prompter.message(kExportFailed + QLatin1Char('\n') + e.message());
+    return;
   } catch (const std::exception&) {
     prompter.message(kExportFailed);
     return;

@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "app/about_dialog.h"
+#include "db/file_write.h"
 #include "db/schema.h"
 #include "display/chart_widget.h"
 #include "display/mark_button.h"
@@ -21,6 +23,17 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   const QString dbPath = programDir_ + QString::fromLatin1(kDatabaseFileName);
   const QString problem = CheckElectionFile(dbPath);
   if (!problem.isEmpty()) throw StartupError(problem + QStringLiteral("\n程序无法启动。"));
+  // A file that cannot be written would fail only later, in the middle of a
+  // run (or after the ballots were dropped): it stops the start instead.
+  const QString iniPath = programDir_ + QString::fromLatin1(kSettingsFileName);
+  for (const QString& file : {dbPath, iniPath}) {
+    if (IsReadOnlyFile(file)) {
+      throw StartupError(
+          QStringLiteral(
+              "文件“%1”是只读的，选票和设置无法保存。请取消它的只读属性后再启动。\n程序无法启动。")
+              .arg(QDir::toNativeSeparators(file)));
+    }
+  }
   try {
     election_ = std::make_unique<Election>(Database::open(dbPath));
     candidates_ = election_->Candidates();
@@ -28,7 +41,7 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
     throw StartupError(
         QStringLiteral("无法打开数据库文件“%1”：%2\n程序无法启动。").arg(dbPath, e.message()));
   }
-  settings_ = std::make_unique<Settings>(programDir_ + QString::fromLatin1(kSettingsFileName));
+  settings_ = std::make_unique<Settings>(iniPath);
 
   ctrlDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
   movePointer = [](const QPoint& p) { QCursor::setPos(p); };

@@ -130,14 +130,13 @@ AddCandidateResult AddCandidate(Election& election, const QString& typed, bool w
   return r;
 }
 
-ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
-                                  const ImportProgress& progress) {
-  ImportResult r;
-  sqlite3* h = db.rawHandle();
-  if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
-  const AnsiCodec codec = ChooseAnsiCodec(text);
+namespace {
 
-  Transaction tx(db);
+// Inserts the lines up to (not including) line stopAt, or all when stopAt is
+// 0, within the caller's transaction; stops at the first line that fails.
+ImportResult InsertLines(sqlite3* h, QByteArrayView text, AnsiCodec codec, int stopAt,
+                         const ImportProgress& progress) {
+  ImportResult r;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(h, "insert into abc(id,xm) values(?,?)", -1, &st, nullptr) != SQLITE_OK) {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
@@ -147,7 +146,7 @@ ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
   LineSplitter lines(text);
   QByteArrayView line;
   int i = 0;
-  while (lines.next(&line)) {
+  while ((stopAt == 0 || i + 1 < stopAt) && lines.next(&line)) {
     ++i;
     const std::optional<QString> name = DecodeAnsiLine(line, codec);
     bool ok = name.has_value();
@@ -166,8 +165,41 @@ ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
     if (progress && (i & 1023) == 0) progress(lines.position(), text.size());
   }
   sqlite3_finalize(st);
-  // The lines before a failing one stay, as the operator is told.
-  tx.commit();
+  return r;
+}
+
+}  // namespace
+
+ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
+                                  const ImportProgress& progress) {
+  sqlite3* h = db.rawHandle();
+  if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
+  const AnsiCodec codec = ChooseAnsiCodec(text);
+
+  ImportResult r;
+  {
+    Transaction tx(db);
+    r = InsertLines(h, text, codec, 0, progress);
+    // The lines before a failing one stay, as the operator is told.
+    if (!r.failedLine || !sqlite3_get_autocommit(h)) {
+      tx.commit();
+      if (progress) progress(text.size(), text.size());
+      return r;
+    }
+  }
+  // The engine rolled the whole transaction back by itself (a full disk, an
+  // I/O error): the lines before the failing one are stored once more.
+  Transaction again(db);
+  const ImportResult redo = InsertLines(h, text, codec, r.failedLine, {});
+  if (redo.failedLine) {
+    // Not even those fit: nothing is stored and the first failing line is
+    // the one reported.
+    r.inserted = 0;
+    r.failedLine = redo.failedLine;
+    return r;
+  }
+  again.commit();
+  r.inserted = redo.inserted;
   if (progress) progress(text.size(), text.size());
   return r;
 }

@@ -21,7 +21,9 @@ QString nextConnectionName() {
 QString errorText(const QSqlError& e) {
   QString t = e.databaseText();
   if (t.isEmpty()) t = e.text();
-  return t;
+  bool ok = false;
+  const int code = e.nativeErrorCode().toInt(&ok);
+  return ExplainDbError(ok ? code : -1, t);
 }
 
 void bindAll(QSqlQuery& q, const QVariantList& binds) {
@@ -30,8 +32,63 @@ void bindAll(QSqlQuery& q, const QVariantList& binds) {
 
 }  // namespace
 
+QString ExplainDbError(int code, const QString& engineText) {
+  if (code < 0) {
+    // Only the text is known: the engine's standard messages name the code.
+    static const std::pair<const char*, int> kTexts[] = {
+        {"database or disk is full", SQLITE_FULL},
+        {"readonly database", SQLITE_READONLY},
+        {"database disk image is malformed", SQLITE_CORRUPT},
+        {"file is not a database", SQLITE_NOTADB},
+        {"disk I/O error", SQLITE_IOERR},
+        {"unable to open database file", SQLITE_CANTOPEN},
+        {"database is locked", SQLITE_BUSY},
+        {"database table is locked", SQLITE_LOCKED},
+        {"out of memory", SQLITE_NOMEM},
+    };
+    for (const auto& [text, c] : kTexts) {
+      if (engineText.contains(QLatin1String(text), Qt::CaseInsensitive)) code = c;
+    }
+  }
+  QString why;
+  switch (code < 0 ? -1 : code & 0xFF) {
+    case SQLITE_FULL:
+      why = QStringLiteral("磁盘已满，修改没有保存。");
+      break;
+    case SQLITE_READONLY:
+      why = QStringLiteral("数据库文件只读，修改没有保存。");
+      break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      why = QStringLiteral("没有访问数据库文件的权限。");
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      why = QStringLiteral("数据库文件已损坏。");
+      break;
+    case SQLITE_IOERR:
+      why = QStringLiteral("磁盘读写错误，修改没有保存。");
+      break;
+    case SQLITE_CANTOPEN:
+      why = QStringLiteral("无法打开数据库文件。");
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      why = QStringLiteral("数据库文件正被其他程序使用。");
+      break;
+    case SQLITE_NOMEM:
+      why = QStringLiteral("内存不足。");
+      break;
+    default:
+      break;
+  }
+  if (why.isEmpty() || engineText.startsWith(why)) return engineText;
+  return why + QLatin1Char('\n') + engineText;
+}
+
 DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+    : std::runtime_error(ExplainDbError(-1, message).toStdString()),
+      message_(ExplainDbError(-1, message)) {}
 
 Database::~Database() { close(); }
 
@@ -189,6 +246,12 @@ void Database::begin() {
 
 void Database::commit() {
   if (!inTransaction_) return;
+  if (sqlite3* h = rawHandle(); h && sqlite3_get_autocommit(h)) {
+    // The engine already rolled the transaction back by itself (a full
+    // disk, an I/O error): nothing of it is stored.
+    inTransaction_ = false;
+    throw DbError(QStringLiteral("数据库已撤销这次修改（磁盘已满或读写错误），修改没有保存。"));
+  }
   QSqlQuery q(db_);
   if (!q.exec(QStringLiteral("COMMIT"))) {
     const QString msg = errorText(q.lastError());

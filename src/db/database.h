@@ -11,7 +11,8 @@ struct sqlite3;
 
 namespace qm {
 
-// The one error type of the database layer; carries the engine's own message.
+// The one error type of the database layer; carries the engine's own message,
+// after a Chinese explanation when it names a fault (see ExplainDbError).
 class DbError : public std::runtime_error {
  public:
   explicit DbError(const QString& message);
@@ -20,6 +21,12 @@ class DbError : public std::runtime_error {
  private:
   QString message_;
 };
+
+// The engine's message with a Chinese explanation in front of it when the
+// result code names a fault the operator can act on (磁盘已满, 文件只读,
+// 数据库文件已损坏 …); other messages are returned as they are. A negative
+// code: the fault is recognised by the engine's standard wording.
+QString ExplainDbError(int sqliteCode, const QString& engineText);
 
 // One connection to an SQLite file. The election database is opened with a
 // rollback journal and synchronous=FULL: after every commit the file alone is

@@ -10,6 +10,8 @@ namespace qm {
 namespace {
 
 std::atomic<int> g_fault{int(WriteFault::None)};
+std::atomic<int> g_remaining{-1};
+std::atomic<int> g_passing{0};
 sqlite3_vfs g_vfs;
 sqlite3_io_methods g_methods;
 
@@ -21,10 +23,22 @@ struct FaultFile {
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
 
 int WriteError() {
-  switch (WriteFault(g_fault.load())) {
-    case WriteFault::ReadOnly: return SQLITE_READONLY;
-    case WriteFault::DiskFull: return SQLITE_FULL;
-    case WriteFault::None: break;
+  const WriteFault fault = WriteFault(g_fault.load());
+  if (fault == WriteFault::None) return SQLITE_OK;
+  if (g_passing.load() > 0 && g_passing.fetch_sub(1) > 0) return SQLITE_OK;
+  if (g_remaining.load() >= 0 && g_remaining.fetch_sub(1) <= 0) {
+    g_fault.store(int(WriteFault::None));
+    return SQLITE_OK;
+  }
+  switch (fault) {
+    case WriteFault::ReadOnly:
+      return SQLITE_READONLY;
+    case WriteFault::DiskFull:
+      return SQLITE_FULL;
+    case WriteFault::IoError:
+      return SQLITE_IOERR_WRITE;
+    case WriteFault::None:
+      break;
   }
   return SQLITE_OK;
 }
@@ -83,6 +97,10 @@ const char* RegisterFaultVfs() {
   return "qm-fault";
 }
 
-void SetWriteFault(WriteFault fault) { g_fault.store(int(fault)); }
+void SetWriteFault(WriteFault fault, int times, int after) {
+  g_remaining.store(times);
+  g_passing.store(after);
+  g_fault.store(int(fault));
+}
 
 }  // namespace qm

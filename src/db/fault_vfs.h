@@ -5,10 +5,13 @@ namespace qm {
 // A file-system layer for SQLite that passes everything to the default one
 // but can be told to fail writes, as a disk that became read-only or full
 // would. Tests use it to show that a failed store loses and doubles nothing.
-enum class WriteFault { None, ReadOnly, DiskFull };
+enum class WriteFault { None, ReadOnly, DiskFull, IoError };
 
 // Registers the layer under the name "qm-fault" (once); returns the name.
 const char* RegisterFaultVfs();
-void SetWriteFault(WriteFault fault);
+// after: how many writes still pass first; times: how many writes then fail
+// before the disk works again (a passing I/O error); negative: until the
+// fault is changed.
+void SetWriteFault(WriteFault fault, int times = -1, int after = 0);
 
 }  // namespace qm

@@ -54,7 +54,15 @@ QString CheckElectionFile(const QString& path) {
   QString msg = CheckDatabaseSignature(path);
   if (!msg.isEmpty()) return msg;
   try {
-    Database db = Database::open(path, Database::Mode::ReadOnly);
+    // A journal left by a crash in the middle of a write is rolled back by
+    // the engine on the first read of a writable connection; read-only, the
+    // file could not be read at all. Only a file that is SQLite's own gets
+    // this far.
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    const bool hotJournal = journal.isFile() && journal.size() > 0;
+    Database db =
+        Database::open(path, hotJournal ? Database::Mode::ReadWrite : Database::Mode::ReadOnly);
+    if (hotJournal) db.scalarInt(QStringLiteral("select count(*) from sqlite_master"));
     if (!db.tableExists(QStringLiteral("abc"))) {
       return QStringLiteral("数据库文件“%1”中没有候选人表abc。").arg(path);
     }

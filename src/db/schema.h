@@ -24,7 +24,9 @@ inline constexpr const char* kSettingsFileName = "qm.ini";
 // Checks that a file is an election database this program can open: present,
 // an SQLite 3 file (not an old desktop-database file), holding table abc.
 // Returns an empty text when it is fine, else a Chinese message naming the
-// file. Never writes to the file.
+// file. Writes nothing to the file, except that an SQLite file with a journal
+// beside it (a crash in the middle of a write) is rolled back to its last
+// commit, as the engine does on opening it for writing.
 QString CheckElectionFile(const QString& path);
 // Checks only the file's signature (present, SQLite 3, not the old format).
 QString CheckDatabaseSignature(const QString& path);

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
+#include "db/file_write.h"
 #include "display/chart_template.h"
 #include "display/chart_text.h"
 
@@ -115,12 +115,7 @@ int ResultsChart::barWidth() const {
 }
 
 bool ResultsChart::saveTemplate(const QString& path, QString* error) const {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(ChartTemplateBytes(look_)) < 0 || !f.commit()) {
-    if (error) *error = QStringLiteral("无法保存模板文件“%1”：%2").arg(path, f.errorString());
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, ChartTemplateBytes(look_), error);
 }
 
 bool ResultsChart::loadTemplate(const QString& path, QString* error) {

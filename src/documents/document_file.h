@@ -10,8 +10,9 @@ namespace qm {
 // "<stem>_yyyyMMdd_HHmmss.<ext>", then "_2", "_3" … when that name is taken.
 // The bytes go to a temporary file first and are renamed into place, so a
 // half-written document never stands under the real name and no earlier
-// file is ever replaced. Returns the path, or an empty string with the reason
-// in *error.
+// file is ever replaced. The file gets the ordinary mode of a new file (the
+// user's umask), so that others may open it. Returns the path, or an empty
+// string with the reason in *error.
 QString SaveNewDocument(const QByteArray& bytes, const QString& folder, const QString& stem,
                         const QString& ext, const QDateTime& when, QString* error = nullptr);
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "db/database.h"
+#include "db/file_write.h"
 #include "db/statement.h"
 #include "documents/xls_writer.h"
-#include "settings/ini_store.h"
 
 namespace qm {
 
@@ -38,7 +38,10 @@ class Sheet {
     for (size_t c = 0; c < widths_.size(); ++c) {
       if (widths_[c] + 1 > kDefaultWidth) xls_.setColumnWidth(int(c), std::min(widths_[c] + 1, 60));
     }
-    if (!write(path, xls_.finish())) throw ExportWriteError(path);
+    const QByteArray bytes = xls_.finish();
+    QString why;
+    if (!(write ? write(path, bytes) : ReplaceFile(path, bytes, &why)))
+      throw ExportWriteError(path, why);
   }
 
  private:
@@ -108,11 +111,14 @@ QStringList DetailColumnNames(Database& db) {
 }  // namespace
 
 bool WriteExportFile(const QString& path, const QByteArray& bytes) {
-  return IniStore::AtomicWrite(path, bytes);
+  return ReplaceFile(path, bytes);
 }
 
-ExportWriteError::ExportWriteError(const QString& path)
-    : std::runtime_error(QStringLiteral("无法写入文件“%1”。").arg(path).toStdString()) {}
+ExportWriteError::ExportWriteError(const QString& path, const QString& reason)
+    : std::runtime_error(
+          (reason.isEmpty() ? QStringLiteral("无法写入文件“%1”。").arg(path) : reason)
+              .toStdString()),
+      message_(reason.isEmpty() ? QStringLiteral("无法写入文件“%1”。").arg(path) : reason) {}
 
 void ExportSummary(Database& db, const QString& path, SummaryOrder order,
                    const ExportFileWriter& write) {

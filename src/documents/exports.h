@@ -14,15 +14,20 @@ class Database;
 // XlsError or ExportWriteError) when it cannot, and then the target is left
 // as it was: the file is replaced only once it is complete.
 
-// Puts the finished bytes at the path; false on failure. The default writes a
-// temporary file in the target folder and renames it over the target.
-// Tests pass one that fails.
+// Puts the finished bytes at the path; false on failure. Unset (the default),
+// the export writes through ReplaceFile (temporary file, every step checked,
+// renamed over the target) and reports its reason. Tests pass one that fails.
 using ExportFileWriter = std::function<bool(const QString& path, const QByteArray& bytes)>;
 bool WriteExportFile(const QString& path, const QByteArray& bytes);
 
 class ExportWriteError : public std::runtime_error {
  public:
-  explicit ExportWriteError(const QString& path);
+  explicit ExportWriteError(const QString& path, const QString& reason = QString());
+  // In Chinese, naming the file and why it could not be written.
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
 };
 
 enum class SummaryOrder { ById, ByYesCount };
@@ -35,12 +40,11 @@ inline const QString kStatisticsSheet = QStringLiteral("<明细统计>");
 // The candidate list: 序号, 姓名, 赞成票数, 不赞成票数, 弃权票数, 是否另选人 ("是"/"否"),
 // by number, or by yes count (most first, equal counts by number).
 void ExportSummary(Database& db, const QString& path, SummaryOrder order,
-                   const ExportFileWriter& write = WriteExportFile);
+                   const ExportFileWriter& write = {});
 
 // Every stored ballot, every column of detail under its own name, by ballot
 // number; a mark never stored stays an empty cell.
-void ExportBallotDetails(Database& db, const QString& path,
-                         const ExportFileWriter& write = WriteExportFile);
+void ExportBallotDetails(Database& db, const QString& path, const ExportFileWriter& write = {});
 
 // The candidate columns of detail (every column after id and 票类型), in
 // table order. Throws DbError when detail is missing.
@@ -49,6 +53,6 @@ QStringList DetailCandidateColumns(Database& db);
 // 票数 and the given candidate columns: one row per distinct combination of
 // marks, counting the ballots of every type that carry it.
 void ExportDetailStatistics(Database& db, const QStringList& candidateColumns, const QString& path,
-                            const ExportFileWriter& write = WriteExportFile);
+                            const ExportFileWriter& write = {});
 
 }  // namespace qm

@@ -1,8 +1,9 @@
 #include "settings/ini_store.h"
 
+#include "db/file_write.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace qm {
@@ -10,27 +11,37 @@ namespace qm {
 SettingsWriteError::SettingsWriteError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
-IniStore::IniStore(QString path) : path_(std::move(path)), writer_(&IniStore::AtomicWrite) {}
+IniStore::IniStore(QString path) : path_(std::move(path)) {}
 
 bool IniStore::AtomicWrite(const QString& path, const QByteArray& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return ReplaceFile(path, bytes);
 }
 
 QString IniStore::DecodeBytes(const QByteArray& bytes) {
   QByteArray b = bytes;
   if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString s = utf8.decode(b);
-  if (!utf8.hasError()) return s;
-  QStringDecoder gb("GB18030");
-  if (gb.isValid()) return gb.decode(b);
-  return QString::fromLatin1(b);
+  // Line by line: one stray byte from another editor garbles only its own
+  // line, not every title of the file.
+  QString out;
+  out.reserve(b.size());
+  qsizetype start = 0;
+  while (start < b.size()) {
+    qsizetype end = start;
+    while (end < b.size() && b.at(end) != '\n' && b.at(end) != '\r') ++end;
+    const QByteArrayView line(b.constData() + start, end - start);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(line);
+    if (utf8.hasError()) {
+      QStringDecoder gb("GB18030");
+      text = gb.isValid() ? QString(gb.decode(line)) : QString::fromLatin1(line);
+    }
+    out += text;
+    // The line break itself is ASCII in both encodings.
+    while (end < b.size() && (b.at(end) == '\n' || b.at(end) == '\r'))
+      out += QLatin1Char(b.at(end++));
+    start = end;
+  }
+  return out;
 }
 
 void IniStore::Reload() const {
@@ -203,9 +214,12 @@ void IniStore::WriteString(const QString& section, const QString& key, const QSt
     lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
   }
   const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  if (!writer_(path_, bytes)) {
+  QString why;
+  const bool written = writer_ ? writer_(path_, bytes) : ReplaceFile(path_, bytes, &why);
+  if (!written) {
     loaded_ = false;
-    throw SettingsWriteError(QStringLiteral("Unable to write to %1").arg(path_));
+    if (why.isEmpty()) why = QStringLiteral("无法保存文件“%1”。").arg(path_);
+    throw SettingsWriteError(QStringLiteral("设置没有保存。") + why);
   }
   loaded_ = false;
 }

@@ -29,7 +29,8 @@ class SettingsWriteError : public std::runtime_error {
 class IniStore {
  public:
   // Writes the bytes to the path atomically; false on failure. Replaceable
-  // so that tests can inject a failing disk.
+  // so that tests can inject a failing disk; unset, the store writes through
+  // ReplaceFile and reports its reason.
   using Writer = std::function<bool(const QString& path, const QByteArray& bytes)>;
 
   explicit IniStore(QString path);
@@ -41,7 +42,8 @@ class IniStore {
   bool ReadBool(const QString& section, const QString& key, bool def) const;
   bool ValueExists(const QString& section, const QString& key) const;
 
-  // Throw SettingsWriteError ("Unable to write to <file>") on failure.
+  // Throw SettingsWriteError (a Chinese reason) on failure; the file then
+  // stays as it was.
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteBool(const QString& section, const QString& key, bool value);
@@ -51,7 +53,7 @@ class IniStore {
 
   // Integer text by the profile rules; nullopt-like: ok=false when invalid.
   static int ParseInteger(const QString& text, int def);
-  // Bytes that are valid UTF-8 are UTF-8, anything else GB18030.
+  // Each line that is valid UTF-8 is UTF-8, any other line GB18030.
   static QString DecodeBytes(const QByteArray& bytes);
 
  private:

@@ -81,7 +81,8 @@ TEST(Faults, UnwritableSettingsAtClosing) {
   w->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
   p.answers.push_back(Prompter::Answer::Yes);
   EXPECT_TRUE(w->close());
-  EXPECT_EQ(p.errors(), QStringList{QStringLiteral("Unable to write to %1").arg(pf.iniPath())});
+  EXPECT_EQ(p.errors(),
+            QStringList{QStringLiteral("设置没有保存。无法保存文件“%1”。").arg(pf.iniPath())});
   EXPECT_EQ(p.questions(), QStringList{QStringLiteral("您确定要退出吗？")});
 }
 

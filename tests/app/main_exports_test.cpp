@@ -90,7 +90,9 @@ TEST_F(ExportCommands, unwritableTarget_saysExportFailed) {
   MainWindow w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("没有这个文件夹/计票明细.xls")));
   w.exportBallotDetailsAction->trigger();
-  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages().at(0).startsWith(QStringLiteral("导出出错!\n无法保存文件")))
+      << prompter.messages().at(0).toStdString();
   EXPECT_TRUE(prompter.errors().isEmpty());
 }
 

@@ -36,16 +36,15 @@ TEST(IniStore, KeysMatchWithoutCaseAndTheFileKeepsEverythingElse) {
   Folder f;
   WriteAll(f.ini(),
            "; a comment\r\n[Other]\r\nBDY=99\r\n[system]\r\nShowNo=1\r\nBDY=$A\r\nbdy=3\r\n"
-           "garbage line without equals\r\n\x01\x02\xff binary\r\nFontName_lbls=@黑体\r\nCheckall=2\r\n");
+           "garbage line without equals\r\n\x01\x02\xff "
+           "binary\r\nFontName_lbls=@黑体\r\nCheckall=2\r\n");
   Settings s(f.ini());
   EXPECT_TRUE(s.read(keys::ShowNo));   // written ShowNo, read Showno
   EXPECT_EQ(s.read(keys::BDY), 10);    // the first of duplicate keys wins; section Other ignored
   EXPECT_TRUE(s.read(keys::Checkall));  // any non-zero integer is true
-  // Written as FontName_lbls, read as FontName_Lbls. The file is not valid
-  // UTF-8 (binary line), so it reads as GB18030 — the Chinese above was
-  // UTF-8 and comes back garbled, but nothing crashes and every other key
-  // gives its value or its default.
-  EXPECT_FALSE(s.read(keys::FontNameLbls).isEmpty());
+  // Written as FontName_lbls, read as FontName_Lbls. The binary line is
+  // decoded on its own; the UTF-8 line after it keeps its Chinese.
+  EXPECT_EQ(s.read(keys::FontNameLbls), QStringLiteral("@黑体"));
   EXPECT_EQ(s.read(keys::MarginBottom), 140);
   s.write(keys::MarginBottom, 150);
   const QByteArray after = ReadAll(f.ini());
@@ -85,6 +84,21 @@ TEST(IniStore, ReadsGb18030FilesFromOtherStations) {
   EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("选举大会"));
 }
 
+// One line from a GB18030 editor among UTF-8 lines: each line is read in its
+// own encoding, and a write stores all of them as UTF-8 without garbling.
+TEST(IniStore, MixedEncodingsAreDecodedLineByLine) {
+  Folder f;
+  QStringEncoder gbk("GB18030");
+  WriteAll(f.ini(), QByteArray("[SYSTEM]\r\nTitle=第十届代表大会\r\nSubTitle=") +
+                        QByteArray(gbk.encode(QStringLiteral("选举大会"))) + "\r\nBDY=7\r\n");
+  Settings s(f.ini());
+  EXPECT_EQ(s.read(keys::Title), QStringLiteral("第十届代表大会"));
+  EXPECT_EQ(s.read(keys::SubTitle), QStringLiteral("选举大会"));
+  s.write(keys::BDY, 9);
+  EXPECT_EQ(ReadAll(f.ini()),
+            QByteArray("[SYSTEM]\r\nTitle=第十届代表大会\r\nSubTitle=选举大会\r\nBDY=9\r\n"));
+}
+
 TEST(IniStore, LongTextsAreCutAt2047Bytes) {
   Folder f;
   WriteAll(f.ini(), "[SYSTEM]\r\nTitle=" + QByteArray(5000, 'x') + "\r\n");
@@ -100,7 +114,7 @@ TEST(IniStore, FailedWriteReportsTheFileAndKeepsTheOldOne) {
     s.write(keys::BDY, 9);
     FAIL() << "no error";
   } catch (const SettingsWriteError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1").arg(f.ini()));
+    EXPECT_EQ(e.message(), QStringLiteral("设置没有保存。无法保存文件“%1”。").arg(f.ini()));
   }
   EXPECT_EQ(s.read(keys::BDY), 7);
   EXPECT_EQ(ReadAll(f.ini()), QByteArray("[SYSTEM]\r\nBDY=7\r\n"));

@@ -1,0 +1,90 @@
+// The program around files it cannot write: a full disk under 设置 → 确定
+// and at closing, and read-only files at the start.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <cerrno>
+
+#include "app/main_window.h"
+#include "db/file_write.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+using namespace qm;
+using qm::test::ProgramFolder;
+using qm::test::ReadAll;
+using qm::test::ScriptedPrompter;
+using qm::test::WriteAll;
+
+namespace {
+
+struct FullDisk {
+  FullDisk() {
+    SetFileWriteHook(
+        [](WriteStep s, const QString&) { return s == WriteStep::Flush ? ENOSPC : 0; });
+  }
+  ~FullDisk() { SetFileWriteHook({}); }
+};
+
+}  // namespace
+
+// The disk fills up during a run: 设置 → 确定 and closing each say so in
+// Chinese, qm.ini keeps every byte, and the next start resumes the run with
+// the seat count it had.
+TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=2\r\nTitle=第十届代表大会\r\n");
+  QByteArray before;
+  {
+    ScriptedPrompter p;
+    MainWindow w(pf.path(), p);
+    w.startUp();
+    w.show();
+    w.startRunAction->trigger();
+    w.buttonRebuildTimer.stop();
+    before = ReadAll(pf.iniPath());
+    ASSERT_TRUE(before.contains("zcjs=0"));
+    p.clear();
+    FullDisk disk;
+    p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    w.settingsAction->trigger();
+    p.answers.push_back(Prompter::Answer::Yes);
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(p.errors().size(), 2);
+    for (const QString& e : p.errors()) {
+      EXPECT_TRUE(e.contains(QStringLiteral("磁盘已满"))) << e.toStdString();
+    }
+    EXPECT_EQ(ReadAll(pf.iniPath()), before);
+  }
+  ScriptedPrompter p;
+  MainWindow w(pf.path(), p);
+  w.startUp();
+  EXPECT_FALSE(w.runState().runEnded);
+  EXPECT_EQ(w.runState().seats, 2);
+  EXPECT_EQ(p.messages(),
+            QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
+}
+
+// A read-only qm.ini or qm.mdb stops the start with a Chinese message naming
+// the file, before a run could be started and its ballots dropped.
+TEST(FileFaults, ReadOnlyFilesStopTheStartBeforeAnythingIsDropped) {
+  for (const char* name : {"qm.ini", "qm.mdb"}) {
+    ProgramFolder pf;
+    pf.addCandidates({QStringLiteral("甲")});
+    WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
+    const QString file = pf.path() + QString::fromLatin1(name);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray bytes = ReadAll(file);
+    ScriptedPrompter p;
+    try {
+      MainWindow w(pf.path(), p);
+      ADD_FAILURE() << name << " read-only, yet the program started";
+    } catch (const StartupError& e) {
+      EXPECT_TRUE(e.message.contains(QStringLiteral("只读"))) << e.message.toStdString();
+      EXPECT_TRUE(e.message.contains(file)) << e.message.toStdString();
+    }
+    EXPECT_EQ(ReadAll(file), bytes);
+  }
+}
