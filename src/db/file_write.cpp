@@ -142,7 +142,7 @@ bool IsReadOnlyFile(const QString& path) {
   // The mode bits count even for an administrator, whom the system lets
   // write anything: whoever cleared them meant the file to stay as it is.
   constexpr QFile::Permissions kAnyWrite =
-      QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+      QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
   return !fi.isWritable() || !(fi.permissions() & kAnyWrite);
 }
 

@@ -36,23 +36,27 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
   WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=2\r\nTitle=第十届代表大会\r\n");
-  QByteArray before;
   {
     ScriptedPrompter p;
     MainWindow w(pf.path(), p);
     w.startUp();
-    w.show();
     w.startRunAction->trigger();
     w.buttonRebuildTimer.stop();
-    before = ReadAll(pf.iniPath());
-    ASSERT_TRUE(before.contains("zcjs=0"));
+  }  // not closed: the run stays open, as after a crash
+  QByteArray before = ReadAll(pf.iniPath());
+  ASSERT_TRUE(before.contains("zcjs=0"));
+  {
+    ScriptedPrompter p;
+    MainWindow w(pf.path(), p);
+    w.startUp();  // resumes the run; 设置 is open again
+    w.show();
     p.clear();
     FullDisk disk;
     p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
     w.settingsAction->trigger();
     p.answers.push_back(Prompter::Answer::Yes);
     EXPECT_TRUE(w.close());
-    ASSERT_EQ(p.errors().size(), 2);
+    ASSERT_EQ(p.errors().size(), 2) << p.all().join(QLatin1Char('|')).toStdString();
     for (const QString& e : p.errors()) {
       EXPECT_TRUE(e.contains(QStringLiteral("磁盘已满"))) << e.toStdString();
     }
