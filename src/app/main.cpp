@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/main_window.h"
@@ -13,8 +14,8 @@ int main(int argc, char* argv[]) {
   qm::QtPrompter prompter;
   // The program's data lives in its own folder, unless the package names
   // another one.
-  QString dir = qEnvironmentVariable("QM_PROGRAM_DIR");
-  if (dir.isEmpty()) dir = QApplication::applicationDirPath();
+  const QString named = qEnvironmentVariable("QM_PROGRAM_DIR");
+  QString dir = named.isEmpty() ? QApplication::applicationDirPath() : QDir(named).absolutePath();
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   qm::InstanceLock lock;
   QString lockError;

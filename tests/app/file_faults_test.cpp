@@ -10,6 +10,7 @@
 #include "db/file_write.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "tally/election.h"
 
 using namespace qm;
 using qm::test::ProgramFolder;
@@ -91,4 +92,37 @@ TEST(FileFaults, ReadOnlyFilesStopTheStartBeforeAnythingIsDropped) {
     }
     EXPECT_EQ(ReadAll(file), bytes);
   }
+}
+
+// A power cut in the middle of a long batch leaves a journal beside qm.mdb:
+// the program starts (the engine rolls the batch back) and shows exactly the
+// ballots that were committed.
+TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  {
+    Election e(pf.open());
+    ASSERT_TRUE(e.CreateDetailTable());
+    e.StoreBallots(BallotType::Abstained, {}, 3);
+  }
+  ProgramFolder crashed;
+  Database db = pf.open();
+  db.exec(QStringLiteral("PRAGMA cache_size=10"));
+  db.begin();
+  for (int i = 0; i < 3000; ++i) {
+    db.exec(QStringLiteral("insert into detail(\"票类型\") values(?)"),
+            {QString(200, QLatin1Char('x'))});
+  }
+  for (const char* suffix : {"", "-journal"}) {
+    QFile::remove(crashed.dbPath() + QString::fromLatin1(suffix));
+    ASSERT_TRUE(QFile::copy(pf.dbPath() + QString::fromLatin1(suffix),
+                            crashed.dbPath() + QString::fromLatin1(suffix)));
+  }
+  db.rollback();
+  ScriptedPrompter p;
+  MainWindow w(crashed.path(), p);
+  w.startUp();
+  EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(w.election().db().scalarInt(QStringLiteral("select count(*) from detail")), 3);
+  EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：3"));
 }
