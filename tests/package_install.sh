@@ -62,7 +62,7 @@ start_once() {
     >"$WORK/launcher.log" 2>&1 &
   pid=$!
   i=0
-  until [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$dir/qiming-vote" ] &&
+  until [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = /usr/lib/qiming-vote/qiming-vote ] &&
       ls -l "/proc/$pid/fd" 2>/dev/null | grep -q -- "-> $dir/qm.mdb\$"; do
     i=$((i + 1))
     if [ "$i" -gt 300 ] || ! kill -0 "$pid" 2>/dev/null; then
@@ -107,11 +107,7 @@ same_election() {
 
 apt_install --reinstall "$deb"
 same_election "reinstalling the package"
-# The copy of an older version in the folder is replaced at the next start.
-printf 'older' >>"$DIR1/qiming-vote"
 start_once "$USER1"
-cmp -s "$DIR1/qiming-vote" /usr/lib/qiming-vote/qiming-vote ||
-  fail "the program folder still holds an older program"
 same_election "starting the reinstalled program"
 test "$(sqlite3 "$DIR1/qm.mdb" "select count(*) from detail")" = 2 || fail "ballots lost"
 
@@ -126,5 +122,5 @@ $SUDO dpkg -r qiming-vote >/dev/null
 ! installed || fail "the package was not removed"
 test ! -e /usr/bin/qiming-vote || fail "the launcher is left after removal"
 same_election "removing the package"
-test -x "$DIR1/qiming-vote" || fail "removing the package emptied the program folder"
+test -f "$DIR1/qm.mdb" || fail "removing the package emptied the program folder"
 echo "package install, reinstall and removal keep the user's election: ok"
