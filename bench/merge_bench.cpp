@@ -74,8 +74,9 @@ void BM_MergeStation(benchmark::State& state) {
     QStringList columns = m.own;
     columns.removeAll(QStringLiteral("id"));
     qm::OtherStation other(f.other);
-    if (qm::FindEarlierMerge(e, other, columns)) state.SkipWithError("asked");
-    qm::AppendStationBallots(e, other, columns, state.range(0) != 0);
+    const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
+    if (plan.kind != qm::MergePlan::Kind::New) state.SkipWithError("asked");
+    qm::AppendStationBallots(e, other, columns, plan, state.range(0) != 0);
     e.Candidates();
     if (e.CountBallots().total != 2 * kBallots) state.SkipWithError("wrong total");
   }

@@ -69,9 +69,12 @@ void MainWindow::LoadBarColors() {
 }
 
 void MainWindow::SaveBarColors() {
+  // One replacement of the file for all bars, not one per bar.
+  Settings::Batch batch(settings());
   for (int i = 0; i < resultsChart->barCount(); ++i) {
     settings().setBarColor(i, ColorToInt(resultsChart->barColor(i)));
   }
+  batch.commit();
 }
 
 void MainWindow::candidatesLoaded() {

@@ -1,5 +1,6 @@
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/main_window.h"
 #include "display/chart_widget.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QVariant>
 
 namespace qm {
 
@@ -19,12 +21,96 @@ int PointSize(const QFont& f, int def) {
 }
 }  // namespace
 
+namespace {
+
+// One key as the dialog leaves it.
+struct DialogValue {
+  const char* key;
+  QVariant value;
+  // Shown from the window's memory, which is what counts: always stored.
+  bool inEffect = false;
+};
+
+std::vector<DialogValue> DialogValues(SettingsDialog& d, const ChartLook& look) {
+  return {
+      {writekeys::Title, d.titleEdit->text()},
+      {writekeys::SubTitle, d.subtitleEdit->text()},
+      {keys::Checkall.name, d.selectAllBox->isChecked(), true},
+      {writekeys::ShowNo, d.showBallotNumberBox->isChecked(), true},
+      {keys::AutoConfig.name, d.autoSizeBox->isChecked(), true},
+      {keys::DoubleScreen.name, d.doubleScreenBox->isChecked()},
+      {keys::ShowInfoLbls.name, d.showInfoRowBox->isChecked()},
+      {keys::View3D.name, d.view3DBox->isChecked()},
+      {keys::View3DWalls.name, d.view3DWallsBox->isChecked()},
+      {keys::BarPen.name, d.barOutlineBox->isChecked()},
+      {keys::BarColor.name, d.barColorBox->isChecked()},
+      {keys::StartColor.name, d.gradientStartPanel->colorValue()},
+      {keys::EndColor.name, d.gradientEndPanel->colorValue()},
+      {keys::Direction.name, d.gradientDirectionBox->currentIndex()},
+      {keys::MarginBottom.name, d.marginBottomBox->value()},
+      {keys::BDY.name, d.seatsBox->value(), true},
+      {keys::TopBtns.name, d.buttonTopBox->value()},
+      {keys::HeightBtns.name, d.buttonHeightBox->value()},
+      {keys::Icon.name, d.glyphLayoutBox->currentIndex()},
+      {keys::TransparentMode.name, d.transparentModeBox->currentIndex()},
+      {keys::BtnsColor.name, d.buttonColorPanel->colorValue()},
+      {keys::BtnsFocusColor.name, d.buttonFocusColorPanel->colorValue()},
+      // The fonts come from the chart, where the dialog has already set them.
+      {keys::TitleFontName.name, look.titleFont.family()},
+      {keys::TitleFontSize.name, PointSize(look.titleFont, keys::TitleFontSize.def)},
+      {keys::TitleFontColor.name, ColorToInt(look.titleColor)},
+      {keys::SubtitleFontName.name, look.subtitleFont.family()},
+      {keys::SubtitleFontSize.name, PointSize(look.subtitleFont, keys::SubtitleFontSize.def)},
+      {keys::SubtitleFontColor.name, ColorToInt(look.subtitleColor)},
+      {keys::FontNameBottomAxis.name, look.axisFont.family()},
+      {keys::FontSizeBottomAxis.name, PointSize(look.axisFont, keys::FontSizeBottomAxis.def)},
+      {keys::FontColorBottomAxis.name, ColorToInt(look.axisColor)},
+      {keys::Alternate.name, d.alternateBox->isChecked()},
+      {keys::BackImage.name, d.backImageEdit->fileName()},
+      {keys::YxpFontColor.name, d.validCountLabel->colorValue()},
+      {keys::WxpFontColor.name, d.invalidCountLabel->colorValue()},
+      {keys::QxpFontColor.name, d.abstainedCountLabel->colorValue()},
+      {keys::BDYFontColor.name, d.seatsLabel->colorValue()},
+      {keys::AllFontColor.name, d.totalCountLabel->colorValue()},
+      {keys::NOFontColor.name, d.lastBallotLabel->colorValue()},
+  };
+}
+
+// Stores the values that differ from the ones the dialog showed (all of
+// them without those) and the ones in effect in the window, in one write of
+// the file. A value the operator left
+// alone keeps what is stored, even where the dialog cannot show it exactly
+// (a margin beyond this screen, a mode it does not list).
+void StoreDialogValues(Settings& s, const std::vector<DialogValue>& values,
+                       const std::vector<DialogValue>& shown) {
+  Settings::Batch batch(s);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const DialogValue& v = values[i];
+    if (!v.inEffect && i < shown.size() && shown[i].value == v.value) continue;
+    switch (v.value.typeId()) {
+      case QMetaType::Bool:
+        s.write(v.key, v.value.toBool());
+        break;
+      case QMetaType::Int:
+        s.write(v.key, v.value.toInt());
+        break;
+      default:
+        s.write(v.key, v.value.toString());
+        break;
+    }
+  }
+  batch.commit();
+}
+
+}  // namespace
+
 void MainWindow::openSettings() {
   auto dialog = std::make_unique<SettingsDialog>(*this, this);
+  const std::vector<DialogValue> shown = DialogValues(*dialog, resultsChart->look());
   std::exception_ptr failure;
   if (prompter().execDialog(*dialog) == QDialog::Accepted) {
     try {
-      SaveSettings(*dialog);
+      StoreDialogValues(settings(), DialogValues(*dialog, resultsChart->look()), shown);
       LoadSettings();
     } catch (...) {
       failure = std::current_exception();
@@ -39,48 +125,7 @@ void MainWindow::openSettings() {
 }
 
 void MainWindow::SaveSettings(SettingsDialog& d) {
-  Settings& s = settings();
-  const ChartLook& look = resultsChart->look();
-  s.write(writekeys::Title, d.titleEdit->text());
-  s.write(writekeys::SubTitle, d.subtitleEdit->text());
-  s.write(keys::Checkall, d.selectAllBox->isChecked());
-  s.write(writekeys::ShowNo, d.showBallotNumberBox->isChecked());
-  s.write(keys::AutoConfig, d.autoSizeBox->isChecked());
-  s.write(keys::DoubleScreen, d.doubleScreenBox->isChecked());
-  s.write(keys::ShowInfoLbls, d.showInfoRowBox->isChecked());
-  s.write(keys::View3D, d.view3DBox->isChecked());
-  s.write(keys::View3DWalls, d.view3DWallsBox->isChecked());
-  s.write(keys::BarPen, d.barOutlineBox->isChecked());
-  s.write(keys::BarColor, d.barColorBox->isChecked());
-  s.write(keys::StartColor, d.gradientStartPanel->colorValue());
-  s.write(keys::EndColor, d.gradientEndPanel->colorValue());
-  s.write(keys::Direction, d.gradientDirectionBox->currentIndex());
-  s.write(keys::MarginBottom, d.marginBottomBox->value());
-  s.write(keys::BDY, d.seatsBox->value());
-  s.write(keys::TopBtns, d.buttonTopBox->value());
-  s.write(keys::HeightBtns, d.buttonHeightBox->value());
-  s.write(keys::Icon, d.glyphLayoutBox->currentIndex());
-  s.write(keys::TransparentMode, d.transparentModeBox->currentIndex());
-  s.write(keys::BtnsColor, d.buttonColorPanel->colorValue());
-  s.write(keys::BtnsFocusColor, d.buttonFocusColorPanel->colorValue());
-  // The fonts come from the chart, where the dialog has already set them.
-  s.write(keys::TitleFontName, look.titleFont.family());
-  s.write(keys::TitleFontSize, PointSize(look.titleFont, keys::TitleFontSize.def));
-  s.write(keys::TitleFontColor, ColorToInt(look.titleColor));
-  s.write(keys::SubtitleFontName, look.subtitleFont.family());
-  s.write(keys::SubtitleFontSize, PointSize(look.subtitleFont, keys::SubtitleFontSize.def));
-  s.write(keys::SubtitleFontColor, ColorToInt(look.subtitleColor));
-  s.write(keys::FontNameBottomAxis, look.axisFont.family());
-  s.write(keys::FontSizeBottomAxis, PointSize(look.axisFont, keys::FontSizeBottomAxis.def));
-  s.write(keys::FontColorBottomAxis, ColorToInt(look.axisColor));
-  s.write(keys::Alternate, d.alternateBox->isChecked());
-  s.write(keys::BackImage, d.backImageEdit->fileName());
-  s.write(keys::YxpFontColor, d.validCountLabel->colorValue());
-  s.write(keys::WxpFontColor, d.invalidCountLabel->colorValue());
-  s.write(keys::QxpFontColor, d.abstainedCountLabel->colorValue());
-  s.write(keys::BDYFontColor, d.seatsLabel->colorValue());
-  s.write(keys::AllFontColor, d.totalCountLabel->colorValue());
-  s.write(keys::NOFontColor, d.lastBallotLabel->colorValue());
+  StoreDialogValues(settings(), DialogValues(d, resultsChart->look()), {});
 }
 
 }  // namespace qm

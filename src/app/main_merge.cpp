@@ -32,15 +32,38 @@ void MainWindow::mergeStation() {
   columns.removeAll(QStringLiteral("id"));
 
   OtherStation other(file);
+  MergePlan plan;
   int appended = 0;
   try {
-    if (const auto earlier = FindEarlierMerge(election(), other, columns)) {
-      const auto answer = prompter().ask(
-          MergeAgainQuestion(file, earlier->ballots, earlier->mergedAt), QStringLiteral("提示"),
-          Prompter::Icon::Warning, Prompter::Buttons::YesNo, Prompter::Answer::No);
-      if (answer != Prompter::Answer::Yes) return;
+    plan = PlanMerge(election(), other, columns);
+    switch (plan.kind) {
+      case MergePlan::Kind::New:
+        break;
+      case MergePlan::Kind::Again: {
+        const auto answer = prompter().ask(MergeAgainQuestion(file, plan.earlier, plan.mergedAt),
+                                           QStringLiteral("提示"), Prompter::Icon::Warning,
+                                           Prompter::Buttons::YesNo, Prompter::Answer::No);
+        if (answer != Prompter::Answer::Yes) return;
+        plan.mergeAgainAnyway();
+        break;
+      }
+      case MergePlan::Kind::Grown:
+        // Without the file's own identity its ballots only look like the
+        // same station's: the operator knows.
+        if (!plan.sureSameStation &&
+            prompter().ask(MergeSameStationQuestion(file, plan.earlierFile, plan.mergedAt,
+                                                    plan.earlier, plan.ballots),
+                           QStringLiteral("提示"), Prompter::Icon::Warning,
+                           Prompter::Buttons::YesNo,
+                           Prompter::Answer::Yes) != Prompter::Answer::Yes) {
+          plan.treatAsAnotherStation();
+        }
+        break;
+      case MergePlan::Kind::Changed:
+        prompter().message(MergeChangedText(file, plan.differing));
+        return;
     }
-    appended = AppendStationBallots(election(), other, columns);
+    appended = AppendStationBallots(election(), other, columns, plan);
   } catch (const std::exception&) {
     prompter().message(kMergeFailed);
     return;
@@ -49,7 +72,8 @@ void MainWindow::mergeStation() {
   // The ballots are stored; the chart and the counters follow them.
   reloadCandidates();
   CountBallots();
-  prompter().message(MergeSucceededText(appended));
+  prompter().message(plan.kind == MergePlan::Kind::Grown ? MergeGrownText(plan.earlier, appended)
+                                                         : MergeSucceededText(appended));
 }
 
 }  // namespace qm

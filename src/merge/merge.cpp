@@ -7,15 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUuid>
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "db/schema.h"
 #include "db/statement.h"
 #include "tally/election.h"
+#include "tally/station_identity.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -39,6 +46,37 @@ QString MergeAgainQuestion(const QString& path, int ballots, const QString& merg
       .arg(QDir::toNativeSeparators(path))
       .arg(ballots)
       .arg(mergedAt);
+}
+
+QString MergeGrownText(int earlier, int added) {
+  return QStringLiteral("已合并过该计票点的前 %1 张选票，本次导入新增的 %2 张")
+      .arg(earlier)
+      .arg(added);
+}
+
+QString MergeChangedText(const QString& path, const QList<qint64>& numbers) {
+  QStringList shown;
+  for (qint64 n : numbers.mid(0, 10)) shown << QString::number(n);
+  QString list = shown.join(QStringLiteral("、"));
+  if (numbers.size() > 10) list += QStringLiteral(" 等");
+  return QStringLiteral(
+             "“%1”是已经合并过的计票点的文件，但其中编号为 %2 的选票与上次合并的不一致"
+             "（在该计票点被修改、删除或插入过）。\r\n为避免重复计票，本次没有合并任何选票，"
+             "请与该计票点核对。")
+      .arg(QDir::toNativeSeparators(path), list);
+}
+
+QString MergeSameStationQuestion(const QString& path, const QString& earlierFile,
+                                 const QString& mergedAt, int earlier, int ballots) {
+  return QStringLiteral(
+             "“%1”的前 %2 张选票与%3合并的“%4”完全相同，它可能是同一计票点后来的文件。\r\n"
+             "是同一计票点的文件，选“是”，只导入新增的 %5 张；"
+             "是另一个计票点的文件，选“否”，导入全部 %6 张。")
+      .arg(QDir::toNativeSeparators(path))
+      .arg(earlier)
+      .arg(mergedAt, earlierFile)
+      .arg(ballots - earlier)
+      .arg(ballots);
 }
 
 namespace {
@@ -137,9 +175,10 @@ void HashColumns(QCryptographicHash& hash, const QStringList& columns) {
   hash.addData(QByteArrayView("\n", 1));
 }
 
-void HashRow(QCryptographicHash& hash, std::string& buffer, sqlite3_stmt* st, int n) {
+// The bytes of columns first..first+n-1 of the current row.
+void RowBytes(std::string& buffer, sqlite3_stmt* st, int first, int n) {
   buffer.clear();
-  for (int i = 0; i < n; ++i) {
+  for (int i = first; i < first + n; ++i) {
     // Null (and an empty blob, which marks never are) gives no text.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     if (!text) {
@@ -156,7 +195,18 @@ void HashRow(QCryptographicHash& hash, std::string& buffer, sqlite3_stmt* st, in
     }
     buffer.append(text, len);
   }
+}
+
+void HashRow(QCryptographicHash& hash, std::string& buffer, sqlite3_stmt* st, int n) {
+  RowBytes(buffer, st, 0, n);
   hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
+}
+
+// 128 bits of SHA-256: two different ballots never share one by chance.
+QByteArray RowDigest(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                  QCryptographicHash::Sha256)
+      .left(16);
 }
 
 // Fingerprint of the rows a statement gives; *rows counts them.
@@ -264,12 +314,44 @@ int OtherStation::BallotCount() {
 QByteArray OtherStation::Fingerprint(const QStringList& columns) {
   CheckColumns(columns);
   Statement sel(db_, QStringLiteral("select ") + ColumnList(columns) +
-                                 QStringLiteral(" from detail order by \"id\""));
+                         QStringLiteral(" from detail order by \"id\""));
   return HashRows(sel, columns, nullptr);
 }
 
-std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& other,
-                                             const QStringList& columns) {
+QString OtherStation::Identity() {
+  return StationIdentity(db_);
+}
+
+const std::vector<OtherStation::Row>& OtherStation::Rows(const QStringList& columns) {
+  CheckColumns(columns);
+  if (rowColumns_ == columns) return rows_;
+  rows_.clear();
+  rowColumns_.clear();
+  Statement sel(db_, QStringLiteral("select \"id\",") + ColumnList(columns) +
+                         QStringLiteral(" from detail order by \"id\""));
+  // Only the values after the number make the digest.
+  std::string buffer;
+  const int n = int(columns.size());
+  while (sel.step()) {
+    RowBytes(buffer, sel.get(), 1, n);
+    rows_.push_back({sqlite3_column_int64(sel.get(), 0), RowDigest(buffer)});
+  }
+  rowColumns_ = columns;
+  return rows_;
+}
+
+namespace {
+
+struct EarlierMerge {
+  QString file;
+  QString mergedAt;
+  int ballots = 0;
+};
+
+// An earlier merge, recorded before merges remembered their ballots one by
+// one, of exactly the same ballots, whose rows are still in detail.
+std::optional<EarlierMerge> FindWholeFileMerge(Election& election, OtherStation& other,
+                                               const QStringList& columns) {
   Database& db = election.db();
   if (!db.tableExists(QStringLiteral("merge_log")) || !db.tableExists(kDetail)) return std::nullopt;
   CheckColumns(columns);
@@ -282,9 +364,14 @@ std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& o
   };
   std::vector<Entry> entries;
   {
+    const QString remembered =
+        db.tableExists(QStringLiteral("merge_rows"))
+            ? QStringLiteral(" and rowid not in (select log from merge_rows)")
+            : QString();
     QSqlQuery q =
         db.query(QStringLiteral("select file,merged_at,fingerprint,first_id from merge_log "
-                                "where ballots=? order by rowid desc"),
+                                "where ballots=?") +
+                     remembered + QStringLiteral(" order by rowid desc"),
                  {ballots});
     while (q.next()) {
       entries.push_back({{q.value(0).toString(), q.value(1).toString(), ballots},
@@ -298,9 +385,8 @@ std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& o
   const QString hex = QString::fromLatin1(fingerprint.toHex());
   // An entry counts only while its ballots are still in detail, numbered as
   // they were appended: a new counting run or a cleared table forgets it.
-  Statement sel(db,
-                QStringLiteral("select ") + ColumnList(columns) +
-                    QStringLiteral(" from detail where id between ? and ? order by id"));
+  Statement sel(db, QStringLiteral("select ") + ColumnList(columns) +
+                        QStringLiteral(" from detail where id between ? and ? order by id"));
   for (const Entry& e : entries) {
     if (e.fingerprint != hex) continue;
     sqlite3_reset(sel.get());
@@ -310,6 +396,155 @@ std::optional<EarlierMerge> FindEarlierMerge(Election& election, OtherStation& o
     if (HashRows(sel, columns, &rows) == fingerprint && rows == ballots) return e.merge;
   }
   return std::nullopt;
+}
+
+// The ballots an entry appended are still in detail, numbered as they were
+// appended: a new counting run or a cleared table forgets the entry.
+bool StillInDetail(Statement& sel, const QStringList& columns, const QString& fingerprintHex,
+                   qint64 firstId, int ballots) {
+  sqlite3_reset(sel.get());
+  sqlite3_bind_int64(sel.get(), 1, firstId);
+  sqlite3_bind_int64(sel.get(), 2, firstId + ballots - 1);
+  int rows = 0;
+  const QByteArray hash = HashRows(sel, columns, &rows);
+  return rows == ballots && QString::fromLatin1(hash.toHex()) == fingerprintHex;
+}
+
+struct Remembered {
+  QString file;
+  QString mergedAt;
+  std::vector<OtherStation::Row> rows;  // in number order
+};
+
+// Per station, the ballots its earlier merges took, as long as they are
+// still in detail.
+std::map<QString, Remembered> RememberedStations(Database& db, const QStringList& columns) {
+  std::map<QString, Remembered> stations;
+  if (!db.tableExists(QStringLiteral("merge_log")) ||
+      !db.tableExists(QStringLiteral("merge_rows")) || !db.tableExists(kDetail)) {
+    return stations;
+  }
+  Statement sel(db, QStringLiteral("select ") + ColumnList(columns) +
+                        QStringLiteral(" from detail where id between ? and ? order by id"));
+  std::set<qint64> live;
+  {
+    QSqlQuery q = db.query(QStringLiteral(
+        "select rowid,fingerprint,first_id,ballots,file,merged_at,"
+        "(select station from merge_rows r where r.log=l.rowid limit 1) "
+        "from merge_log l where rowid in (select log from merge_rows) order by rowid"));
+    while (q.next()) {
+      if (!StillInDetail(sel, columns, q.value(1).toString(), q.value(2).toLongLong(),
+                         q.value(3).toInt())) {
+        continue;
+      }
+      live.insert(q.value(0).toLongLong());
+      Remembered& r = stations[q.value(6).toString()];
+      r.file = q.value(4).toString();
+      r.mergedAt = q.value(5).toString();
+    }
+  }
+  if (live.empty()) return stations;
+  Statement rows(db, QStringLiteral("select log,station,number,digest from merge_rows "
+                                    "order by station,number"));
+  while (rows.step()) {
+    if (!live.count(sqlite3_column_int64(rows.get(), 0))) continue;
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+    const auto* digest = static_cast<const char*>(sqlite3_column_blob(rows.get(), 3));
+    stations[QString::fromUtf8(key)].rows.push_back(
+        {sqlite3_column_int64(rows.get(), 2),
+         QByteArray(digest, sqlite3_column_bytes(rows.get(), 3))});
+  }
+  return stations;
+}
+
+// Compares a file's ballots with what was merged from its station before.
+void CompareWithEarlier(const std::vector<OtherStation::Row>& earlier,
+                        const std::vector<OtherStation::Row>& file, MergePlan& plan) {
+  if (file.size() >= earlier.size() && std::equal(earlier.begin(), earlier.end(), file.begin())) {
+    plan.kind = file.size() == earlier.size() ? MergePlan::Kind::Again : MergePlan::Kind::Grown;
+    plan.earlier = int(earlier.size());
+    return;
+  }
+  plan.kind = MergePlan::Kind::Changed;
+  QHash<qint64, QByteArray> inFile;
+  for (const auto& f : file) inFile.insert(f.number, f.digest);
+  QSet<qint64> inEarlier;
+  std::set<qint64> differing;
+  for (const auto& e : earlier) {
+    inEarlier.insert(e.number);
+    const auto it = inFile.constFind(e.number);
+    if (it == inFile.constEnd() || *it != e.digest) differing.insert(e.number);
+  }
+  // A ballot inserted among the ones merged before.
+  const qint64 last = earlier.empty() ? 0 : earlier.back().number;
+  for (const auto& f : file) {
+    if (f.number <= last && !inEarlier.contains(f.number)) differing.insert(f.number);
+  }
+  plan.differing = QList<qint64>(differing.begin(), differing.end());
+}
+
+QString NewStationKey(const QString& kind) {
+  return kind + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+}  // namespace
+
+void MergePlan::treatAsAnotherStation() {
+  kind = Kind::New;
+  earlier = 0;
+  sureSameStation = false;
+  differing.clear();
+  station = NewStationKey(QStringLiteral("file:"));
+}
+
+void MergePlan::mergeAgainAnyway() {
+  treatAsAnotherStation();
+  station = NewStationKey(QStringLiteral("copy:"));
+}
+
+MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& columns) {
+  MergePlan plan;
+  const std::vector<OtherStation::Row>& rows = other.Rows(columns);
+  plan.ballots = int(rows.size());
+  const QString identity = other.Identity();
+  auto stations = RememberedStations(election.db(), columns);
+  if (!identity.isEmpty()) {
+    // The file says which run it holds: the same run is the same station,
+    // another run is another station, whatever ballots they share.
+    plan.station = QStringLiteral("run:") + identity;
+    const auto it = stations.find(plan.station);
+    if (it != stations.end()) {
+      plan.sureSameStation = true;
+      plan.earlierFile = it->second.file;
+      plan.mergedAt = it->second.mergedAt;
+      CompareWithEarlier(it->second.rows, rows, plan);
+    }
+    return plan;
+  }
+  // A file without an identity: only its ballots tell, so a file whose
+  // ballots begin with those of an earlier such file only looks like the
+  // same station, and the operator decides.
+  plan.station = NewStationKey(QStringLiteral("file:"));
+  for (const auto& [key, earlier] : stations) {
+    if (!key.startsWith(QStringLiteral("file:")) || earlier.rows.empty()) continue;
+    MergePlan candidate = plan;
+    CompareWithEarlier(earlier.rows, rows, candidate);
+    if (candidate.kind == MergePlan::Kind::Changed) continue;
+    if (plan.kind != MergePlan::Kind::New && candidate.earlier <= plan.earlier) continue;
+    candidate.station = key;
+    candidate.earlierFile = earlier.file;
+    candidate.mergedAt = earlier.mergedAt;
+    plan = candidate;
+  }
+  if (plan.kind == MergePlan::Kind::New) {
+    if (const auto whole = FindWholeFileMerge(election, other, columns)) {
+      plan.kind = MergePlan::Kind::Again;
+      plan.earlier = plan.ballots;
+      plan.earlierFile = whole->file;
+      plan.mergedAt = whole->mergedAt;
+    }
+  }
+  return plan;
 }
 
 bool CanAttachReadOnly() {
@@ -322,58 +557,65 @@ bool CanAttachReadOnly() {
   return !QFileInfo::exists(QDir::current().filePath(QStringLiteral("file:")));
 }
 
-namespace {
-
-// The other file attached read-only to the election connection for the time
-// of one copy, with its schema distrusted; detached again in every case.
-class ReadOnlyAttachment {
- public:
-  ReadOnlyAttachment(Database& own, const QString& path) : own_(own), h_(Handle(own)) {
-    sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted_);
-    sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    const QString uri =
-        QStringLiteral("file:") +
-        QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
-        QStringLiteral("?mode=ro");
+ReadOnlyAttachment::ReadOnlyAttachment(Database& own, const QString& uri)
+    : own_(own), h_(Handle(own)) {
+  sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted_);
+  sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  try {
     own_.exec(QStringLiteral("ATTACH ? AS other"), {uri});
     attached_ = true;
     if (sqlite3_db_readonly(h_, "other") != 1)
       throw DbError(QStringLiteral("无法以只读方式打开数据库文件"));
+  } catch (...) {
+    // No destructor runs for a constructor that throws: a file left attached
+    // would make every later merge fail.
+    release();
+    throw;
   }
-  ~ReadOnlyAttachment() {
-    if (attached_) sqlite3_exec(h_, "DETACH other", nullptr, nullptr, nullptr);
-    sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trusted_, nullptr);
-  }
-  ReadOnlyAttachment(const ReadOnlyAttachment&) = delete;
-  ReadOnlyAttachment& operator=(const ReadOnlyAttachment&) = delete;
+}
 
- private:
-  Database& own_;
-  sqlite3* h_;
-  int trusted_ = 1;
-  bool attached_ = false;
-};
+ReadOnlyAttachment::~ReadOnlyAttachment() {
+  release();
+}
 
-// Copies inside the engine: every ballot of other.detail in number order.
-// Returns the number copied and the number the first one received.
-std::pair<int, qint64> CopyAttached(Database& own, const QString& list) {
+void ReadOnlyAttachment::release() {
+  if (attached_) sqlite3_exec(h_, "DETACH other", nullptr, nullptr, nullptr);
+  attached_ = false;
+  sqlite3_db_config(h_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trusted_, nullptr);
+}
+
+QString ReadOnlyAttachment::UriOf(const QString& path) {
+  return QStringLiteral("file:") +
+         QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+         QStringLiteral("?mode=ro");
+}
+
+namespace {
+
+// Copies inside the engine: the ballots of other.detail in number order,
+// after the first skip of them. Returns the number copied and the number the
+// first one received.
+std::pair<int, qint64> CopyAttached(Database& own, const QString& list, int skip) {
   sqlite3* h = Handle(own);
   own.exec(QStringLiteral("insert into main.detail(") + list + QStringLiteral(") select ") + list +
-           QStringLiteral(" from other.detail order by \"id\""));
+               QStringLiteral(" from other.detail order by \"id\" limit -1 offset ?"),
+           {skip});
   const int copied = sqlite3_changes(h);
   return {copied, copied > 0 ? sqlite3_last_insert_rowid(h) - copied + 1 : 0};
 }
 
 // Copies row by row from the other connection, for a library that does not
 // read URIs in an ATTACH.
-std::pair<int, qint64> CopyRows(Database& own, OtherStation& other, const QString& list, int n) {
+std::pair<int, qint64> CopyRows(Database& own, OtherStation& other, const QString& list, int n,
+                                int skip) {
   sqlite3* h = Handle(own);
-  Statement sel(other.db(),
-                QStringLiteral("select ") + list + QStringLiteral(" from detail order by \"id\""));
+  Statement sel(other.db(), QStringLiteral("select ") + list +
+                                QStringLiteral(" from detail order by \"id\" limit -1 offset ?"));
+  sqlite3_bind_int(sel.get(), 1, skip);
   QStringList marks;
   for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
   Statement ins(own, QStringLiteral("insert into detail(") + list + QStringLiteral(") values(") +
-                       marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+                         marks.join(QLatin1Char(',')) + QLatin1Char(')'));
   int copied = 0;
   qint64 firstId = 0;
   while (sel.step()) {
@@ -387,24 +629,84 @@ std::pair<int, qint64> CopyRows(Database& own, OtherStation& other, const QStrin
   return {copied, firstId};
 }
 
+// Checks the appended ballots against the ones read from the other file and
+// gives their fingerprint: what was copied is what was remembered.
+QByteArray CheckAppended(Database& own, const QStringList& columns, qint64 firstId,
+                         const std::vector<OtherStation::Row>& rows, size_t skip) {
+  Statement sel(own, QStringLiteral("select ") + ColumnList(columns) +
+                         QStringLiteral(" from detail where id >= ? order by id"));
+  sqlite3_bind_int64(sel.get(), 1, firstId);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  HashColumns(hash, columns);
+  std::string buffer;
+  size_t i = skip;
+  while (sel.step()) {
+    RowBytes(buffer, sel.get(), 0, int(columns.size()));
+    hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
+    if (i >= rows.size() || RowDigest(buffer) != rows[i].digest) {
+      throw DbError(QStringLiteral("合并期间文件中的选票发生了变化"));
+    }
+    ++i;
+  }
+  if (i != rows.size()) throw DbError(QStringLiteral("合并期间文件中的选票发生了变化"));
+  return hash.result();
+}
+
+void RememberMerge(Database& own, const OtherStation& other, const MergePlan& plan,
+                   const QByteArray& fingerprint, int appended, qint64 firstId,
+                   const std::vector<OtherStation::Row>& rows, size_t skip) {
+  own.exec(QStringLiteral(
+      "create table if not exists merge_log(fingerprint text, file text, ballots integer, "
+      "merged_at text, first_id integer)"));
+  own.exec(QStringLiteral(
+      "create table if not exists merge_rows(log integer, station text, number integer, "
+      "digest blob)"));
+  own.exec(QStringLiteral("insert into merge_log(fingerprint,file,ballots,merged_at,first_id) "
+                          "values(?,?,?,?,?)"),
+           {QString::fromLatin1(fingerprint.toHex()),
+            QDir::toNativeSeparators(QFileInfo(other.path()).absoluteFilePath()), appended,
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), firstId});
+  sqlite3* h = Handle(own);
+  const qint64 log = sqlite3_last_insert_rowid(h);
+  Statement ins(
+      own, QStringLiteral("insert into merge_rows(log,station,number,digest) values(?,?,?,?)"));
+  const QByteArray station = plan.station.toUtf8();
+  for (size_t i = skip; i < rows.size(); ++i) {
+    sqlite3_bind_int64(ins.get(), 1, log);
+    sqlite3_bind_text(ins.get(), 2, station.constData(), int(station.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(ins.get(), 3, rows[i].number);
+    sqlite3_bind_blob(ins.get(), 4, rows[i].digest.constData(), int(rows[i].digest.size()),
+                      SQLITE_STATIC);
+    if (sqlite3_step(ins.get()) != SQLITE_DONE) throw DbError(EngineError(h));
+    sqlite3_reset(ins.get());
+  }
+}
+
 }  // namespace
 
 int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
-                         bool attach) {
+                         const MergePlan& plan, bool attach) {
   CheckColumns(columns);
+  if (plan.kind == MergePlan::Kind::Changed)
+    throw DbError(QStringLiteral("选票与上次合并的不一致"));
   Database& own = election.db();
   const QString list = ColumnList(columns);
-  // The other file is held in one read snapshot, so the ballots fingerprinted
+  // The other file is held in one read snapshot: the ballots planned with
   // are the ballots copied.
-  const int expected = other.BallotCount();
-  const QByteArray fingerprint = other.Fingerprint(columns);
+  const std::vector<OtherStation::Row>& rows = other.Rows(columns);
+  const int skip = plan.kind == MergePlan::Kind::Grown ? plan.earlier : 0;
+  if (plan.ballots != int(rows.size()) || skip > int(rows.size()))
+    throw DbError(QStringLiteral("合并计划与文件不符"));
+  const int expected = int(rows.size()) - skip;
   std::unique_ptr<ReadOnlyAttachment> attachment;
   int appended = 0;
   try {
-    if (attach) attachment = std::make_unique<ReadOnlyAttachment>(own, other.path());
+    if (attach)
+      attachment =
+          std::make_unique<ReadOnlyAttachment>(own, ReadOnlyAttachment::UriOf(other.path()));
     Transaction tx(own);
-    const auto [copied, firstId] =
-        attach ? CopyAttached(own, list) : CopyRows(own, other, list, int(columns.size()));
+    const auto [copied, firstId] = attach ? CopyAttached(own, list, skip)
+                                          : CopyRows(own, other, list, int(columns.size()), skip);
     if (copied != expected) {
       throw DbError(QStringLiteral("复制的选票数（%1）与文件中的选票数（%2）不一致")
                         .arg(copied)
@@ -413,15 +715,8 @@ int AppendStationBallots(Election& election, OtherStation& other, const QStringL
     appended = copied;
     election.RecountCandidates();
     if (appended > 0) {
-      own.exec(QStringLiteral(
-          "create table if not exists merge_log(fingerprint text, file text, ballots integer, "
-          "merged_at text, first_id integer)"));
-      own.exec(
-          QStringLiteral("insert into merge_log(fingerprint,file,ballots,merged_at,first_id) "
-                         "values(?,?,?,?,?)"),
-          {QString::fromLatin1(fingerprint.toHex()),
-           QDir::toNativeSeparators(QFileInfo(other.path()).absoluteFilePath()), appended,
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), firstId});
+      const QByteArray fingerprint = CheckAppended(own, columns, firstId, rows, size_t(skip));
+      RememberMerge(own, other, plan, fingerprint, appended, firstId, rows, size_t(skip));
     }
     tx.commit();
   } catch (...) {

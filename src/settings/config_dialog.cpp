@@ -204,21 +204,23 @@ void SettingsDialog::loadValues() {
   }
 
   buttonTopBox->setValue(s.read(keys::TopBtns));
-  buttonHeightBox->setValue(s.read(keys::HeightBtnsDialog));
+  // Every value shows what the window uses, its reader's default where none
+  // is stored: OK without a change then changes nothing.
+  buttonHeightBox->setValue(s.read(keys::HeightBtns));
   glyphLayoutBox->setCurrentIndex(s.read(keys::Icon) == 0 ? 0 : 1);
   const int mode = s.read(keys::TransparentMode);
   transparentModeBox->setCurrentIndex(mode >= 0 && mode <= 2 ? mode : 0);
   buttonColorPanel->setColorValue(s.read(keys::BtnsColor));
   buttonFocusColorPanel->setColorValue(s.read(keys::BtnsFocusColor));
 
-  titleEdit->setText(s.read(keys::TitleDialog));
+  titleEdit->setText(s.read(keys::Title));
   subtitleEdit->setText(s.read(keys::SubTitle));
   backImageEdit->setFileName(s.read(keys::BackImage));
   marginBottomBox->setValue(s.read(keys::MarginBottom));
   view3DBox->setChecked(s.read(keys::View3D));
   view3DWallsBox->setChecked(s.read(keys::View3DWalls));
   barOutlineBox->setChecked(s.read(keys::BarPen));
-  barColorBox->setChecked(s.read(keys::BarColorDialog));
+  barColorBox->setChecked(s.read(keys::BarColor));
 
   const int dir = s.read(keys::Direction);
   gradientDirectionBox->setCurrentIndex(dir >= 0 && dir <= 9 ? dir : 0);

@@ -45,6 +45,8 @@ QString IniStore::DecodeBytes(const QByteArray& bytes) {
 }
 
 void IniStore::Reload() const {
+  // Writes held by a batch are the newest state of the file.
+  if (pending_) return;
   QFileInfo fi(path_);
   if (!fi.exists()) {
     lines_.clear();
@@ -196,7 +198,7 @@ bool IniStore::ReadBool(const QString& section, const QString& key, bool def) co
 void IniStore::WriteString(const QString& section, const QString& key, const QString& value) {
   int sectionLine = -1, insertAt = -1;
   // Always start from what is on disk, so that lines written by others stay.
-  loaded_ = false;
+  if (batch_ == 0) loaded_ = false;
   const int i = Find(section, key, &sectionLine, &insertAt);
   QStringList lines = lines_;
   // A value is one line: line breaks inside it would make keys of their own.
@@ -213,6 +215,11 @@ void IniStore::WriteString(const QString& section, const QString& key, const QSt
     if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
     lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
   }
+  if (batch_ > 0) {
+    lines_ = lines;
+    pending_ = true;
+    return;
+  }
   const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
   QString why;
   const bool written = writer_ ? writer_(path_, bytes) : ReplaceFile(path_, bytes, &why);
@@ -221,6 +228,28 @@ void IniStore::WriteString(const QString& section, const QString& key, const QSt
     if (why.isEmpty()) why = QStringLiteral("无法保存文件“%1”。").arg(path_);
     throw SettingsWriteError(QStringLiteral("设置没有保存。") + why);
   }
+  loaded_ = false;
+}
+
+void IniStore::BeginBatch() {
+  if (batch_++ == 0) {
+    loaded_ = false;
+    pending_ = false;
+  }
+}
+
+void IniStore::CommitBatch() {
+  if (batch_ == 0 || --batch_ > 0 || !pending_) return;
+  pending_ = false;
+  const QByteArray bytes = (lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  loaded_ = false;
+  if (!writer_(path_, bytes))
+    throw SettingsWriteError(QStringLiteral("Unable to write to %1").arg(path_));
+}
+
+void IniStore::AbandonBatch() {
+  batch_ = 0;
+  pending_ = false;
   loaded_ = false;
 }
 

@@ -48,6 +48,13 @@ class IniStore {
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteBool(const QString& section, const QString& key, bool value);
 
+  // Writes between BeginBatch and CommitBatch are held in memory (reads see
+  // them) and reach the file once, at CommitBatch, which throws
+  // SettingsWriteError on failure. AbandonBatch drops them.
+  void BeginBatch();
+  void CommitBatch();
+  void AbandonBatch();
+
   void setWriter(Writer w) { writer_ = std::move(w); }
   static bool AtomicWrite(const QString& path, const QByteArray& bytes);
 
@@ -68,6 +75,8 @@ class IniStore {
   mutable QDateTime stamp_;
   mutable qint64 size_ = -1;
   mutable bool loaded_ = false;
+  int batch_ = 0;
+  bool pending_ = false;
 };
 
 }  // namespace qm

@@ -112,6 +112,26 @@ class Settings {
   void write(const IntKey& k, int v) { write(k.name, v); }
   void write(const BoolKey& k, bool v) { write(k.name, v); }
 
+  // Writes made while a Batch lives reach the file once, at commit(); a
+  // Batch destroyed without commit() drops them.
+  class Batch {
+   public:
+    explicit Batch(Settings& s) : store_(s.store_) { store_.BeginBatch(); }
+    ~Batch() {
+      if (!done_) store_.AbandonBatch();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void commit() {
+      done_ = true;
+      store_.CommitBatch();
+    }
+
+   private:
+    IniStore& store_;
+    bool done_ = false;
+  };
+
   // Per-bar colours BarColor0, BarColor1, ...
   bool hasBarColor(int i) const;
   int barColor(int i, int def) const;

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "db/statement.h"
+#include "tally/station_identity.h"
 
 namespace qm {
 
@@ -83,7 +84,14 @@ bool Election::CreateDetailTable(QString* error) {
     sql += QLatin1Char(')');
     db_.exec(sql);
     result = TableExists(QStringLiteral("detail"));
-    if (result) LoadDetailColumns();
+    if (result) {
+      LoadDetailColumns();
+      // Without an identity the run still counts; a merge then asks instead.
+      try {
+        NewStationIdentity(db_);
+      } catch (const DbError&) {
+      }
+    }
   } catch (const DbError&) {
     if (error) *error = kCreateDetailFailed;
   }

@@ -345,7 +345,8 @@ TEST(StationMerge, BothWaysOfCopyingAgree) {
     MakeStation(own, kNames, kOwnBallots);
     Election e(own.open());
     OtherStation station(other.dbPath());
-    EXPECT_EQ(AppendStationBallots(e, station, columns, attach), 37);
+    EXPECT_EQ(AppendStationBallots(e, station, columns, PlanMerge(e, station, columns), attach),
+              37);
     EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from pragma_database_list")), 1)
         << "left attached";
     rows.push_back(BallotRows(e.db()));
@@ -354,6 +355,256 @@ TEST(StationMerge, BothWaysOfCopyingAgree) {
   ASSERT_EQ(rows.size(), 2u) << "this library reads no URIs in an ATTACH";
   EXPECT_EQ(rows[0], rows[1]);
   EXPECT_EQ(candidates[0], candidates[1]);
+}
+
+// Adds ballots to a station's file as its program would.
+void StoreMore(ProgramFolder& f, const std::vector<Batch>& ballots) {
+  Election e(f.open());
+  e.LoadDetailColumns();
+  for (const Batch& b : ballots) e.StoreBallots(b.type, b.marks, b.n);
+}
+
+void Exec(ProgramFolder& f, const QString& sql) {
+  Database db = f.open();
+  db.exec(sql);
+}
+
+QString Copy(const QString& from, QTemporaryDir& scratch, const QString& name) {
+  const QString to = scratch.filePath(name);
+  QFile::remove(to);
+  EXPECT_TRUE(QFile::copy(from, to));
+  return to;
+}
+
+int MergeRecords(Database& db) {
+  return db.tableExists(QStringLiteral("merge_log"))
+             ? int(db.scalarInt(QStringLiteral("select count(*) from merge_log")))
+             : 0;
+}
+
+// A station sends its file at a break and again at the end: whatever it
+// sends, no ballot is counted twice and none is lost.
+TEST(StationMerge, NeverCountsABallotTwice) {
+  const std::vector<Batch> tenMore = {{BallotType::Valid, {MarkYes, MarkBlank, MarkNo}, 10}};
+  enum Outcome { Asked, Merged, Refused };
+  struct Case {
+    const char* name;
+    // Turns the station's file merged first into the file merged second.
+    std::function<QString(ProgramFolder& station, QTemporaryDir& scratch)> second;
+    std::deque<Prompter::Answer> answers;
+    Outcome outcome;
+    QString text;  // part of the question or message shown
+    int added;     // ballots the second merge appends: the file's last ones
+  };
+  const Case cases[] = {
+      {"the same file twice",
+       [](ProgramFolder& s, QTemporaryDir& scratch) {
+         return Copy(s.dbPath(), scratch, QStringLiteral("copy.mdb"));
+       },
+       {Prompter::Answer::No},
+       Asked,
+       QStringLiteral("再次合并会重复计票"),
+       0},
+      {"a grown file",
+       [&](ProgramFolder& s, QTemporaryDir&) {
+         StoreMore(s, tenMore);
+         return s.dbPath();
+       },
+       {},
+       Merged,
+       QStringLiteral("已合并过该计票点的前 37 张选票，本次导入新增的 10 张"),
+       10},
+      {"a grown copy under another name",
+       [&](ProgramFolder& s, QTemporaryDir& scratch) {
+         StoreMore(s, tenMore);
+         return Copy(s.dbPath(), scratch, QStringLiteral("第二次.mdb"));
+       },
+       {},
+       Merged,
+       QStringLiteral("本次导入新增的 10 张"),
+       10},
+      {"an earlier ballot changed",
+       [&](ProgramFolder& s, QTemporaryDir&) {
+         StoreMore(s, tenMore);
+         Exec(s, QStringLiteral("update detail set \"张三\"='O' where id=5"));
+         return s.dbPath();
+       },
+       {},
+       Refused,
+       QStringLiteral("编号为 5 的选票"),
+       0},
+      {"an earlier ballot removed",
+       [&](ProgramFolder& s, QTemporaryDir&) {
+         StoreMore(s, tenMore);
+         Exec(s, QStringLiteral("delete from detail where id in (9,31)"));
+         return s.dbPath();
+       },
+       {},
+       Refused,
+       QStringLiteral("编号为 9、31 的选票"),
+       0},
+      {"the last ballot undone",
+       [&](ProgramFolder& s, QTemporaryDir&) {
+         Exec(s, QStringLiteral("delete from detail where id=37"));
+         return s.dbPath();
+       },
+       {},
+       Refused,
+       QStringLiteral("编号为 37 的选票"),
+       0},
+      {"another station with the same first ballots",
+       [&](ProgramFolder&, QTemporaryDir& scratch) {
+         ProgramFolder b;
+         MakeStation(b, kNames, kOtherBallots);
+         StoreMore(b, tenMore);
+         return Copy(b.dbPath(), scratch, QStringLiteral("b.mdb"));
+       },
+       {},
+       Merged,
+       QStringLiteral("已成功导入选票47张!"),
+       47},
+      {"another station with exactly the same ballots",
+       [&](ProgramFolder&, QTemporaryDir& scratch) {
+         ProgramFolder b;
+         MakeStation(b, kNames, kOtherBallots);
+         return Copy(b.dbPath(), scratch, QStringLiteral("b.mdb"));
+       },
+       {},
+       Merged,
+       QStringLiteral("已成功导入选票37张!"),
+       37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnStation own;
+    MakeStation(own.folder, kNames, kOwnBallots);
+    ProgramFolder station;
+    MakeStation(station, kNames, kOtherBallots);
+    own.open();
+    own.merge(station.dbPath());
+    ASSERT_EQ(own.ballots(), 157);
+    QStringList before;
+    {
+      Database db = own.folder.open();
+      before = BallotRows(db);
+    }
+    const int records = MergeRecords(own.election().db());
+
+    QTemporaryDir scratch;
+    const QString file = c.second(station, scratch);
+    QStringList fileRows;
+    {
+      Database db = Database::open(file, Database::Mode::ReadOnly);
+      fileRows = BallotRows(db);
+    }
+    own.merge(file, c.answers);
+
+    const QStringList shown =
+        c.outcome == Asked ? own.prompter.questions() : own.prompter.messages();
+    ASSERT_EQ(shown.size(), 1) << own.prompter.all().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.front().contains(c.text)) << shown.front().toStdString();
+    EXPECT_EQ(own.prompter.all().size(), 2);  // the open dialog and that one box
+    if (c.outcome == Asked) {
+      EXPECT_EQ(own.prompter.shown.back().defaultAnswer, Prompter::Answer::No);
+    }
+    Database& db = own.election().db();
+    EXPECT_EQ(BallotRows(db), before + fileRows.mid(fileRows.size() - c.added));
+    EXPECT_EQ(own.election().Counters().total, 157 + c.added);
+    EXPECT_EQ(MergeRecords(db), records + (c.added > 0 ? 1 : 0));
+    // The candidates' counts follow the stored ballots.
+    const auto shownCandidates = own.election().Candidates();
+    own.election().InvalidateTally();
+    own.election().RecountCandidates();
+    EXPECT_EQ(own.election().Candidates(), shownCandidates);
+  }
+}
+
+// Files made before runs carried an identity: only the ballots tell, so a
+// file that begins with an earlier one's ballots is asked about.
+TEST(StationMerge, AsksWhetherAFileWithoutIdentityIsTheSameStation) {
+  const std::vector<Batch> tenMore = {{BallotType::Valid, {MarkYes, MarkBlank, MarkNo}, 10}};
+  struct Case {
+    const char* name;
+    Prompter::Answer answer;
+    int added;
+    QString message;
+  } cases[] = {
+      {"the same station", Prompter::Answer::Yes, 10,
+       QStringLiteral("已合并过该计票点的前 37 张选票，本次导入新增的 10 张")},
+      {"another station", Prompter::Answer::No, 47, QStringLiteral("已成功导入选票47张!")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnStation own;
+    MakeStation(own.folder, kNames, kOwnBallots);
+    ProgramFolder station;
+    MakeStation(station, kNames, kOtherBallots);
+    Exec(station, QStringLiteral("drop table station"));
+    own.open();
+    own.merge(station.dbPath());
+    ASSERT_EQ(own.ballots(), 157);
+
+    StoreMore(station, tenMore);
+    own.merge(station.dbPath(), {c.answer});
+    ASSERT_EQ(own.prompter.questions().size(), 1);
+    EXPECT_TRUE(own.prompter.questions().front().contains(QStringLiteral("前 37 张选票")));
+    EXPECT_EQ(own.prompter.messages(), QStringList{c.message});
+    EXPECT_EQ(own.ballots(), 157 + c.added);
+
+    // The same file once more is the same ballots again.
+    own.merge(station.dbPath(), {Prompter::Answer::No});
+    ASSERT_EQ(own.prompter.questions().size(), 1);
+    EXPECT_TRUE(own.prompter.questions().front().contains(QStringLiteral("再次合并会重复计票")));
+    EXPECT_EQ(own.ballots(), 157 + c.added);
+  }
+}
+
+// Each election keeps its own record of what it merged.
+TEST(StationMerge, AStationFileMergedIntoTwoElections) {
+  ProgramFolder station;
+  MakeStation(station, kNames, kOtherBallots);
+  OwnStation first, second;
+  for (OwnStation* own : {&first, &second}) {
+    MakeStation(own->folder, kNames, kOwnBallots);
+    own->open();
+    own->merge(station.dbPath());
+    EXPECT_EQ(own->prompter.messages(), QStringList{QStringLiteral("已成功导入选票37张!")});
+  }
+  StoreMore(station, {{BallotType::Abstained, {}, 4}});
+  for (OwnStation* own : {&second, &first}) {
+    own->merge(station.dbPath());
+    EXPECT_EQ(own->prompter.messages(),
+              QStringList{QStringLiteral("已合并过该计票点的前 37 张选票，本次导入新增的 4 张")});
+    EXPECT_EQ(own->election().Counters(), (BallotCounters{130, 16, 15, 161}));
+  }
+}
+
+// A merge that fails after the other file was attached leaves nothing
+// attached: the next merge works.
+TEST(StationMerge, DetachesTheOtherFileOnEveryPath) {
+  if (!CanAttachReadOnly()) GTEST_SKIP() << "this library reads no URIs in an ATTACH";
+  ProgramFolder own, other;
+  MakeStation(own, kNames, kOwnBallots);
+  MakeStation(other, kNames, kOtherBallots);
+  Election e(own.open());
+  auto attached = [&] {
+    return e.db().scalarInt(QStringLiteral("select count(*) from pragma_database_list"));
+  };
+  // Attached, but writable: refused after the ATTACH succeeded.
+  const QString writable = ReadOnlyAttachment::UriOf(other.dbPath())
+                               .replace(QStringLiteral("mode=ro"), QStringLiteral("mode=rw"));
+  EXPECT_THROW(ReadOnlyAttachment(e.db(), writable), DbError);
+  EXPECT_EQ(attached(), 1);
+  // Not attached at all.
+  EXPECT_THROW(ReadOnlyAttachment(
+                   e.db(), ReadOnlyAttachment::UriOf(other.path() + QStringLiteral("none.mdb"))),
+               DbError);
+  EXPECT_EQ(attached(), 1);
+
+  const QStringList columns = QStringList{QStringLiteral("票类型")} + kNames;
+  OtherStation station(other.dbPath());
+  EXPECT_EQ(AppendStationBallots(e, station, columns, PlanMerge(e, station, columns), true), 37);
+  EXPECT_EQ(attached(), 1);
 }
 
 // A file copied while its station was writing carries a rollback journal;

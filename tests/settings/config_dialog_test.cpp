@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,85 +71,132 @@ class ConfigDialogTest : public ::testing::Test {
   }
 };
 
-TEST_F(ConfigDialogTest, OkWithoutSettingsFileWritesEveryKeyInOrderWithDialogFallbacks) {
-  Start();
-  Configure([](SettingsDialog& d) {
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(d.tabs->currentIndex(), 0);
-    EXPECT_EQ(d.tabs->tabText(0), QStringLiteral("系统"));
-    EXPECT_EQ(d.tabs->tabText(1), QStringLiteral("柱状图"));
-    EXPECT_EQ(d.buttonHeightBox->value(), 45);
-    EXPECT_TRUE(d.barColorBox->isChecked());
-    EXPECT_TRUE(d.titleEdit->text().isEmpty());
-    return int(QDialog::Accepted);
+// 确定 without a change leaves the projector as it was: the dialog shows
+// what the window uses, and stores only what the operator changed and the
+// values in effect in the window.
+TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, QVariant>> stored;
+    QString title;  // the dialog shows
+    int buttonHeight;
+    bool barColors;
+  } cases[] = {
+      {"a fresh folder", {}, QStringLiteral("启明软件选举计票工具"), 50, false},
+      {"stored values",
+       {{"Title", QStringLiteral("第三届理事会选举")},
+        {"SubTitle", QStringLiteral("唱票现场")},
+        {"BDY", 7},
+        {"Checkall", 1},
+        {"Showno", 1},
+        {"AutoConfig", 0},
+        {"Height_btns", 80},
+        {"MarginBottom", 100000},  // beyond any screen
+        {"direction", 12},         // no such direction
+        {"ICON", 3},
+        {"TransparentMode", 7},  // no such mode
+        {"View3D", 0},
+        {"BarPen", 0},
+        {"BarColor", 1},
+        {"BarColor1", 255},
+        {"StartColor", 0x00FFFF},
+        {"yxpFontColor", 255},
+        {"titlefontsize", 20},
+        {"SubtitlefontColor", 0x008000},
+        {"alternate", 1}},
+       QStringLiteral("第三届理事会选举"),
+       80,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFolder folder;
+    folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
+    {
+      Settings s(folder.iniPath());
+      for (const auto& [key, value] : c.stored) {
+        if (value.typeId() == QMetaType::QString)
+          s.write(key, value.toString());
+        else
+          s.write(key, value.toInt());
+      }
+    }
+    ScriptedPrompter prompter;
+    MainWindow main(folder.path(), prompter);
+    main.startUp();
+    QTest::qWait(800);  // the deferred name sizing and bar colours
+    const QImage before = main.grab().toImage();
+    const RunState state = main.runState();
+    const QByteArray fileBefore = test::ReadAll(folder.iniPath());
+
+    prompter.dialogs.push_back([&](QDialog& d) {
+      auto& dialog = dynamic_cast<SettingsDialog&>(d);
+      EXPECT_EQ(dialog.titleEdit->text(), c.title);
+      EXPECT_EQ(dialog.buttonHeightBox->value(), c.buttonHeight);
+      EXPECT_EQ(dialog.barColorBox->isChecked(), c.barColors);
+      dialog.show();
+      QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+      return dialog.result();
+    });
+    main.openSettings();
+    ASSERT_TRUE(prompter.dialogs.empty());
+    QTest::qWait(800);
+
+    const QImage shownAfter = main.grab().toImage();
+    EXPECT_EQ(shownAfter, before);
+    if (shownAfter != before) {
+      before.save(QDir::temp().filePath(QStringLiteral("qm-ok-before.png")));
+      shownAfter.save(QDir::temp().filePath(QStringLiteral("qm-ok-after.png")));
+    }
+    EXPECT_EQ(main.runState(), state);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(prompter.errors().isEmpty());
+    const Settings after(folder.iniPath());
+    for (const auto& [key, value] : c.stored) {
+      EXPECT_EQ(after.read(TextKey{key, "?"}), value.toString()) << key;
+    }
+    if (c.stored.empty()) {
+      // Only the values in effect in the window, which are the readers' defaults.
+      EXPECT_EQ(after.read(keys::BDY), 5);
+      EXPECT_EQ(after.read(keys::Title), QStringLiteral("启明软件选举计票工具"));
+      EXPECT_FALSE(after.exists("Height_btns"));
+      EXPECT_FALSE(after.exists("BarColor"));
+    } else {
+      EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
+    }
+  }
+}
+
+// Leaving the bar-colour mode stores every bar's colour in one write of
+// the file, not one per bar.
+TEST(BarColorMode, LeavingItWritesTheFileOnce) {
+  ProgramFolder folder;
+  QStringList names;
+  for (int i = 1; i <= 300; ++i) names << QStringLiteral("候选人%1").arg(i);
+  folder.addCandidates(names);
+  Settings(folder.iniPath()).write("BarColor", true);
+  ScriptedPrompter prompter;
+  MainWindow main(folder.path(), prompter);
+  main.startUp();
+  int writes = 0;
+  main.settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
+    ++writes;
+    return IniStore::AtomicWrite(path, bytes);
   });
+  main.barColorAction->setChecked(true);
+  main.barColorAction->trigger();  // leaves the mode
+  EXPECT_EQ(writes, 1);
+  const Settings after(folder.iniPath());
+  EXPECT_TRUE(after.hasBarColor(0));
+  EXPECT_TRUE(after.hasBarColor(299));
 
-  const QStringList expected = {QStringLiteral("Title"),
-                                QStringLiteral("SubTitle"),
-                                QStringLiteral("Checkall"),
-                                QStringLiteral("ShowNo"),
-                                QStringLiteral("AutoConfig"),
-                                QStringLiteral("DoubleScreen"),
-                                QStringLiteral("ShowInfoLbls"),
-                                QStringLiteral("View3D"),
-                                QStringLiteral("View3DWalls"),
-                                QStringLiteral("BarPen"),
-                                QStringLiteral("BarColor"),
-                                QStringLiteral("StartColor"),
-                                QStringLiteral("EndColor"),
-                                QStringLiteral("direction"),
-                                QStringLiteral("MarginBottom"),
-                                QStringLiteral("BDY"),
-                                QStringLiteral("top_btns"),
-                                QStringLiteral("Height_btns"),
-                                QStringLiteral("ICON"),
-                                QStringLiteral("TransparentMode"),
-                                QStringLiteral("btnsColor"),
-                                QStringLiteral("btnsFocusColor"),
-                                QStringLiteral("titlefontname"),
-                                QStringLiteral("titlefontsize"),
-                                QStringLiteral("titlefontColor"),
-                                QStringLiteral("Subtitlefontname"),
-                                QStringLiteral("Subtitlefontsize"),
-                                QStringLiteral("SubtitlefontColor"),
-                                QStringLiteral("FontName_BottomAxis"),
-                                QStringLiteral("FontSize_BottomAxis"),
-                                QStringLiteral("FontColor_BottomAxis"),
-                                QStringLiteral("alternate"),
-                                QStringLiteral("BackImage"),
-                                QStringLiteral("yxpFontColor"),
-                                QStringLiteral("wxpFontColor"),
-                                QStringLiteral("qxpFontColor"),
-                                QStringLiteral("BDYFontColor"),
-                                QStringLiteral("AllFontColor"),
-                                QStringLiteral("NOFontColor")};
-  EXPECT_EQ(FileKeys(), expected);
-
-  const Settings s = file();
-  const struct {
-    const char* key;
-    int value;
-  } ints[] = {{"Height_btns", 45},
-              {"BarColor", 1},
-              {"View3D", 1},
-              {"View3DWalls", 1},
-              {"BarPen", 1},
-              {"ShowInfoLbls", 1},
-              {"StartColor", 16777215},
-              {"EndColor", 16711680},
-              {"MarginBottom", 140},
-              {"BDY", 5},
-              {"top_btns", 10},
-              {"btnsColor", kClBtnFace},
-              {"btnsFocusColor", kClBtnFace},
-              {"titlefontsize", 32},
-              {"Subtitlefontsize", 36},
-              {"FontSize_BottomAxis", 18}};
-  for (const auto& c : ints) EXPECT_EQ(s.read(IntKey{c.key, -12345}), c.value) << c.key;
-  EXPECT_EQ(s.read(TextKey{"titlefontname", "?"}), QStringLiteral("宋体"));
-  EXPECT_EQ(s.read(TextKey{"FontName_BottomAxis", "?"}), QStringLiteral("黑体"));
-  // The bar-colour mode is on once the file says so.
-  EXPECT_TRUE(main->runState().barColorMode);
+  // A failed write reports and stores none of them.
+  main.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  const QByteArray before = test::ReadAll(folder.iniPath());
+  main.barColorAction->trigger();
+  main.barColorAction->trigger();
+  EXPECT_EQ(test::ReadAll(folder.iniPath()), before);
+  EXPECT_FALSE(prompter.errors().isEmpty());
 }
 
 TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
@@ -411,7 +459,8 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
   });
   EXPECT_EQ(file().read(keys::BDY), 0);
   EXPECT_EQ(main->runState().seats, 0);
-  EXPECT_EQ(file().read(keys::HeightBtns), SettingsDialog::kButtonHeightMax);
+  // Left at the value shown: what the window uses stays stored.
+  EXPECT_EQ(file().read(keys::HeightBtns), 5000);
 }
 
 // Renders both tabs and checks that every control fits inside its parent;

@@ -51,10 +51,11 @@ void ScriptedPrompter::message(const QString& text) { shown.push_back(Make(QStri
 void ScriptedPrompter::error(const QString& text) { shown.push_back(Make(QStringLiteral("error"), text)); }
 
 Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Icon icon,
-                                       Buttons buttons, Answer) {
+                                       Buttons buttons, Answer defaultAnswer) {
   Shown s = Make(QStringLiteral("ask"), text, title);
   s.icon = icon;
   s.buttons = buttons;
+  s.defaultAnswer = defaultAnswer;
   shown.push_back(s);
   if (answers.empty()) {
     ADD_FAILURE() << "unexpected question: " << text.toStdString();

@@ -19,6 +19,7 @@ class ScriptedPrompter : public Prompter {
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::OkCancel;
+    Answer defaultAnswer = Answer::Ok;  // of a question: what Enter gives
     FileDialog file;
   };
 
