@@ -147,7 +147,7 @@ bool ShootMenu(const QString& out) {
     painter.drawImage(at, w.commandMenu->grab().toImage());
   }
   w.commandMenu->hide();
-  return Save(shot.copy(400, 100, 1000, 700), out);
+  return Save(shot.copy(300, 0, 1200, 640), out);
 }
 
 // The candidate editor, opened from the menu.

@@ -141,7 +141,7 @@ void FontDialog::setColor(const QColor& c) {
 void FontDialog::refreshSample() {
   QFont f(familyBox->currentText());
   // The sample shows the size as the chart would, within what fits the box.
-  f.setPointSize(qMin(sizeBox->value(), 48));
+  f.setPointSize(qMin(sizeBox->value(), verticalBox->isChecked() ? 18 : 48));
   f.setBold(boldBox->isChecked());
   f.setItalic(italicBox->isChecked());
   sample->setFont(f);
