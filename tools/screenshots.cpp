@@ -7,17 +7,22 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/platform.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "display/mark_button.h"
 #include "settings/config_dialog.h"
 #include "ui/prompter.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -44,6 +49,7 @@ class QuietPrompter : public Prompter {
     return QDialog::Rejected;
   }
   bool openExternally(const QString&) override { return false; }
+  void showSavedFile(const QString&, const QString&) override {}
 };
 
 QStringList Names(int n) {
@@ -123,10 +129,69 @@ bool ShootSettingsDialog(const QString& outDir) {
   return ok;
 }
 
+// The right-click menu as the clerk sees it, over the idle window.
+bool ShootMenu(const QString& out) {
+  Folder folder(12, "[SYSTEM]\r\nSubTitle=第一选区\r\n");
+  QuietPrompter p;
+  MainWindow w(folder.path(), p);
+  w.startUp();
+  w.setGeometry(0, 0, 1920, 1080);
+  w.show();
+  QApplication::processEvents();
+  QImage shot = w.grab().toImage();
+  const QPoint at(700, 260);
+  w.commandMenu->popup(at);
+  QApplication::processEvents();
+  {
+    QPainter painter(&shot);
+    painter.drawImage(at, w.commandMenu->grab().toImage());
+  }
+  w.commandMenu->hide();
+  return Save(shot.copy(300, 0, 1200, 640), out);
+}
+
+// The candidate editor, opened from the menu.
+bool ShootCandidateEditor(const QString& out) {
+  Folder folder(12, "");
+  QuietPrompter p;
+  MainWindow w(folder.path(), p);
+  w.startUp();
+  w.show();
+  bool ok = false;
+  p.onDialog = [&](QDialog& d) {
+    d.show();
+    QApplication::processEvents();
+    ok = Save(d.grab().toImage(), out);
+  };
+  w.editCandidatesAction->trigger();
+  return ok;
+}
+
+// A dialog of the real prompter, grabbed while it is open and then closed.
+bool ShootModal(const QString& out, const std::function<void(QtPrompter&)>& open) {
+  QWidget owner;
+  owner.resize(800, 600);
+  owner.show();
+  QtPrompter prompter;
+  prompter.setParentWidget(&owner);
+  bool ok = false;
+  QTimer::singleShot(200, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    ok = Save(modal->grab().toImage(), out);
+    if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+  });
+  open(prompter);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(qm::kAppTitle);
+  qm::InstallFontSubstitutions();
+  qm::LoadChineseTranslations();
   if (argc != 2) {
     std::fprintf(stderr, "usage: qm-screenshots <folder>\n");
     return 2;
@@ -138,5 +203,30 @@ int main(int argc, char* argv[]) {
   ok = ShootMainWindow(out + QStringLiteral("/main_12_run.png"), 12, 30) && ok;
   ok = ShootMainWindow(out + QStringLiteral("/main_120_run.png"), 120, 30) && ok;
   ok = ShootSettingsDialog(out) && ok;
+  ok = ShootMenu(out + QStringLiteral("/menu.png")) && ok;
+  ok = ShootCandidateEditor(out + QStringLiteral("/candidate_editor.png")) && ok;
+  ok = ShootModal(
+           out + QStringLiteral("/question.png"),
+           [](QtPrompter& p) {
+             p.ask(QStringLiteral("您确定唱票结束?(结束后将不能继续唱票，除非将现有唱票信息清空)"),
+                   QStringLiteral("提示"), Prompter::Icon::Information, Prompter::Buttons::YesNo,
+                   Prompter::Answer::No);
+           }) &&
+       ok;
+  ok = ShootModal(out + QStringLiteral("/batch_input.png"),
+                  [](QtPrompter& p) {
+                    p.input(QStringLiteral("请输入批量数量"),
+                            QStringLiteral("请输入相同选票的张数："), QString());
+                  }) &&
+       ok;
+  ok = ShootModal(out + QStringLiteral("/font_dialog.png"),
+                  [](QtPrompter& p) {
+                    Prompter::FontChoice f;
+                    f.family = QStringLiteral("@黑体");
+                    f.pointSize = 20;
+                    f.color = QColor(0x1F, 0x3A, 0x93);
+                    p.chooseFont(f);
+                  }) &&
+       ok;
   return ok ? 0 : 1;
 }

@@ -5,12 +5,14 @@
 #include "app/main_window.h"
 #include "app/platform.h"
 #include "db/instance_lock.h"
+#include "ui/translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(qm::kAppTitle);
   QApplication::setApplicationName(QStringLiteral("qiming-vote"));
   qm::InstallFontSubstitutions();
+  qm::LoadChineseTranslations();
   qm::QtPrompter prompter;
   // The program's data lives in its own folder, unless the package names
   // another one.

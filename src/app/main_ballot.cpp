@@ -30,8 +30,8 @@ void MainWindow::confirmBallot() {
   if (!confirmButton->isVisibleTo(this)) return;
   int n = 1;
   if (ctrlDown && ctrlDown()) {
-    const std::optional<QString> answer =
-        prompter_.input(QStringLiteral("请输入批量数量"), QString(), QString());
+    const std::optional<QString> answer = prompter_.input(
+        QStringLiteral("请输入批量数量"), QStringLiteral("请输入相同选票的张数："), QString());
     const std::optional<int> parsed = answer ? ParseBatchCount(*answer) : std::nullopt;
     if (!parsed) {
       prompter_.error(

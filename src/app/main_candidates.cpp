@@ -18,7 +18,10 @@ void MainWindow::editCandidates() {
 
 void MainWindow::addCandidate(int tag) {
   QAction* item = tag == 0 ? addCandidateAction : addWriteInAction;
-  const std::optional<QString> typed = prompter().input(item->text(), QString(), QString());
+  const std::optional<QString> typed = prompter().input(
+      item->text(),
+      tag == 0 ? QStringLiteral("请输入候选人姓名：") : QStringLiteral("请输入另选人姓名："),
+      QString());
   const AddCandidateResult r = AddCandidate(election(), typed.value_or(QString()), tag != 0);
   if (r.status != AddCandidateResult::Status::Added) {
     if (!r.message.isEmpty()) prompter().message(r.message);

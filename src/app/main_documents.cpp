@@ -3,6 +3,7 @@
 // processor.
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "app/main_window.h"
 #include "display/chart_widget.h"
@@ -30,8 +31,9 @@ void ShowDocument(MainWindow& w, const DocxWriter& doc, const QString& stem) {
     return;
   }
   if (!w.prompter().openExternally(path)) {
-    w.prompter().message(QStringLiteral("文档已保存为：\n%1\n没有能打开它的程序，请另行打开。")
-                             .arg(QDir::toNativeSeparators(path)));
+    w.prompter().showSavedFile(
+        QStringLiteral("文档已保存为：%1").arg(QDir::toNativeSeparators(path)),
+        QFileInfo(path).absolutePath());
     return;
   }
   w.showMinimized();

@@ -101,6 +101,8 @@ void MainWindow::BuildControls() {
   bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
   infoRow = new QWidget(bottomPanel);
   infoRow->setObjectName(QStringLiteral("infoRow"));
+  // A new child widget starts at 100×30; the row is 52 high from the start.
+  infoRow->resize(0, kInfoRowHeight);
 
   confirmButton = new MarkButton(infoRow);
   confirmButton->setObjectName(QStringLiteral("confirmButton"));
@@ -140,7 +142,7 @@ void MainWindow::PlaceBottomPanel() {
                            bottomPanelHeight_);
   // The info-label row lies along the panel's bottom edge; at the end of a
   // run the panel shrinks to the row, which then stands at its top.
-  if (infoRow->width() == 0) infoRow->resize(resultsChart->width(), 52);
+  infoRow->resize(infoRow->width() > 0 ? infoRow->width() : resultsChart->width(), kInfoRowHeight);
   infoRow->move(0, qMax(0, bottomPanelHeight_ - infoRow->height()));
 }
 
@@ -211,6 +213,8 @@ void MainWindow::BuildMenu() {
       AddCommand(exportMenu, QStringLiteral("生成选票"), {}, [this] { makeBallotPaper(); });
 
   chartMenu = commandMenu->addMenu(QStringLiteral("柱状图"));
+  // 单柱颜色 explains itself in its tooltip, which a menu hides by default.
+  chartMenu->setToolTipsVisible(true);
   saveChartTemplateAction =
       AddCommand(chartMenu, QStringLiteral("保存模板"), {}, [this] { saveChartTemplate(); });
   loadChartTemplateAction =

@@ -226,6 +226,8 @@ class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHo
   bool runStarted_ = false;
   bool closing_ = false;
   int bottomPanelHeight_ = 122;
+  // Height of the info-label row along the chart's bottom edge.
+  static constexpr int kInfoRowHeight = 52;
 };
 
 }  // namespace qm

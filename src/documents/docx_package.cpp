@@ -94,17 +94,21 @@ QByteArray XmlDoc(const std::function<void(QXmlStreamWriter&)>& body) {
   return out;
 }
 
+// Shown to the clerk by the command guard, so it is Chinese like every
+// other message.
+constexpr char kPackageFailed[] = "无法生成文档：文档压缩包创建失败。";
+
 // Builds the zip in memory so the caller decides where and how it lands.
 QByteArray Zip(const std::vector<std::pair<const char*, QByteArray>>& parts) {
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-  if (!src) throw std::runtime_error("cannot create the document package");
+  if (!src) throw std::runtime_error(kPackageFailed);
   zip_source_keep(src);
   zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
   if (!za) {
     zip_source_free(src);
-    throw std::runtime_error("cannot create the document package");
+    throw std::runtime_error(kPackageFailed);
   }
   bool ok = true;
   for (const auto& [name, data] : parts) {
@@ -118,12 +122,12 @@ QByteArray Zip(const std::vector<std::pair<const char*, QByteArray>>& parts) {
   if (!ok) {
     zip_discard(za);
     zip_source_free(src);
-    throw std::runtime_error("cannot create the document package");
+    throw std::runtime_error(kPackageFailed);
   }
   if (zip_close(za) < 0) {
     zip_discard(za);
     zip_source_free(src);
-    throw std::runtime_error("cannot create the document package");
+    throw std::runtime_error(kPackageFailed);
   }
   QByteArray out;
   if (zip_source_open(src) == 0) {
@@ -137,7 +141,7 @@ QByteArray Zip(const std::vector<std::pair<const char*, QByteArray>>& parts) {
     zip_source_close(src);
   }
   zip_source_free(src);
-  if (out.isEmpty()) throw std::runtime_error("cannot create the document package");
+  if (out.isEmpty()) throw std::runtime_error(kPackageFailed);
   return out;
 }
 

@@ -21,7 +21,9 @@ int DisplayWidth(const QString& s) {
 // A sheet whose columns are made wide enough for the texts put into them.
 class Sheet {
  public:
-  explicit Sheet(const QString& name) : xls_(name) {}
+  // The header row and the first column (number, ballot or count) print on
+  // every page, so a mark on page 3 can be matched to its row.
+  explicit Sheet(const QString& name) : xls_(name) { xls_.setPrintTitles(1, 1); }
 
   void add(const std::vector<XlsCell>& row) {
     xls_.addRow(row);

@@ -36,6 +36,12 @@ constexpr quint16 kRk = 0x027E;
 constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kDbCell = 0x00D7;
 constexpr quint16 kWindow2 = 0x023E;
+constexpr quint16 kPrintGridlines = 0x002B;
+constexpr quint16 kGridSet = 0x0082;
+constexpr quint16 kSetup = 0x00A1;
+constexpr quint16 kSupBook = 0x01AE;
+constexpr quint16 kExternSheet = 0x0017;
+constexpr quint16 kName = 0x0018;
 
 constexpr int kMaxRecordData = 8224;
 constexpr int kRowsPerBlock = 32;
@@ -337,6 +343,8 @@ QByteArray XlsWriter::globals(quint32* sheetPositionField) const {
   PutShortString(b, sheetName_);
   EndRecord(b, at);
 
+  if (titleRows_ > 0 || titleColumns_ > 0) putPrintTitles(b);
+
   // Shared strings, and every eighth-or-so string's position for readers
   // that look strings up without reading the whole table.
   const quint32 unique = quint32(strings_.size());
@@ -378,7 +386,12 @@ QByteArray XlsWriter::sheet(quint32 sheetStart) const {
   for (size_t i = 0; i < dbcells_.size(); ++i) le::Put32(b, 0);
   EndRecord(b, at);
 
+  // Printed like the screen: with gridlines, so a mark can be followed
+  // along its row.
+  PutRecord(b, kPrintGridlines, {1});
+  PutRecord(b, kGridSet, {1});
   PutRecord(b, kDefaultRowHeight, {0, kRowHeight});
+  putSetup(b);
   le::Set32(b, defColWidthField, sheetStart + quint32(b.size()));
   PutRecord(b, kDefColWidth, {8});
   std::vector<std::pair<int, quint16>> widths = widths_;
@@ -413,6 +426,92 @@ QByteArray XlsWriter::sheet(quint32 sheetStart) const {
 
   PutRecord(b, kEof, {});
   return b;
+}
+
+void XlsWriter::setPrintTitles(int rows, int columns) {
+  titleRows_ = std::clamp(rows, 0, kMaxRows);
+  titleColumns_ = std::clamp(columns, 0, kMaxColumns);
+}
+
+bool XlsWriter::printsLandscape() const {
+  // Column widths in characters of the 12 pt face, about 8 pixels each plus
+  // 5 of padding; a portrait A4 page with the default margins prints some
+  // 650 pixels across.
+  constexpr double kPortraitPixels = 650;
+  double pixels = 0;
+  for (int c = 0; c <= lastCol_; ++c) {
+    double chars = 8.43;
+    for (const auto& [column, width] : widths_)
+      if (column == c) chars = width / 256.0;
+    pixels += chars * 8 + 5;
+  }
+  return pixels > kPortraitPixels;
+}
+
+void XlsWriter::putSetup(QByteArray& b) const {
+  const qsizetype at = BeginRecord(b, kSetup);
+  le::Put16(b, 9);    // A4
+  le::Put16(b, 100);  // scale, per cent
+  le::Put16(b, 1);    // first page number
+  le::Put16(b, 1);    // fit to one page wide (unused: fit-to-page is off)
+  le::Put16(b, 1);    // fit to one page high
+  le::Put16(b, printsLandscape() ? 0x0000 : 0x0002);  // orientation; the fields above are valid
+  le::Put16(b, 600);                                  // print resolution
+  le::Put16(b, 600);
+  const double headerMargin = 0.5;  // inches
+  quint64 bits = 0;
+  static_assert(sizeof(bits) == sizeof(headerMargin));
+  std::memcpy(&bits, &headerMargin, sizeof bits);
+  for (int i = 0; i < 2; ++i) {  // header and footer margins
+    le::Put32(b, quint32(bits));
+    le::Put32(b, quint32(bits >> 32));
+  }
+  le::Put16(b, 1);  // copies
+  EndRecord(b, at);
+}
+
+void XlsWriter::putPrintTitles(QByteArray& b) const {
+  // The built-in name Print_Titles refers to the sheet through the link
+  // table: one internal SUPBOOK and one EXTERNSHEET entry for sheet 0.
+  PutRecord(b, kSupBook, {1, 0x0401});
+  PutRecord(b, kExternSheet, {1, 0, 0, 0});
+
+  // Formula: the title columns and/or the title rows as absolute 3-D areas,
+  // joined by a union inside a tMemFunc when both are present.
+  QByteArray areas;
+  auto area = [&](quint16 firstRow, quint16 lastRow, quint16 firstCol, quint16 lastCol) {
+    le::Put8(areas, 0x3B);  // tArea3d
+    le::Put16(areas, 0);    // EXTERNSHEET index
+    le::Put16(areas, firstRow);
+    le::Put16(areas, lastRow);
+    le::Put16(areas, firstCol);
+    le::Put16(areas, lastCol);
+  };
+  const bool both = titleRows_ > 0 && titleColumns_ > 0;
+  if (titleColumns_ > 0) area(0, quint16(kMaxRows - 1), 0, quint16(titleColumns_ - 1));
+  if (titleRows_ > 0) area(0, quint16(titleRows_ - 1), 0, quint16(kMaxColumns - 1));
+  QByteArray formula;
+  if (both) {
+    le::Put8(formula, 0x29);  // tMemFunc
+    le::Put16(formula, quint16(areas.size() + 1));
+    formula.append(areas);
+    le::Put8(formula, 0x10);  // tUnion
+  } else {
+    formula = areas;
+  }
+
+  const qsizetype at = BeginRecord(b, kName);
+  le::Put16(b, 0x0020);  // built-in name
+  le::Put8(b, 0);        // no shortcut key
+  le::Put8(b, 1);        // name length: one built-in code
+  le::Put16(b, quint16(formula.size()));
+  le::Put16(b, 0);
+  le::Put16(b, 1);                             // local to the first sheet (1-based)
+  for (int i = 0; i < 4; ++i) le::Put8(b, 0);  // menu, description, help, status texts
+  le::Put8(b, 0);                              // compressed characters
+  le::Put8(b, 0x07);                           // Print_Titles
+  b.append(formula);
+  EndRecord(b, at);
 }
 
 QByteArray XlsWriter::finish() {

@@ -46,6 +46,12 @@ class XlsWriter {
   // the sheet's default width).
   void setColumnWidth(int column, double characters);
 
+  // Rows at the top and columns at the left printed again on every page
+  // (print titles). Gridlines are always printed, and the page turns
+  // sideways when the columns are wider than a portrait page.
+  void setPrintTitles(int rows, int columns);
+  bool printsLandscape() const;
+
   // The workbook file's bytes; no row can be added afterwards.
   QByteArray finish();
 
@@ -54,6 +60,8 @@ class XlsWriter {
   quint32 stringIndex(const QString& s);
   QByteArray globals(quint32* sheetPositionField) const;
   QByteArray sheet(quint32 sheetStart) const;
+  void putSetup(QByteArray& b) const;
+  void putPrintTitles(QByteArray& b) const;
 
   QString sheetName_;
   int rows_ = 0;
@@ -63,6 +71,8 @@ class XlsWriter {
   int firstCol_ = kMaxColumns;
   int lastCol_ = -1;
   std::vector<std::pair<int, quint16>> widths_;
+  int titleRows_ = 0;
+  int titleColumns_ = 0;
 
   std::vector<QString> strings_;
   QHash<QString, quint32> stringIds_;

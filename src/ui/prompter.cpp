@@ -1,14 +1,20 @@
 #include "ui/prompter.h"
 
+#include "ui/font_dialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 
 namespace qm {
@@ -17,15 +23,52 @@ namespace {
 QString AppTitle() {
   return QApplication::applicationDisplayName();
 }
+
+// Window managers draw the title in a bolder, larger face than the dialog's
+// text; this is the width that keeps a title whole in the title bar, with
+// room for the icon and the close button.
+int TitleWidth(const QWidget& w, const QString& title) {
+  QFont f = w.font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.2);
+  return QFontMetrics(f).horizontalAdvance(title) + 140;
+}
+
+// Qt's translations name the standard buttons in Chinese; where they are not
+// installed the boxes still must not read "OK" and "Cancel".
+void NameButtons(QMessageBox& box) {
+  const struct {
+    QMessageBox::StandardButton which;
+    const char* text;
+  } names[] = {{QMessageBox::Ok, "确定"},
+               {QMessageBox::Cancel, "取消"},
+               {QMessageBox::Yes, "是"},
+               {QMessageBox::No, "否"}};
+  for (const auto& n : names)
+    if (QAbstractButton* b = box.button(n.which)) b->setText(QString::fromUtf8(n.text));
+}
+
+// A message box sizes itself by its text alone; a short text would cut the
+// title to "启…具".
+void FitTitle(QMessageBox& box) {
+  NameButtons(box);
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(TitleWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum,
+                                QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 }  // namespace
 
 void QtPrompter::message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, parentWidget());
+  FitTitle(box);
   box.exec();
 }
 
 void QtPrompter::error(const QString& text) {
   QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parentWidget());
+  FitTitle(box);
   box.exec();
 }
 
@@ -65,6 +108,7 @@ Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Icon
       def = QMessageBox::No;
       break;
   }
+  FitTitle(box);
   box.setDefaultButton(def);
   box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
   switch (box.exec()) {
@@ -81,11 +125,15 @@ Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Icon
 
 std::optional<QString> QtPrompter::input(const QString& caption, const QString& prompt,
                                          const QString& defaultText) {
-  bool ok = false;
-  const QString s =
-      QInputDialog::getText(parentWidget(), caption, prompt, QLineEdit::Normal, defaultText, &ok);
-  if (!ok) return std::nullopt;
-  return s;
+  QInputDialog dlg(parentWidget());
+  dlg.setWindowTitle(caption);
+  dlg.setLabelText(prompt);
+  dlg.setTextValue(defaultText);
+  dlg.setOkButtonText(QStringLiteral("确定"));
+  dlg.setCancelButtonText(QStringLiteral("取消"));
+  dlg.setMinimumWidth(qMax(320, TitleWidth(dlg, caption)));
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.textValue();
 }
 
 QString QtPrompter::QtFilter(const QString& pipeFilter) {
@@ -120,32 +168,58 @@ QString QtPrompter::saveFile(const FileDialog& spec) {
 }
 
 std::optional<QColor> QtPrompter::chooseColor(const QColor& initial) {
-  const QColor c = QColorDialog::getColor(initial, parentWidget());
+  const QColor c = QColorDialog::getColor(initial, parentWidget(), QStringLiteral("颜色"));
   if (!c.isValid()) return std::nullopt;
   return c;
 }
 
 std::optional<Prompter::FontChoice> QtPrompter::chooseFont(const FontChoice& initial) {
-  QFont f(initial.family, initial.pointSize > 0 ? initial.pointSize : 9);
-  f.setBold(initial.bold);
-  f.setItalic(initial.italic);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, f, parentWidget());
-  if (!ok) return std::nullopt;
-  FontChoice out = initial;
-  out.family = chosen.family();
-  out.pointSize = chosen.pointSize() > 0 ? chosen.pointSize() : initial.pointSize;
-  out.bold = chosen.bold();
-  out.italic = chosen.italic();
-  return out;
+  FontDialog dlg(
+      initial, [this](const QColor& c) { return chooseColor(c); }, parentWidget());
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.choice();
 }
 
 int QtPrompter::execDialog(QDialog& dialog) {
   return dialog.exec();
 }
 
+namespace {
+// The desktop's verdict on whether any application takes this kind of file.
+// Launching alone proves nothing: xdg-open reports success and then shows an
+// error of its own, or nothing at all, when no program is registered.
+bool DesktopHasHandlerFor(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), mime});
+  if (!query.waitForStarted(3000)) return true;  // no xdg-utils: let Qt try
+  if (!query.waitForFinished(5000)) {
+    query.kill();
+    query.waitForFinished(1000);
+    return true;
+  }
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+  Q_UNUSED(path);
+  return true;
+#endif
+}
+}  // namespace
+
 bool QtPrompter::openExternally(const QString& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (QFileInfo(absolute).isFile() && !DesktopHasHandlerFor(absolute)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+}
+
+void QtPrompter::showSavedFile(const QString& text, const QString& folder) {
+  QMessageBox box(QMessageBox::Information, AppTitle(), text, QMessageBox::Ok, parentWidget());
+  QPushButton* open = box.addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
+  FitTitle(box);
+  box.exec();
+  if (box.clickedButton() == open) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace qm

@@ -57,6 +57,8 @@ class Prompter {
   virtual int execDialog(QDialog& dialog) = 0;
   // Opens a file with the desktop's default application; false when none did.
   virtual bool openExternally(const QString& path) = 0;
+  // Tells where a file was saved, with a button that opens its folder.
+  virtual void showSavedFile(const QString& text, const QString& folder) = 0;
 
   // The window the real dialogs belong to.
   void setParentWidget(QWidget* w) { parent_ = w; }
@@ -81,6 +83,7 @@ class QtPrompter : public Prompter {
   std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
   int execDialog(QDialog& dialog) override;
   bool openExternally(const QString& path) override;
+  void showSavedFile(const QString& text, const QString& folder) override;
 
   static QString QtFilter(const QString& pipeFilter);
 };

@@ -99,6 +99,16 @@ TEST_F(MainDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
   EXPECT_TRUE(prompter.errors().isEmpty());
   EXPECT_FALSE(w.isMinimized());
   EXPECT_TRUE(QFileInfo::exists(prompter.openedExternally.first()));
+  EXPECT_EQ(prompter.messages().first(),
+            QStringLiteral("文档已保存为：") +
+                QDir::toNativeSeparators(prompter.openedExternally.first()));
+  // Its button opens the folder that holds the document.
+  prompter.openSavedFolder = true;
+  w.makeBallotPaper();
+  ASSERT_EQ(prompter.openedExternally.size(), 3);
+  EXPECT_EQ(prompter.openedExternally.last(),
+            QFileInfo(prompter.openedExternally.at(1)).absolutePath());
+  EXPECT_FALSE(w.isMinimized());
 }
 
 }  // namespace

@@ -378,6 +378,46 @@ TEST(MainWindow, BatchAnswers) {
   EXPECT_EQ(w.election().Counters().valid, total - 1);
 }
 
+// The info row along the screen's bottom edge is 52 px high with its labels
+// and the confirm button centred in it; dialogs say what to type.
+TEST(MainWindow, InfoRowHeightAndDialogTexts) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  MainWindow& w = s.start();
+  w.startRunAction->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(w.infoRow->height(), 52);
+  EXPECT_EQ(w.infoRow->geometry().bottom(), w.bottomPanel->height() - 1);
+  auto centre = [&](const QWidget* c) { return c->y() + c->height() / 2.0; };
+  for (const QWidget* c :
+       {static_cast<QWidget*>(w.seatsLabel), static_cast<QWidget*>(w.validCountLabel),
+        static_cast<QWidget*>(w.totalCountLabel), static_cast<QWidget*>(w.confirmButton)}) {
+    EXPECT_GE(c->y(), 0) << c->objectName().toStdString();
+    EXPECT_LE(c->geometry().bottom(), 51) << c->objectName().toStdString();
+    EXPECT_NEAR(centre(c), 26, 1.5) << c->objectName().toStdString();
+  }
+  // 单柱颜色's hint is shown by its menu.
+  EXPECT_TRUE(w.chartMenu->toolTipsVisible());
+  EXPECT_EQ(w.barColorAction->toolTip(), QStringLiteral("选中后单击各柱选择颜色，取消选中保存"));
+
+  s.prompter.inputs = {std::nullopt, std::nullopt, std::nullopt};
+  w.addCandidateAction->trigger();
+  w.addWriteInAction->trigger();
+  w.buttonRebuildTimer.stop();
+  w.CreateMarkButtons();
+  w.ctrlDown = [] { return true; };
+  w.markButtons[0]->click();
+  w.confirmButton->click();
+  std::vector<std::pair<QString, QString>> asked;
+  for (const auto& shown : s.prompter.shown)
+    if (shown.kind == QStringLiteral("input")) asked.emplace_back(shown.text, shown.title);
+  const std::vector<std::pair<QString, QString>> expected = {
+      {QStringLiteral("添加候选人"), QStringLiteral("请输入候选人姓名：")},
+      {QStringLiteral("添加另选人"), QStringLiteral("请输入另选人姓名：")},
+      {QStringLiteral("请输入批量数量"), QStringLiteral("请输入相同选票的张数：")}};
+  EXPECT_EQ(asked, expected);
+}
+
 TEST(MainWindow, MarkButtonsAndDigitKeys) {
   Station s;
   QStringList names;

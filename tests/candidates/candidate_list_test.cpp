@@ -86,7 +86,7 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
   main->addCandidate(0);
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加候选人"));
-  EXPECT_EQ(prompter.shown.front().title, QString());  // empty prompt
+  EXPECT_EQ(prompter.shown.front().title, QStringLiteral("请输入候选人姓名："));
   EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
   EXPECT_EQ(main->candidates().back().name, QStringLiteral("丁"));
   EXPECT_FALSE(main->candidates().back().writeIn);

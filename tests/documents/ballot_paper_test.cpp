@@ -100,7 +100,7 @@ TEST_F(BallotPaperTest, CandidateTableHasOneColumnPerCandidate) {
   struct Case {
     int candidates;
     int seats;
-  } cases[] = {{0, 1}, {1, 12}, {60, 30}};
+  } cases[] = {{0, 1}, {1, 12}, {12, 7}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.candidates);
     QStringList names;
@@ -117,20 +117,56 @@ TEST_F(BallotPaperTest, CandidateTableHasOneColumnPerCandidate) {
     EXPECT_EQ(t.row(1), QStringList(QStringLiteral("候选人姓名")) + names);
     EXPECT_EQ(t.cell(2, 1), QStringLiteral("符   号"));
     EXPECT_EQ(c.blocks[4].t.cols, 5);
-    // However many candidates, every column holds at least one character
-    // of the 10 pt face besides its cell margins, and the table stays on
-    // the page; the page turns sideways only when it has to.
-    const int margin = t.cellMargin < 0 ? 108 : t.cellMargin;
-    int total = 0;
-    for (int w : t.gridWidths) {
-      EXPECT_GE(w, 200 + 2 * margin);
-      total += w;
-    }
-    EXPECT_LE(total, c.textWidth());
-    EXPECT_EQ(c.landscape, k.candidates > 30);
-    EXPECT_EQ(c.pageWidth > c.pageHeight, c.landscape);
+    EXPECT_FALSE(c.landscape);
     EXPECT_EQ(c.blocks[9].p.text,
               QStringLiteral("3、本张选票所选人数不得多于%1人，多者该选票作废。").arg(k.seats));
+  }
+}
+
+TEST_F(BallotPaperTest, LongListsStandInStackedBlocksOfMarkableCells) {
+  constexpr int kMarkCell = 567;  // 10 mm in twips
+  struct Case {
+    int candidates;
+    int blocks;
+    const char* namePattern;
+  } cases[] = {{12, 1, "候选人%1"},   {40, 4, "候选人%1"},   {70, 6, "候选人%1"},
+               {150, 13, "候选人%1"}, {250, 21, "候选人%1"}, {40, 5, "欧阳长名字候选%1"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.candidates << " " << k.namePattern);
+    QStringList names;
+    for (int i = 1; i <= k.candidates; ++i) names << QString::fromUtf8(k.namePattern).arg(i);
+    folder.open().exec(QStringLiteral("delete from abc"));
+    folder.addCandidates(names);
+    const DocxContent c = build(QStringLiteral("第一届"), 5);
+    const std::vector<DocTable> tables = c.tables();
+    ASSERT_EQ(int(tables.size()), k.blocks + 1);  // and the write-in table
+    EXPECT_FALSE(c.landscape) << "blocks fit a portrait page";
+    QStringList seen;
+    int widest = 0, narrowest = 1 << 30;
+    for (int b = 0; b < k.blocks; ++b) {
+      const DocTable& t = tables[size_t(b)];
+      ASSERT_EQ(t.rows, 2);
+      EXPECT_LE(t.cols, 13);
+      EXPECT_EQ(t.cell(1, 1), QStringLiteral("候选人姓名"));
+      EXPECT_EQ(t.cell(2, 1), QStringLiteral("符   号"));
+      seen << t.row(1).mid(1);
+      int total = 0;
+      for (int w : t.gridWidths) {
+        EXPECT_GE(w, kMarkCell);
+        // The longest name in at most three lines of 10 pt characters.
+        const qsizetype longest = std::max(names.constLast().size(), qsizetype(5));
+        EXPECT_GE(w, (longest + 2) / 3 * 200 + 2 * 108);
+        total += w;
+      }
+      EXPECT_LE(total, c.textWidth());
+      widest = std::max(widest, t.cols);
+      narrowest = std::min(narrowest, t.cols);
+    }
+    EXPECT_EQ(seen, names) << "every name once, in number order";
+    EXPECT_LE(widest - narrowest, 1) << "blocks of even width";
+    // Blocks stand apart: a table directly after another would join it.
+    const QString shape = c.shape();
+    EXPECT_FALSE(shape.contains(QStringLiteral("TT"))) << shape.toStdString();
   }
 }
 

@@ -336,5 +336,86 @@ TEST(XlsWriter, structure_positionsPointWhereReadersLook) {
   }
 }
 
+// Print settings a clerk would otherwise set by hand: gridlines, the
+// orientation the columns need, and the header row and first column on
+// every page (the built-in name Print_Titles through the link table).
+TEST(XlsWriter, printSettings_gridlinesOrientationAndTitles) {
+  struct Case {
+    int columns;
+    int titleRows, titleColumns;
+    bool landscape;
+  } cases[] = {{6, 1, 1, false}, {62, 1, 1, true}, {3, 0, 0, false}, {12, 1, 0, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.columns);
+    XlsWriter w(QStringLiteral("明细"));
+    std::vector<XlsCell> row;
+    for (int c = 0; c < k.columns; ++c) row.push_back(QStringLiteral("候选人%1").arg(c));
+    for (int r = 0; r < 3; ++r) w.addRow(row);
+    for (int c = 0; c < k.columns; ++c) w.setColumnWidth(c, 9);
+    w.setPrintTitles(k.titleRows, k.titleColumns);
+    const QByteArray stream = WorkbookStream(w.finish());
+    std::vector<Record> recs;
+    for (qint64 p = 0; p + 4 <= stream.size();) {
+      const Record r{p, U16(stream, p), U16(stream, p + 2)};
+      recs.push_back(r);
+      p += 4 + r.size;
+      if (r.type == 0x000A && std::count_if(recs.begin(), recs.end(),
+                                            [](const Record& x) { return x.type == 0x000A; }) == 2)
+        break;
+    }
+    auto find = [&](quint16 type) {
+      return std::find_if(recs.begin(), recs.end(),
+                          [&](const Record& r) { return r.type == type; });
+    };
+    auto grid = find(0x002B);
+    ASSERT_NE(grid, recs.end());
+    EXPECT_EQ(U16(stream, grid->pos + 4), 1);
+    auto setup = find(0x00A1);
+    ASSERT_NE(setup, recs.end());
+    ASSERT_EQ(setup->size, 34);
+    EXPECT_EQ(U16(stream, setup->pos + 4), 9) << "A4";
+    EXPECT_EQ(U16(stream, setup->pos + 4 + 10) & 0x46, k.landscape ? 0x00 : 0x02);
+    EXPECT_EQ(w.printsLandscape(), k.landscape);
+    // The sheet substream holds the print settings before the cells' DIMENSIONS.
+    EXPECT_LT(setup - recs.begin(), find(0x0200) - recs.begin());
+
+    auto name = find(0x0018);
+    if (k.titleRows == 0 && k.titleColumns == 0) {
+      EXPECT_EQ(name, recs.end());
+      continue;
+    }
+    ASSERT_NE(name, recs.end());
+    auto externSheet = find(0x0017);
+    ASSERT_NE(externSheet, recs.end());
+    EXPECT_LT(find(0x01AE) - recs.begin(), externSheet - recs.begin());
+    EXPECT_LT(externSheet - recs.begin(), name - recs.begin());
+    EXPECT_LT(name - recs.begin(), find(0x00FC) - recs.begin()) << "link table before SST";
+    const qint64 d = name->pos + 4;
+    EXPECT_EQ(U16(stream, d), 0x0020) << "built-in";
+    EXPECT_EQ(U16(stream, d + 8), 1) << "local to the sheet";
+    EXPECT_EQ(uchar(stream[d + 15]), 0x07) << "Print_Titles";
+    const QByteArray formula = stream.mid(d + 16, U16(stream, d + 4));
+    // Each area: tArea3d, sheet, first/last row, first/last column.
+    QList<QList<int>> areas;
+    for (qint64 p = 0; p < formula.size();) {
+      const uchar ptg = uchar(formula[p]);
+      if (ptg == 0x29) {
+        p += 3;
+      } else if (ptg == 0x3B) {
+        areas.push_back(
+            {U16(formula, p + 3), U16(formula, p + 5), U16(formula, p + 7), U16(formula, p + 9)});
+        p += 11;
+      } else {
+        EXPECT_EQ(ptg, 0x10) << "union";
+        ++p;
+      }
+    }
+    QList<QList<int>> expected;
+    if (k.titleColumns) expected.push_back({0, 65535, 0, k.titleColumns - 1});
+    if (k.titleRows) expected.push_back({0, k.titleRows - 1, 0, 255});
+    EXPECT_EQ(areas, expected);
+  }
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -306,6 +306,37 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   EXPECT_EQ(main->resultsChart->look().axisAngle, 270);  // and so after applying the file
 }
 
+// The four font colours and a vertical face come from the font dialog the
+// clerk sees (the scripted prompter sets them through its widgets).
+TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDialog) {
+  Start();
+  auto font = [](const char* face, int size, QColor colour) {
+    Prompter::FontChoice f;
+    f.family = QString::fromUtf8(face);
+    f.pointSize = size;
+    f.color = colour;
+    return f;
+  };
+  const QColor title(0x80, 0x10, 0x10), subtitle(0x10, 0x60, 0x10), axis(0x20, 0x20, 0xA0),
+      buttons(0x90, 0x50, 0x00);
+  prompter.fonts = {font("黑体", 40, title), font("宋体", 24, subtitle), font("@宋体", 18, axis),
+                    font("黑体", 12, buttons)};
+  Configure([](SettingsDialog& d) {
+    QAbstractButton* const all[] = {d.titleFontButton, d.subtitleFontButton, d.axisFontButton,
+                                    d.buttonFontButton};
+    for (QAbstractButton* b : all) b->click();
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(prompter.fonts.empty());
+  const Settings s = file();
+  EXPECT_EQ(s.read(keys::TitleFontColor), ColorToInt(title));
+  EXPECT_EQ(s.read(keys::SubtitleFontColor), ColorToInt(subtitle));
+  EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(axis));
+  EXPECT_EQ(s.read(keys::FontColorBtns), ColorToInt(buttons));
+  EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
+  EXPECT_EQ(main->resultsChart->look().axisAngle, 270);
+}
+
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
   Start();
   const ChartLook before = main->resultsChart->look();

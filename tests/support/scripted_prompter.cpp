@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "ui/font_dialog.h"
 
 // GCC 12 reports copies of std::optional<QString> out of a deque as maybe
 // uninitialised; they are not.
@@ -13,7 +19,8 @@
 namespace qm::test {
 
 namespace {
-ScriptedPrompter::Shown Make(const QString& kind, const QString& text, const QString& title = QString()) {
+ScriptedPrompter::Shown Make(const QString& kind, const QString& text,
+                             const QString& title = QString()) {
   ScriptedPrompter::Shown s;
   s.kind = kind;
   s.text = text;
@@ -45,10 +52,16 @@ QStringList ScriptedPrompter::all() const {
   for (const Shown& s : shown) out << s.text;
   return out;
 }
-void ScriptedPrompter::clear() { shown.clear(); }
+void ScriptedPrompter::clear() {
+  shown.clear();
+}
 
-void ScriptedPrompter::message(const QString& text) { shown.push_back(Make(QStringLiteral("message"), text)); }
-void ScriptedPrompter::error(const QString& text) { shown.push_back(Make(QStringLiteral("error"), text)); }
+void ScriptedPrompter::message(const QString& text) {
+  shown.push_back(Make(QStringLiteral("message"), text));
+}
+void ScriptedPrompter::error(const QString& text) {
+  shown.push_back(Make(QStringLiteral("error"), text));
+}
 
 Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Icon icon,
                                        Buttons buttons, Answer defaultAnswer) {
@@ -121,9 +134,31 @@ std::optional<Prompter::FontChoice> ScriptedPrompter::chooseFont(const FontChoic
     ADD_FAILURE() << "unexpected font dialog";
     return std::nullopt;
   }
-  auto f = fonts.front();
+  const std::optional<FontChoice> wanted = fonts.front();
   fonts.pop_front();
-  return f;
+  if (!wanted) return std::nullopt;
+  // Set the answer through the dialog the program shows, so a test cannot
+  // get what a clerk could not.
+  FontDialog dlg(initial, [&](const QColor&) { return std::optional<QColor>(wanted->color); });
+  QString face = wanted->family;
+  const bool vertical = face.startsWith(QLatin1Char('@'));
+  if (vertical) face.remove(0, 1);
+  const int index = dlg.familyBox->findText(face, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (index < 0) {
+    ADD_FAILURE() << "the font dialog offers no face " << face.toStdString();
+    return std::nullopt;
+  }
+  dlg.familyBox->setCurrentIndex(index);
+  if (wanted->pointSize < dlg.sizeBox->minimum() || wanted->pointSize > dlg.sizeBox->maximum()) {
+    ADD_FAILURE() << "the font dialog allows no size " << wanted->pointSize;
+    return std::nullopt;
+  }
+  dlg.sizeBox->setValue(wanted->pointSize);
+  dlg.boldBox->setChecked(wanted->bold);
+  dlg.italicBox->setChecked(wanted->italic);
+  dlg.verticalBox->setChecked(vertical);
+  if (dlg.color() != wanted->color) dlg.colorButton->click();
+  return dlg.choice();
 }
 
 int ScriptedPrompter::execDialog(QDialog& dialog) {
@@ -138,6 +173,11 @@ bool ScriptedPrompter::openExternally(const QString& path) {
   shown.push_back(Make(QStringLiteral("open-external"), path));
   openedExternally << path;
   return externalOpenSucceeds;
+}
+
+void ScriptedPrompter::showSavedFile(const QString& text, const QString& folder) {
+  shown.push_back(Make(QStringLiteral("message"), text, folder));
+  if (openSavedFolder) openedExternally << folder;
 }
 
 }  // namespace qm::test

@@ -28,6 +28,8 @@ class ScriptedPrompter : public Prompter {
   std::deque<std::optional<QString>> inputs;
   std::deque<QString> files;  // open and save dialogs; "" cancels
   std::deque<std::optional<QColor>> colors;
+  // Font answers are set through the real font dialog's widgets; a face it
+  // does not list, or a size it does not allow, fails the test.
   std::deque<std::optional<FontChoice>> fonts;
   // Drives one of the program's own dialogs in place of exec(); returns the
   // dialog result. Without one, the dialog is rejected.
@@ -55,6 +57,9 @@ class ScriptedPrompter : public Prompter {
   std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
   int execDialog(QDialog& dialog) override;
   bool openExternally(const QString& path) override;
+  // Recorded as a "message"; openSavedFolder clicks its folder button.
+  void showSavedFile(const QString& text, const QString& folder) override;
+  bool openSavedFolder = false;
 };
 
 }  // namespace qm::test
