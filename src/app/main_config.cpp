@@ -5,6 +5,7 @@
 #include "display/chart_widget.h"
 #include "settings/colors.h"
 #include "settings/config_dialog.h"
+#include "settings/election_facts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,6 +82,9 @@ void MainWindow::SaveSettings(SettingsDialog& d) {
   s.write(keys::BDYFontColor, d.seatsLabel->colorValue());
   s.write(keys::AllFontColor, d.totalCountLabel->colorValue());
   s.write(keys::NOFontColor, d.lastBallotLabel->colorValue());
+  // Written once it has been switched on: a file that never used it stays as it was.
+  if (d.showElectedBox->isChecked() || s.exists(keys::ShowElected.name))
+    s.write(keys::ShowElected, d.showElectedBox->isChecked());
 }
 
 }  // namespace qm

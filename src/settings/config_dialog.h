@@ -73,6 +73,7 @@ class SettingsDialog : public QDialog {
   ColorPanel* buttonFocusColorPanel = nullptr;
 
   // 柱状图
+  QCheckBox* showElectedBox = nullptr;  // 显示当选
   QLineEdit* titleEdit = nullptr;
   QToolButton* titleFontButton = nullptr;
   QLineEdit* subtitleEdit = nullptr;
