@@ -52,21 +52,40 @@ void MainWindow::refreshElected() {
     overIssuedLabel->hide();
     return;
   }
-  QFont f = totalCountLabel->font();
-  f.setBold(true);
-  overIssuedLabel->setFont(f);
   QPalette pal = overIssuedLabel->palette();
   pal.setColor(QPalette::WindowText, QColor(0xE0, 0x00, 0x00));
   overIssuedLabel->setPalette(pal);
   overIssuedLabel->setText(kOverIssued);
-  overIssuedLabel->adjustSize();
-  // After the last label of the row; at the row's right edge when the row
-  // has no room left.
+  // After the last label of the row, in the row's font, a little smaller
+  // where room is short; on a narrow screen, small at the row's right end
+  // above the labels' line.
   const QLabel* last = lastBallotLabel->isVisibleTo(infoRow) ? lastBallotLabel : totalCountLabel;
-  int x = last->x() + last->width() + 16;
-  x = std::min(x, infoRow->width() - overIssuedLabel->width() - 4);
-  overIssuedLabel->move(
-      x, totalCountLabel->y() + (totalCountLabel->height() - overIssuedLabel->height()) / 2);
+  const int x = last->x() + last->width() + 12;
+  const int room = infoRow->width() - x - 4;
+  QFont f = totalCountLabel->font();
+  f.setBold(true);
+  const int largest = std::max(9, f.pointSize());
+  int size = largest;
+  while (size > 9 && QFontMetrics(f).horizontalAdvance(kOverIssued) + 4 > room)
+    f.setPointSize(--size);
+  f.setPointSize(size);
+  const bool fits = QFontMetrics(f).horizontalAdvance(kOverIssued) + 4 <= room;
+  overIssuedLabel->setFont(f);
+  overIssuedLabel->adjustSize();
+  const int labelY =
+      totalCountLabel->y() + (totalCountLabel->height() - overIssuedLabel->height()) / 2;
+  if (fits) {
+    overIssuedLabel->move(x, labelY);
+  } else {
+    const int above = totalCountLabel->y() - 1;
+    while (size > 6 && overIssuedLabel->height() > above) {
+      f.setPointSize(--size);
+      overIssuedLabel->setFont(f);
+      overIssuedLabel->adjustSize();
+    }
+    overIssuedLabel->move(std::max(0, infoRow->width() - overIssuedLabel->width() - 4),
+                          std::max(0, above - overIssuedLabel->height()));
+  }
   overIssuedLabel->show();
   overIssuedLabel->raise();
 }

@@ -139,7 +139,13 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
   EXPECT_EQ(win.election().Counters().total, 61);
   EXPECT_TRUE(win.overIssuedLabel->isVisibleTo(&win));
   EXPECT_EQ(win.overIssuedLabel->text(), QStringLiteral("收回选票多于发出选票"));
-  EXPECT_GE(win.overIssuedLabel->x(), win.totalCountLabel->x() + win.totalCountLabel->width());
+  // Clear of the other labels and inside the row.
+  for (const QLabel* l : {win.seatsLabel, win.validCountLabel, win.invalidCountLabel,
+                          win.abstainedCountLabel, win.totalCountLabel})
+    EXPECT_FALSE(win.overIssuedLabel->geometry().intersects(l->geometry()))
+        << l->text().toStdString();
+  EXPECT_LE(win.overIssuedLabel->geometry().right(), win.width());
+  win.grab().save(QStringLiteral("/tmp/i19-over.png"));
   win.undoLastBallotAction->trigger();
   ASSERT_EQ(win.election().Counters().total, 60);
   EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));
