@@ -145,7 +145,6 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
     EXPECT_FALSE(win.overIssuedLabel->geometry().intersects(l->geometry()))
         << l->text().toStdString();
   EXPECT_LE(win.overIssuedLabel->geometry().right(), win.width());
-  win.grab().save(QStringLiteral("/tmp/i19-over.png"));
   win.undoLastBallotAction->trigger();
   ASSERT_EQ(win.election().Counters().total, 60);
   EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));
