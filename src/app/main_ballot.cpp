@@ -40,6 +40,7 @@ void MainWindow::confirmBallot() {
     }
     n = *parsed;
   }
+  if (!confirmBeyondIssued(n)) return;
   std::vector<int> marks;
   marks.reserve(markButtons.size());
   for (MarkButton* b : markButtons) marks.push_back(b->mark);
@@ -89,6 +90,7 @@ void MainWindow::showTotals() {
   // The labels keep their places and size themselves to their texts.
   for (QLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, totalCountLabel})
     l->adjustSize();
+  refreshElected();
 }
 
 void MainWindow::ShowLastBallotNo() {

@@ -6,6 +6,7 @@
 #include "display/chart_widget.h"
 #include "settings/colors.h"
 #include "settings/config_dialog.h"
+#include "settings/election_facts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +74,8 @@ std::vector<DialogValue> DialogValues(SettingsDialog& d, const ChartLook& look) 
       {keys::BDYFontColor.name, d.seatsLabel->colorValue()},
       {keys::AllFontColor.name, d.totalCountLabel->colorValue()},
       {keys::NOFontColor.name, d.lastBallotLabel->colorValue()},
+      // Stored only once it is changed: a file that never used it stays as it was.
+      {keys::ShowElected.name, d.showElectedBox->isChecked()},
   };
 }
 
@@ -122,10 +125,6 @@ void MainWindow::openSettings() {
   // holds before the error is reported.
   LoadSettings();
   if (failure) std::rethrow_exception(failure);
-}
-
-void MainWindow::SaveSettings(SettingsDialog& d) {
-  StoreDialogValues(settings(), DialogValues(d, resultsChart->look()), {});
 }
 
 }  // namespace qm

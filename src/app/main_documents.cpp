@@ -11,6 +11,7 @@
 #include "documents/document_file.h"
 #include "documents/docx_writer.h"
 #include "documents/report.h"
+#include "settings/election_facts.h"
 
 namespace qm {
 
@@ -48,6 +49,9 @@ void MainWindow::makeReport(int tag) {
   in.titleText = resultsChart->titleText();
   in.order = tag == 0 ? 0 : 1;
   in.date = QDate::currentDate();
+  in.facts = ReadElectionFacts(settings());
+  in.showElected = showElected();
+  in.seats = state_.seats;
   BuildCountingReport(doc, election().db(), in);
   ShowDocument(*this, doc, kReportName);
 }

@@ -39,9 +39,11 @@ void MainWindow::exportSummary(int tag) {
   const QString path = AskXlsPath(prompter(), byYesCount ? QStringLiteral("计票结果_票数.xls")
                                                          : QStringLiteral("计票结果_序号.xls"));
   if (path.isEmpty()) return;
+  std::optional<SummaryElected> elected;
+  if (showElected()) elected = SummaryElected{state_.seats, electedBase()};
   RunExport(prompter(), [&] {
-    ExportSummary(election().db(), path,
-                  byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById);
+    ExportSummary(election().db(), path, byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById,
+                  {}, elected);
   });
 }
 

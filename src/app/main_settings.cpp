@@ -175,6 +175,7 @@ void MainWindow::LayoutInfoLabels() {
     l->move(prev->x() + prev->width() + m, labelTop);
     prev = l;
   }
+  refreshElected();  // the over-issued warning follows the labels
 }
 
 }  // namespace qm

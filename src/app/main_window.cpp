@@ -85,6 +85,7 @@ void MainWindow::reloadCandidates() {
   bars.reserve(candidates_.size());
   for (const Candidate& c : candidates_) bars.push_back({c.name, c.yes});
   resultsChart->setBars(bars);
+  refreshElected();
   candidatesLoaded();
 }
 
@@ -132,6 +133,8 @@ void MainWindow::BuildControls() {
   totalCountLabel = label("totalCountLabel", QStringLiteral("总票数:"));
   lastBallotLabel = label("lastBallotLabel", QStringLiteral("上次票号：0"));
   lastBallotLabel->hide();
+  overIssuedLabel = label("overIssuedLabel", QString());
+  overIssuedLabel->hide();
   PlaceBottomPanel();
 }
 
@@ -183,6 +186,8 @@ void MainWindow::BuildMenu() {
   editCandidatesAction =
       AddCommand(candidatesMenu, QStringLiteral("编辑"), {}, [this] { editCandidates(); });
   settingsAction = AddCommand(commandMenu, QStringLiteral("设置"), {}, [this] { openSettings(); });
+  electionFactsAction =
+      AddCommand(commandMenu, QStringLiteral("选举信息"), {}, [this] { openElectionFacts(); });
   clearCountsAction =
       AddCommand(commandMenu, QStringLiteral("清零"), {}, [this] { clearCounts(); });
   undoLastBallotAction =

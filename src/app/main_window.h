@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "candidates/candidate_editor_host.h"
+#include "settings/election_facts_host.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "settings/settings_host.h"
+#include "tally/elected.h"
 #include "tally/election.h"
 #include "ui/prompter.h"
 
@@ -36,7 +38,10 @@ class StartupError : public std::runtime_error {
 // buttons and the info-label row under it, driven by a popup menu and
 // shortcut keys. It owns the state the whole run shares; its handlers call
 // the core and refresh the views.
-class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHost {
+class MainWindow : public QWidget,
+                   public SettingsHost,
+                   public CandidateEditorHost,
+                   public ElectionFactsHost {
   Q_OBJECT
  public:
   // Opens the election database and the candidate list; throws StartupError
@@ -74,6 +79,7 @@ class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHo
   QLabel* abstainedCountLabel = nullptr;
   QLabel* totalCountLabel = nullptr;
   QLabel* lastBallotLabel = nullptr;
+  QLabel* overIssuedLabel = nullptr;  // "收回选票多于发出选票", red
 
   QMenu* commandMenu = nullptr;
   QAction* startRunAction = nullptr;
@@ -82,6 +88,7 @@ class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHo
   QAction* addWriteInAction = nullptr;
   QAction* editCandidatesAction = nullptr;
   QAction* settingsAction = nullptr;
+  QAction* electionFactsAction = nullptr;
   QAction* clearCountsAction = nullptr;
   QAction* undoLastBallotAction = nullptr;
   QAction* endRunAction = nullptr;
@@ -198,7 +205,21 @@ class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHo
 
   // Settings dialog (main_config.cpp).
   void openSettings();
-  void SaveSettings(SettingsDialog& dialog);
+
+  // Election facts and who is elected (main_elected.cpp).
+  void openElectionFacts();
+  void electionFactsChanged() override;
+  // Brings the majority line, the badges and the over-issued warning up to
+  // the counts as they stand.
+  void refreshElected();
+  // Who is elected by the counts as they stand (nobody without a base).
+  ElectionOutcome electedOutcome();
+  // The number the majority is counted from; nullopt while unknown.
+  std::optional<int> electedBase();
+  bool showElected() const;
+  // Asks first when n more ballots would exceed the ballots issued; false
+  // when the operator keeps the ballot back.
+  bool confirmBeyondIssued(int n);
 
   // Phase of the counting run, for tests and the phase table.
   bool runStarted() const { return runStarted_; }

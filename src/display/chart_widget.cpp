@@ -225,6 +225,7 @@ void ResultsChart::paintChart(QPainter& p) const {
   drawStaticLayer(p, l);
   drawBars(p, l);
   drawMarks(p, l);
+  drawElected(p, l);
 }
 
 void ResultsChart::paintEvent(QPaintEvent*) {

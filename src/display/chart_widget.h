@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/chart_elected.h"
 #include "display/chart_geometry.h"
 
 class QPainter;
@@ -129,6 +130,10 @@ class ResultsChart : public QWidget {
   // offscreen rendering).
   void paintChart(QPainter& p) const;
 
+  // The majority line and the elected badges; empty draws none.
+  void setElected(const ChartElected& elected);
+  const ChartElected& elected() const { return elected_; }
+
   // Templates: the look without any data. False with a Chinese message.
   bool saveTemplate(const QString& path, QString* error) const;
   bool loadTemplate(const QString& path, QString* error);
@@ -169,6 +174,7 @@ class ResultsChart : public QWidget {
   void drawBars(QPainter& p, const ChartLayout& l) const;
   void drawMarks(QPainter& p, const ChartLayout& l) const;
   void drawNames(QPainter& p, const ChartLayout& l) const;
+  void drawElected(QPainter& p, const ChartLayout& l) const;  // chart_elected.cpp
   void drawHeader(QPainter& p) const;
   QFont nameFont() const;
   bool stackedNames() const;
@@ -232,6 +238,7 @@ class ResultsChart : public QWidget {
   std::vector<ChartBar> bars_;
   std::vector<std::optional<QColor>> ownColors_;
   ChartLook look_;
+  ChartElected elected_;
   QImage backImage_;
 
  public:

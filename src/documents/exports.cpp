@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/file_write.h"
 #include "db/statement.h"
+#include "documents/elected_rows.h"
 #include "documents/xls_writer.h"
 
 namespace qm {
@@ -123,17 +124,34 @@ ExportWriteError::ExportWriteError(const QString& path, const QString& reason)
       message_(reason.isEmpty() ? QStringLiteral("无法写入文件“%1”。").arg(path) : reason) {}
 
 void ExportSummary(Database& db, const QString& path, SummaryOrder order,
-                   const ExportFileWriter& write) {
+                   const ExportFileWriter& write, const std::optional<SummaryElected>& elected) {
+  QStringList header = {QStringLiteral("序号"),     QStringLiteral("姓名"),
+                        QStringLiteral("赞成票数"), QStringLiteral("不赞成票数"),
+                        QStringLiteral("弃权票数"), QStringLiteral("是否另选人")};
+  // The outcome by candidate number: only numbers read from abc go into the
+  // statement.
+  QString electedColumn;
+  if (elected) {
+    QString cases;
+    for (const ElectedRow& r : ElectedRows(db, elected->seats, elected->base)) {
+      if (r.status == ElectedStatus::NotElected) continue;
+      cases += QStringLiteral(" when %1 then '%2'")
+                   .arg(r.id)
+                   .arg(r.status == ElectedStatus::Elected ? QStringLiteral("是")
+                                                           : QStringLiteral("票数相等"));
+    }
+    electedColumn = cases.isEmpty()
+                        ? QStringLiteral(",'否'")
+                        : QStringLiteral(",case id") + cases + QStringLiteral(" else '否' end");
+    header << QStringLiteral("是否当选");
+  }
   // "是" for a nonzero write-in flag.
   const QString sql =
-      QStringLiteral(
-          "select id,xm,zc,bzc,qq,case when nxr then '是' else '否' end from abc order by ") +
+      QStringLiteral("select id,xm,zc,bzc,qq,case when nxr then '是' else '否' end") +
+      electedColumn + QStringLiteral(" from abc order by ") +
       (order == SummaryOrder::ById ? QStringLiteral("id") : QStringLiteral("zc desc, id"));
-  ExportQuery(
-      db, sql,
-      {QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("赞成票数"),
-       QStringLiteral("不赞成票数"), QStringLiteral("弃权票数"), QStringLiteral("是否另选人")},
-      order == SummaryOrder::ById ? kSummaryByIdSheet : kSummaryByYesSheet, path, write);
+  ExportQuery(db, sql, header, order == SummaryOrder::ById ? kSummaryByIdSheet : kSummaryByYesSheet,
+              path, write);
 }
 
 void ExportBallotDetails(Database& db, const QString& path, const ExportFileWriter& write) {

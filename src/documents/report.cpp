@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <vector>
 
+#include "documents/elected_rows.h"
+
 namespace qm {
 
 namespace {
@@ -62,12 +64,21 @@ void BuildCountingReport(DocxWriter& doc, Database& db, const ReportInput& in) {
   doc.setFontName(QStringLiteral("宋体"));
   doc.setAlignment(A::Left);
   const BallotCounters& c = in.counters;
-  doc.typeText(QStringLiteral("   本次选举应到代表    名，实到代表   名，发出选票   张，收回选票") +
-               QString::number(c.total) + QStringLiteral(" 张，其中有效票 ") +
-               QString::number(c.valid));
+  // An unknown number leaves its blank for the pen.
+  const auto fact = [](const std::optional<int>& v, const QString& blank) {
+    return v ? QStringLiteral(" %1 ").arg(*v) : blank;
+  };
+  doc.typeText(
+      QStringLiteral("   本次选举应到代表") + fact(in.facts.delegatesDue, QStringLiteral("    ")) +
+      QStringLiteral("名，实到代表") + fact(in.facts.delegatesPresent, QStringLiteral("   ")) +
+      QStringLiteral("名，发出选票") + fact(in.facts.ballotsIssued, QStringLiteral("   ")) +
+      QStringLiteral("张，收回选票") + QString::number(c.total) +
+      QStringLiteral(" 张，其中有效票 ") + QString::number(c.valid));
   doc.typeText(QStringLiteral(" 张，废票 ") + QString::number(c.invalid) +
                QStringLiteral(" 张，弃权票 ") + QString::number(c.abstained) +
                QStringLiteral(" 张。"));
+  const bool invalidVote = MoreCollectedThanIssued(in.facts, c.total);
+  if (invalidVote) doc.typeText(QStringLiteral("收回选票多于发出选票，本次选举无效。"));
   doc.typeParagraph();
   doc.typeText(QStringLiteral("候选人票数如下:"));
   doc.typeParagraph();
@@ -83,6 +94,22 @@ void BuildCountingReport(DocxWriter& doc, Database& db, const ReportInput& in) {
     doc.typeText(QStringLiteral("另选人票数如下"));
     doc.typeParagraph();
     AddResultTable(doc, writeIns);
+  }
+
+  if (in.showElected) {
+    doc.endKey();
+    if (invalidVote) {
+      doc.typeText(QStringLiteral("收回选票多于发出选票，选举无效，无当选人。"));
+      doc.typeParagraph();
+    } else {
+      ElectionOutcome outcome;
+      const std::vector<ElectedRow> rows =
+          ElectedRows(db, in.seats, MajorityBaseValue(in.facts, c.total), &outcome);
+      for (const QString& line : ElectedParagraphs(rows, outcome)) {
+        doc.typeText(line);
+        doc.typeParagraph();
+      }
+    }
   }
 
   doc.endKey();

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "documents/docx_writer.h"
+#include "tally/elected.h"
 #include "tally/election.h"
 
 namespace qm {
@@ -17,6 +18,12 @@ struct ReportInput {
   QString titleText;        // chart title, every line ending with CR LF
   int order = 0;            // 0: by candidate number, otherwise by yes count
   QDate date;
+  // Known facts fill the summary's blanks; more ballots collected than
+  // issued is stated as voiding the vote.
+  ElectionFacts facts;
+  // With 显示当选: a paragraph on the elected after the tables.
+  bool showElected = false;
+  int seats = 0;
 };
 
 // The date line of the report: "2026年1月5日   ".

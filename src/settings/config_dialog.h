@@ -21,7 +21,7 @@ namespace qm {
 // The settings dialog "设置". Opens filled from the settings file and the
 // main window's state; most changes show at once on the main window behind
 // it. It writes nothing itself except the two font pickers of "系统";
-// MainWindow::SaveSettings stores the rest on OK.
+// the window stores the rest on OK.
 class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
@@ -73,6 +73,7 @@ class SettingsDialog : public QDialog {
   ColorPanel* buttonFocusColorPanel = nullptr;
 
   // 柱状图
+  QCheckBox* showElectedBox = nullptr;  // 显示当选
   QLineEdit* titleEdit = nullptr;
   QToolButton* titleFontButton = nullptr;
   QLineEdit* subtitleEdit = nullptr;

@@ -22,6 +22,7 @@
 #include "display/chart_widget.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
+#include "settings/election_facts.h"
 
 #include "settings/config_dialog_parts.h"
 
@@ -52,6 +53,10 @@ QWidget* SettingsDialog::BuildChartTab() {
   barOutlineBox = new QCheckBox(QStringLiteral("边框线"), page);
   barColorBox = new QCheckBox(QStringLiteral("单柱颜色"), page);
   barColorBox->setToolTip(QStringLiteral("如果感觉到柱子有闪烁请关闭此选项"));
+  showElectedBox = new QCheckBox(QStringLiteral("显示当选"), page);
+  showElectedBox->setToolTip(
+      QStringLiteral("显示过半数线，并标出当选人；需要时请在“选举信息”中填写基数"));
+  showElectedBox->setChecked(host_.settings().read(keys::ShowElected));
 
   auto* top = new QGridLayout;
   top->addWidget(new QLabel(QStringLiteral("标题"), page), 0, 0);
@@ -69,6 +74,7 @@ QWidget* SettingsDialog::BuildChartTab() {
   checks->addWidget(view3DBox);
   checks->addWidget(barOutlineBox);
   checks->addWidget(barColorBox);
+  checks->addWidget(showElectedBox);
   checks->addStretch(1);
   top->addLayout(checks, 3, 1, 1, 4);
   top->setColumnStretch(1, 1);

@@ -83,7 +83,7 @@ inline constexpr BoolKey Zcjs{"zcjs", true};
 inline constexpr BoolKey SortByNameFailed{"sortbynamefailed", false};
 }  // namespace keys
 
-// Written-side spellings used by SaveSettings.
+// Written-side spellings used when the settings dialog is stored.
 namespace writekeys {
 inline constexpr const char* Title = "Title";
 inline constexpr const char* SubTitle = "SubTitle";
