@@ -14,6 +14,7 @@
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "settings/settings_host.h"
+#include "app/typed_number.h"
 #include "tally/election.h"
 #include "ui/prompter.h"
 
@@ -200,6 +201,20 @@ class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHo
   void openSettings();
   void SaveSettings(SettingsDialog& dialog);
 
+  // Marks by typed candidate number (main_keyboard.cpp).
+  TypedNumber typedNumber;
+  QLabel* typedNumberLabel = nullptr;  // "37号" in the info row while pending
+  QTimer typedNumberTimer;             // forgets the number after the time-out
+  std::function<qint64()> nowMs;       // clock of the typed number (replaceable in tests)
+  // A plain key for the typed number; true when it was used.
+  bool typedNumberKey(int key, Qt::KeyboardModifiers modifiers);
+  void showTypedNumber();
+  void setupTypedNumber();
+
+  // Table view of the counts (main_chart.cpp).
+  QAction* tableViewAction = nullptr;
+  void toggleTableView();
+
   // Phase of the counting run, for tests and the phase table.
   bool runStarted() const { return runStarted_; }
 
@@ -207,6 +222,7 @@ class MainWindow : public QWidget, public SettingsHost, public CandidateEditorHo
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildControls();

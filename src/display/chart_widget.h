@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/chart_geometry.h"
+#include "display/scoreboard.h"
 
 class QPainter;
 
@@ -129,6 +130,20 @@ class ResultsChart : public QWidget {
   // offscreen rendering).
   void paintChart(QPainter& p) const;
 
+  // Automatic sizing: the counts grow with the bar width.
+  void setAutoMarksSize(bool on);
+  bool autoMarksSize() const { return autoMarks_; }
+  // The counts' font as drawn: the look's, or the automatic size.
+  QFont marksFont() const;
+
+  // The table view (序号, 姓名, 赞成票 of every candidate) instead of the bars.
+  void setTableView(bool on);
+  bool tableView() const { return tableView_; }
+  ScoreboardLayout scoreboardLayout() const;
+
+  // The first screen's hint, drawn over the empty chart.
+  static const QString kEmptyHint;
+
   // Templates: the look without any data. False with a Chinese message.
   bool saveTemplate(const QString& path, QString* error) const;
   bool loadTemplate(const QString& path, QString* error);
@@ -158,6 +173,7 @@ class ResultsChart : public QWidget {
 
  private:
   void invalidateLayout();
+  ChartLayout computeLayout() const;
   // Background, title block, walls and names: everything a new count leaves
   // alone, drawn once into a layer and reused until one of them changes.
   void drawStaticLayer(QPainter& p, const ChartLayout& l) const;
@@ -170,9 +186,15 @@ class ResultsChart : public QWidget {
   void drawMarks(QPainter& p, const ChartLayout& l) const;
   void drawNames(QPainter& p, const ChartLayout& l) const;
   void drawHeader(QPainter& p) const;
+  int headerHeight() const;
+  void drawScoreboard(QPainter& p) const;
+  void drawEmptyHint(QPainter& p, const ChartLayout& l) const;
   QFont nameFont() const;
   bool stackedNames() const;
 
+  bool autoMarks_ = false;
+  bool tableView_ = false;
+  mutable QFont marksFont_;  // as drawn
   mutable std::optional<ChartLayout> layout_;
   mutable QSize layoutSize_;  // the size layout_ was made for
   // Laid-out names, reused from one redraw to the next. Cleared when their
@@ -192,6 +214,7 @@ class ResultsChart : public QWidget {
     QRect plot, backWall;
     int depth = 0;
     double nameScale = 1.0;
+    int nameForm = 0;
     std::vector<QRect> nameRects;
     std::vector<QString> names;
     bool operator==(const LayerKey&) const = default;
