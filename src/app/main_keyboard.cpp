@@ -46,8 +46,7 @@ bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     return false;
   }
-  const TypedNumber::Answer a =
-      typedNumber.key(key, modifiers, nowMs(), int(markButtons.size()));
+  const TypedNumber::Answer a = typedNumber.key(key, modifiers, nowMs(), int(markButtons.size()));
   if (!a.consumed) return false;
   if (a.act != TypedNumber::Act::None) {
     const int index = a.candidate - 1;

@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/typed_number.h"
 #include "candidates/candidate_editor_host.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "settings/settings_host.h"
-#include "app/typed_number.h"
 #include "tally/election.h"
 #include "ui/prompter.h"
 

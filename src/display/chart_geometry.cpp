@@ -130,8 +130,9 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
     // Names at the chart's edges move inwards: each row as a whole must fit.
     for (int r = 0; r < rows; ++r) {
       if (rowWidth[size_t(r)] > 0)
-        scale = std::min(scale, (width - 2 - gap * (rowCount[size_t(r)] - 1) - rowCount[size_t(r)]) /
-                                    rowWidth[size_t(r)]);
+        scale =
+            std::min(scale, (width - 2 - gap * (rowCount[size_t(r)] - 1) - rowCount[size_t(r)]) /
+                                rowWidth[size_t(r)]);
     }
     if (tall > 0) scale = std::min(scale, double(heightBudget - 2 * (rows - 1)) / (rows * tall));
     return scale;

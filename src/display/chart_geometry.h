@@ -58,8 +58,8 @@ enum class NameForm {
 // Where everything goes, in widget pixels.
 struct ChartLayout {
   static constexpr int kArrowLength = 8;
-  static constexpr int kNameGap = 6;  // least space between two names
-  static constexpr int kMarkGap = 2;  // and between two counts
+  static constexpr int kNameGap = 6;               // least space between two names
+  static constexpr int kMarkGap = 2;               // and between two counts
   static constexpr double kMinAcrossScale = 0.75;  // names across shrink no further
   static constexpr int kMinTextPixels = 12;        // readable floor of names and counts
   static constexpr int kMaxMarkLevels = 4;
@@ -78,15 +78,15 @@ struct ChartLayout {
   std::vector<int> barLefts;  // every bar; bars off the page fall outside the plot
 
   // Bars of the current page (index k is bar first + k).
-  std::vector<QRect> bars;   // front faces
-  std::vector<QRect> marks;  // count boxes (empty without marks)
-  bool markSymbols = true;   // room for the colour square in the boxes
-  int markLevels = 1;        // counts staggered on this many levels
+  std::vector<QRect> bars;    // front faces
+  std::vector<QRect> marks;   // count boxes (empty without marks)
+  bool markSymbols = true;    // room for the colour square in the boxes
+  int markLevels = 1;         // counts staggered on this many levels
   bool marksUpright = false;  // counts as columns of upright digits
   double markScale = 1.0;     // of the counts' font
-  std::vector<QRect> names;  // name blocks, already scaled, never overlapping
+  std::vector<QRect> names;   // name blocks, already scaled, never overlapping
   NameForm nameForm = NameForm::Across;
-  int nameRows = 1;          // names staggered over this many rows
+  int nameRows = 1;  // names staggered over this many rows
   double nameScale = 1.0;
   int namesTop = 0;
   int namesBottom = 0;

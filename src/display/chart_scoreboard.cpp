@@ -9,8 +9,8 @@
 
 namespace qm {
 
-const QString ResultsChart::kEmptyHint = QStringLiteral(
-    "右键单击打开菜单：候/另选人 → 编辑 录入或导入候选人名单；开始唱票 Ctrl+S");
+const QString ResultsChart::kEmptyHint =
+    QStringLiteral("右键单击打开菜单：候/另选人 → 编辑 录入或导入候选人名单；开始唱票 Ctrl+S");
 
 namespace {
 

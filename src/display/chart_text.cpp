@@ -120,7 +120,8 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
     const QFontMetricsF sfm(small);
     p.setFont(small);
     p.setPen(look_.marksColor);
-    const qreal pitch = l.markScale < 1.0 ? std::ceil(sfm.ascent()) + 1 : std::ceil(fm.ascent()) + 1;
+    const qreal pitch =
+        l.markScale < 1.0 ? std::ceil(sfm.ascent()) + 1 : std::ceil(fm.ascent()) + 1;
     for (int k = 0; k < l.count; ++k) {
       const QRect m = l.marks[size_t(k)];
       if (m.isEmpty()) continue;

@@ -246,7 +246,9 @@ ChartLayout ResultsChart::computeLayout() const {
     for (const QString& c : chars) w = std::max(w, widthOf(c));
     return QSize(w, lineHeight * int(chars.size()));
   };
-  const auto markWidth = [&](const QString& c) { return int(std::ceil(MarkTextWidth(markFmF, c))); };
+  const auto markWidth = [&](const QString& c) {
+    return int(std::ceil(MarkTextWidth(markFmF, c)));
+  };
   const size_t n = bars_.size();
   in.values.reserve(n);
   in.markTextSizes.reserve(n);

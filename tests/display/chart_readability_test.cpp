@@ -103,9 +103,9 @@ TEST(ChartReadability, NamesTurnUprightThenBecomeNumbers) {
     QSize size;
     NameForm form;
   } cases[] = {
-      {5, {1920, 1080}, NameForm::Across},    {12, {1920, 1080}, NameForm::Across},
-      {40, {1920, 1080}, NameForm::Upright},  {120, {1920, 1080}, NameForm::Upright},
-      {300, {1920, 1080}, NameForm::Number},  {12, {1024, 768}, NameForm::Across},
+      {5, {1920, 1080}, NameForm::Across},   {12, {1920, 1080}, NameForm::Across},
+      {40, {1920, 1080}, NameForm::Upright}, {120, {1920, 1080}, NameForm::Upright},
+      {300, {1920, 1080}, NameForm::Number}, {12, {1024, 768}, NameForm::Across},
       {120, {1024, 768}, NameForm::Number},
   };
   for (const auto& c : cases) {
@@ -143,17 +143,17 @@ TEST(ChartReadability, RendersLookedAt) {
         chart.setAutoMarksSize(true);
         chart.setBars(Bars(n, n % 2 == 0, false));
         const QImage img = chart.grab().toImage();
-        EXPECT_TRUE(img.save(ShotDir() + QStringLiteral("/chart_%1_%2x%3_%4.png")
-                                              .arg(n)
-                                              .arg(size.width())
-                                              .arg(size.height())
-                                              .arg(view3D ? QStringLiteral("3d")
-                                                          : QStringLiteral("2d"))));
+        EXPECT_TRUE(
+            img.save(ShotDir() + QStringLiteral("/chart_%1_%2x%3_%4.png")
+                                     .arg(n)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(view3D ? QStringLiteral("3d") : QStringLiteral("2d"))));
         if (n == 120 || n == 300 || n == 12) {
           chart.setTableView(true);
           EXPECT_TRUE(chart.grab().toImage().save(
-              ShotDir() + QStringLiteral("/table_%1_%2x%3.png").arg(n).arg(size.width()).arg(
-                              size.height())));
+              ShotDir() +
+              QStringLiteral("/table_%1_%2x%3.png").arg(n).arg(size.width()).arg(size.height())));
         }
       }
     }
@@ -165,7 +165,7 @@ TEST(Scoreboard, EveryCandidateInTypeAsLargeAsFits) {
     int n;
     QSize size;
     int minPixels;
-  } cases[] = {{5, {1920, 1080}, 60},  {12, {1920, 1080}, 40}, {120, {1920, 1080}, 20},
+  } cases[] = {{5, {1920, 1080}, 60},   {12, {1920, 1080}, 40}, {120, {1920, 1080}, 20},
                {300, {1920, 1080}, 10}, {120, {1024, 768}, 10}, {1, {1024, 768}, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " at " << c.size.width());
