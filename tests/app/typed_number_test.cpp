@@ -155,8 +155,7 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   QTest::keyClick(w.confirmButton, Qt::Key_5);
   EXPECT_TRUE(w.typedNumberLabel->isVisible());
   now += TypedNumber::kTimeoutMs;
-  QTest::qWait(100);
-  EXPECT_FALSE(w.typedNumberLabel->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.typedNumberLabel->isVisible(); }, 3000));
   EXPECT_EQ(w.markButtons[4]->mark, MarkBlank);
 }
 
