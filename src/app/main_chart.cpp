@@ -77,6 +77,12 @@ void MainWindow::SaveBarColors() {
   batch.commit();
 }
 
+void MainWindow::toggleTableView() {
+  // Chosen from the menu, the action has already flipped its check mark.
+  if (sender() != tableViewAction) tableViewAction->setChecked(!tableViewAction->isChecked());
+  resultsChart->setTableView(tableViewAction->isChecked());
+}
+
 void MainWindow::candidatesLoaded() {
   if (state_.barColorMode) barColorLoadTimer.start();
 }

@@ -141,6 +141,7 @@ void MainWindow::previewChartLook(const ChartLook& look) {
 
 void MainWindow::previewAutoSize(bool on) {
   state_.autoSize = on;
+  resultsChart->setAutoMarksSize(on);
   // The next drawing of the chart arms or disarms the name sizing.
   resultsChart->update();
 }

@@ -109,6 +109,8 @@ void MainWindow::LoadSettings() {
   // 14. A vertical face ("@" in its name) stands the names upright.
   look.axisAngle = look.axisFont.family().contains(QLatin1Char('@')) ? 270 : 0;
   resultsChart->setLook(look);
+  // With automatic sizing the counts grow with the bars.
+  resultsChart->setAutoMarksSize(state_.autoSize);
   // 15.
   LoadBarColors();
   // 16.
@@ -128,6 +130,9 @@ void MainWindow::LayoutInfoLabels() {
   lastBallotLabel->setVisible(state_.showBallotNumber);
   QFont f = abstainedCountLabel->font();
   f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
+  // With automatic sizing the labels' type follows the screen height, for
+  // the back of the hall: 24 pixels at 1080 lines.
+  if (state_.autoSize) f.setPixelSize(qMax(12, ScreenRect(this).height() * 24 / 1080));
   for (QLabel* l : {abstainedCountLabel, invalidCountLabel, validCountLabel, seatsLabel,
                     totalCountLabel, lastBallotLabel})
     l->setFont(f);

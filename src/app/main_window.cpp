@@ -59,12 +59,14 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
 
   BuildControls();
   BuildMenu();
+  setupTypedNumber();
   resultsChart->setBars({});
   reloadCandidates();
 }
 
 MainWindow::~MainWindow() {
-  for (QTimer* t : {&buttonRebuildTimer, &nameFontTimer, &barColorLoadTimer}) t->stop();
+  for (QTimer* t : {&buttonRebuildTimer, &nameFontTimer, &barColorLoadTimer, &typedNumberTimer})
+    t->stop();
 }
 
 void MainWindow::guard(const std::function<void()>& f) {
@@ -229,6 +231,9 @@ void MainWindow::BuildMenu() {
   barColorAction->setCheckable(true);
   barColorAction->setToolTip(QStringLiteral("选中后单击各柱选择颜色，取消选中保存"));
   barColorAction->setVisible(false);
+  tableViewAction = AddCommand(chartMenu, QStringLiteral("表格显示"),
+                               QKeySequence(Qt::CTRL | Qt::Key_T), [this] { toggleTableView(); });
+  tableViewAction->setCheckable(true);
 
   systemMenu = commandMenu->addMenu(QStringLiteral("系统"));
   minimizeAction = AddCommand(systemMenu, QStringLiteral("最小化"),

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/typed_number.h"
 #include "candidates/candidate_editor_host.h"
 #include "settings/election_facts_host.h"
 #include "settings/run_state.h"
@@ -221,6 +222,20 @@ class MainWindow : public QWidget,
   // when the operator keeps the ballot back.
   bool confirmBeyondIssued(int n);
 
+  // Marks by typed candidate number (main_keyboard.cpp).
+  TypedNumber typedNumber;
+  QLabel* typedNumberLabel = nullptr;  // "37号" in the info row while pending
+  QTimer typedNumberTimer;             // forgets the number after the time-out
+  std::function<qint64()> nowMs;       // clock of the typed number (replaceable in tests)
+  // A plain key for the typed number; true when it was used.
+  bool typedNumberKey(int key, Qt::KeyboardModifiers modifiers);
+  void showTypedNumber();
+  void setupTypedNumber();
+
+  // Table view of the counts (main_chart.cpp).
+  QAction* tableViewAction = nullptr;
+  void toggleTableView();
+
   // Phase of the counting run, for tests and the phase table.
   bool runStarted() const { return runStarted_; }
 
@@ -228,6 +243,7 @@ class MainWindow : public QWidget,
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildControls();

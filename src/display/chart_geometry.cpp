@@ -19,6 +19,10 @@ std::optional<int> AutoNameFontSize(int barWidth) {
   return std::nullopt;
 }
 
+int AutoMarksPixelSize(int barWidth) {
+  return std::clamp(int(std::lround(barWidth * 0.4)), 17, 64);
+}
+
 QSize MarkBoxSize(QSize text, bool withSymbol) {
   const int h = text.height() + 2;
   if (!withSymbol) return {text.width() + 6, h};
@@ -26,7 +30,13 @@ QSize MarkBoxSize(QSize text, bool withSymbol) {
   return {3 + symbol + 3 + text.width() + 4, h};
 }
 
+QSize UprightMarkBoxSize(QSize text) {
+  return {text.width() + 4, text.height() + 2};
+}
+
 namespace {
+
+constexpr int kMarkClimbGap = 2;
 
 bool Overlaps(const QRect& a, const QRect& b, int gap) {
   return a.left() < b.right() + 1 + gap && b.left() < a.right() + 1 + gap &&
@@ -73,6 +83,90 @@ void PlaceMarks(std::vector<QRect>& marks, int maxRaise) {
   }
 }
 
+struct NameChoice {
+  NameForm form = NameForm::Across;
+  int rows = 1;
+  double scale = 1.0;
+};
+
+// Picks how the names are written: across while they fit (shrunk a little
+// at most), else as upright columns shrunk as far as they must, else the
+// candidates' numbers, staggered over as many rows as they need. Nothing
+// goes below the readable floor, and every form keeps its texts apart.
+NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, double slot,
+                          int heightBudget, int width) {
+  const int baseRows = in.alternate ? 2 : 1;
+  const double floor =
+      std::min(1.0, double(ChartLayout::kMinTextPixels) / std::max(1, in.namePixelSize));
+  auto sizesOf = [&](NameForm f) -> const std::vector<QSize>& {
+    switch (f) {
+      case NameForm::Upright:
+        return in.uprightNameSizes.empty() ? in.nameSizes : in.uprightNameSizes;
+      case NameForm::Number:
+        return in.numberSizes.empty() ? in.nameSizes : in.numberSizes;
+      case NameForm::UprightNumber:
+        return in.uprightNumberSizes.empty() ? in.nameSizes : in.uprightNumberSizes;
+      default:
+        return in.nameSizes;
+    }
+  };
+  // The largest scale at which the texts fit their room across and the
+  // rows fit the height budget.
+  auto fit = [&](NameForm f, int rows) {
+    const std::vector<QSize>& sizes = sizesOf(f);
+    const int gap = f == NameForm::Across ? ChartLayout::kNameGap : 2;
+    double scale = 1.0;
+    int tall = 0;
+    std::vector<double> rowWidth(size_t(rows), 0.0);
+    std::vector<int> rowCount(size_t(rows), 0);
+    for (int k = 0; k < count; ++k) {
+      const size_t j = size_t(first + k);
+      if (j >= sizes.size()) continue;
+      tall = std::max(tall, sizes[j].height());
+      if (sizes[j].width() > 0) scale = std::min(scale, (rows * slot - gap) / sizes[j].width());
+      rowWidth[size_t(k % rows)] += sizes[j].width();
+      ++rowCount[size_t(k % rows)];
+    }
+    // Names at the chart's edges move inwards: each row as a whole must fit.
+    for (int r = 0; r < rows; ++r) {
+      if (rowWidth[size_t(r)] > 0)
+        scale =
+            std::min(scale, (width - 2 - gap * (rowCount[size_t(r)] - 1) - rowCount[size_t(r)]) /
+                                rowWidth[size_t(r)]);
+    }
+    if (tall > 0) scale = std::min(scale, double(heightBudget - 2 * (rows - 1)) / (rows * tall));
+    return scale;
+  };
+  const NameForm across = in.uprightNamesOnly ? NameForm::Upright : NameForm::Across;
+  if (const double s = fit(across, baseRows);
+      s >= (across == NameForm::Across ? std::max(floor, ChartLayout::kMinAcrossScale) : floor)) {
+    return {across, baseRows, s};
+  }
+  if (const double s = fit(NameForm::Upright, baseRows); s >= floor) {
+    return {NameForm::Upright, baseRows, s};
+  }
+  if (const double s = fit(across, baseRows); s >= floor) return {across, baseRows, s};
+  // Numbers: the largest type, then the fewest rows.
+  std::optional<NameChoice> best;
+  for (NameForm f : {NameForm::Number, NameForm::UprightNumber}) {
+    for (int rows = baseRows; rows <= std::max(baseRows, ChartLayout::kMaxNumberRows); ++rows) {
+      const double s = std::min(1.0, fit(f, rows));
+      if (s < floor) continue;
+      if (!best || s > best->scale + 1e-9) best = NameChoice{f, rows, s};
+      break;  // more rows of the same form only cost height
+    }
+  }
+  if (best) return *best;
+  // Nothing readable fits the budget: numbers at the floor on as many rows
+  // as keep them apart, whatever height that takes.
+  for (int rows = baseRows + 1; rows < count; ++rows) {
+    if (fit(NameForm::Number, rows) >= floor || (rows - 1) * slot > width) {
+      return {NameForm::Number, rows, floor};
+    }
+  }
+  return {NameForm::Number, std::max(baseRows, count), floor};
+}
+
 }  // namespace
 
 ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
@@ -114,12 +208,22 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
   auto markText = [&](int j) {
     return j < int(in.markTextSizes.size()) ? in.markTextSizes[size_t(j)] : QSize();
   };
-  auto nameSize = [&](int j) {
-    return j < int(in.nameSizes.size()) ? in.nameSizes[size_t(j)] : QSize();
-  };
 
   // Count boxes: the colour square only where every box keeps clear of its
-  // neighbours with it; boxes wider than a bar's pitch are staggered.
+  // neighbours with it; boxes wider than a bar's pitch are staggered. When
+  // even four levels are not enough, the counts stand upright, as columns of
+  // digits, shrunk as far as they must down to the readable floor.
+  auto uprightMarkText = [&](int j) {
+    return j < int(in.uprightMarkTextSizes.size()) ? in.uprightMarkTextSizes[size_t(j)]
+                                                   : markText(j).transposed();
+  };
+  auto scaledSize = [](QSize s, double f) {
+    return QSize(int(std::ceil(s.width() * f - 1e-9)), int(std::ceil(s.height() * f - 1e-9)));
+  };
+  auto markBox = [&](int j) {
+    return out.marksUpright ? UprightMarkBoxSize(scaledSize(uprightMarkText(j), out.markScale))
+                            : MarkBoxSize(markText(j), out.markSymbols);
+  };
   int boxWidth = 0, boxHeight = 0;
   if (in.marksVisible && out.count > 0) {
     int fullWidth = 0;
@@ -127,33 +231,58 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
       fullWidth = std::max(fullWidth, MarkBoxSize(markText(out.first + k), true).width());
     }
     out.markSymbols = fullWidth + ChartLayout::kMarkGap <= out.slot;
-    for (int k = 0; k < out.count; ++k) {
-      const QSize s = MarkBoxSize(markText(out.first + k), out.markSymbols);
-      boxWidth = std::max(boxWidth, s.width());
-      boxHeight = std::max(boxHeight, s.height());
+    auto levelsFor = [&] {
+      boxWidth = boxHeight = 0;
+      for (int k = 0; k < out.count; ++k) {
+        const QSize s = markBox(out.first + k);
+        boxWidth = std::max(boxWidth, s.width());
+        boxHeight = std::max(boxHeight, s.height());
+      }
+      const double need = boxWidth + ChartLayout::kMarkGap;
+      return need <= out.slot ? 1 : int(std::ceil(need / std::max(out.slot, 0.01)));
+    };
+    out.markLevels = levelsFor();
+    if (out.markLevels > ChartLayout::kMaxMarkLevels) {
+      out.marksUpright = true;
+      out.markSymbols = false;
+      const double floor =
+          std::min(1.0, double(ChartLayout::kMinTextPixels) / std::max(1, in.markPixelSize));
+      for (out.markScale = 1.0;; out.markScale = std::max(floor, out.markScale - 0.05)) {
+        out.markLevels = levelsFor();
+        if (out.markLevels <= ChartLayout::kMaxMarkLevels || out.markScale <= floor) break;
+      }
     }
-    const double need = boxWidth + ChartLayout::kMarkGap;
-    out.markLevels = need <= out.slot ? 1
-                                      : std::min(ChartLayout::kMaxMarkLevels,
-                                                 int(std::ceil(need / std::max(out.slot, 1.0))));
   }
 
-  // Names: one scale for all, so that the widest fits its room.
-  const double room = (in.alternate ? 2 : 1) * out.slot - ChartLayout::kNameGap;
-  out.nameScale = 1.0;
-  for (int k = 0; k < out.count; ++k) {
-    const int nw = nameSize(out.first + k).width();
-    if (nw > 0 && nw > room) out.nameScale = std::min(out.nameScale, room / nw);
-  }
-  out.nameScale = std::max(out.nameScale, ChartLayout::kMinNameScale);
+  // Names: one form and one scale for all, the largest that keeps them apart.
+  const int nameBudget =
+      std::max(ChartLayout::kMinTextPixels * 2, (h - in.marginBottom - in.headerHeight) * 3 / 10);
+  const NameChoice names = ChooseNameForm(in, out.first, out.count, out.slot, nameBudget, w);
+  out.nameForm = names.form;
+  out.nameRows = names.rows;
+  out.nameScale = names.scale;
+  auto nameSize = [&](int j) {
+    const std::vector<QSize>* v = &in.nameSizes;
+    if (names.form == NameForm::Upright && !in.uprightNameSizes.empty()) v = &in.uprightNameSizes;
+    if (names.form == NameForm::Number && !in.numberSizes.empty()) v = &in.numberSizes;
+    if (names.form == NameForm::UprightNumber && !in.uprightNumberSizes.empty())
+      v = &in.uprightNumberSizes;
+    return j < int(v->size()) ? (*v)[size_t(j)] : QSize();
+  };
   auto scaled = [&](int v) { return int(std::ceil(v * out.nameScale - 1e-9)); };
-  int row0 = 0, row1 = 0;
+  std::vector<int> rowHeights(size_t(out.nameRows), 0);
   for (int k = 0; k < out.count; ++k) {
-    const int nh = scaled(nameSize(out.first + k).height());
-    int& row = in.alternate && k % 2 == 1 ? row1 : row0;
-    row = std::max(row, nh);
+    int& row = rowHeights[size_t(k % out.nameRows)];
+    row = std::max(row, scaled(nameSize(out.first + k).height()));
   }
-  const int namesHeight = row0 + (in.alternate && row1 > 0 ? row1 + 2 : 0);
+  std::vector<int> rowTops(size_t(out.nameRows), 0);
+  int namesHeight = 0;
+  for (int r = 0; r < out.nameRows; ++r) {
+    if (rowHeights[size_t(r)] == 0) continue;
+    if (namesHeight > 0) namesHeight += 2;
+    rowTops[size_t(r)] = namesHeight;
+    namesHeight += rowHeights[size_t(r)];
+  }
 
   // Vertical: header, then the plot down to the names above the bottom margin.
   const int below = (in.view3D ? 0 : ChartLayout::kWallStrip) + 4;
@@ -167,7 +296,7 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
 
   // Crowded counts may climb one level more than their stagger needs, so
   // that those pushed in from the chart's edges find a free place too.
-  const int markRaise = out.markLevels > 1 ? out.markLevels * (boxHeight + 2) : 0;
+  const int markRaise = out.markLevels > 1 ? out.markLevels * (boxHeight + kMarkClimbGap) : 0;
   const int markReserve =
       in.marksVisible ? boxHeight + 2 + markRaise + ChartLayout::kArrowLength : 2;
   const int valueTop = std::min(axisY, plotTop + markReserve);
@@ -188,7 +317,7 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
     const int cx = out.barCenter(k);
 
     if (in.marksVisible) {
-      const QSize s = MarkBoxSize(markText(j), out.markSymbols);
+      const QSize s = markBox(j);
       const int bottom = bar.y() - out.depth / 2 - ChartLayout::kArrowLength - 1;
       QRect m(cx + out.depth / 2 - s.width() / 2, bottom - s.height() + 1, s.width(), s.height());
       // The outermost counts stay on screen, whole.
@@ -199,10 +328,38 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in) {
 
     const QSize ns = nameSize(j);
     const int nw = scaled(ns.width()), nh = scaled(ns.height());
-    const int top = out.namesTop + (in.alternate && k % 2 == 1 ? row0 + 2 : 0);
+    const int top = out.namesTop + rowTops[size_t(k % out.nameRows)];
     out.names[size_t(k)] = QRect(cx - nw / 2, top, nw, nh);
   }
-  if (in.marksVisible) PlaceMarks(out.marks, markRaise);
+  // Centred under their bars, except where a name would leave the chart:
+  // it moves inwards, and its neighbours in the row make room.
+  {
+    const int gap = out.nameForm == NameForm::Across ? ChartLayout::kNameGap : 2;
+    for (int r = 0; r < out.nameRows; ++r) {
+      int limit = 0;
+      for (int k = r; k < out.count; k += out.nameRows) {
+        QRect& n = out.names[size_t(k)];
+        if (n.left() < limit) n.moveLeft(limit);
+        limit = n.right() + 1 + gap;
+      }
+      limit = w - 1;
+      int last = r;
+      while (last + out.nameRows < out.count) last += out.nameRows;
+      for (int k = last; k >= r && k < out.count; k -= out.nameRows) {
+        QRect& n = out.names[size_t(k)];
+        if (n.right() > limit) n.moveRight(limit);
+        limit = n.left() - 1 - gap;
+      }
+    }
+  }
+  if (in.marksVisible) {
+    // Climbing as high as the stagger needs, but never above the back wall.
+    PlaceMarks(out.marks, markRaise + boxHeight + kMarkClimbGap);
+    const int topLimit = std::max(0, plotTop - out.depth);
+    for (QRect& m : out.marks) {
+      if (!m.isEmpty() && m.top() < topLimit) m.moveTop(topLimit);
+    }
+  }
   return out;
 }
 

@@ -11,6 +11,10 @@ namespace qm {
 // names are sized automatically; nullopt keeps the current size.
 std::optional<int> AutoNameFontSize(int barWidth);
 
+// Pixel size of the counts for a bar width when they are sized
+// automatically: they grow with the bar, never below the design's 17.
+int AutoMarksPixelSize(int barWidth);
+
 // What the layout needs to know: the widget size, the bars' values and the
 // measured sizes of the texts. Measuring is the caller's business, so the
 // arithmetic here runs without fonts or painting.
@@ -30,15 +34,36 @@ struct ChartLayoutInput {
   std::vector<QSize> markTextSizes;  // one per bar: the count as drawn
   std::vector<QSize> nameSizes;      // one per bar: the name block, unscaled
   bool alternate = false;            // names on two rows
+  // The same texts in the other forms a crowded chart falls back to: the
+  // name as a column of upright characters, the candidate's number across
+  // and upright. Missing sizes are taken as the name's.
+  std::vector<QSize> uprightNameSizes;
+  std::vector<QSize> numberSizes;
+  std::vector<QSize> uprightNumberSizes;
+  bool uprightNamesOnly = false;  // a vertical face: names are columns already
+  int namePixelSize = 24;         // of the names' font, for the readable floor
+  // Counts as a column of upright digits, and the counts' font size.
+  std::vector<QSize> uprightMarkTextSizes;
+  int markPixelSize = 17;
+};
+
+// How the names under the bars are written.
+enum class NameForm {
+  Across,         // the name on one line
+  Upright,        // the name as a column of upright characters
+  Number,         // the candidate's number on one line
+  UprightNumber,  // the number's digits one under the other
 };
 
 // Where everything goes, in widget pixels.
 struct ChartLayout {
   static constexpr int kArrowLength = 8;
-  static constexpr int kNameGap = 6;  // least space between two names
-  static constexpr int kMarkGap = 2;  // and between two counts
-  static constexpr double kMinNameScale = 0.75;
+  static constexpr int kNameGap = 6;               // least space between two names
+  static constexpr int kMarkGap = 2;               // and between two counts
+  static constexpr double kMinAcrossScale = 0.75;  // names across shrink no further
+  static constexpr int kMinTextPixels = 12;        // readable floor of names and counts
   static constexpr int kMaxMarkLevels = 4;
+  static constexpr int kMaxNumberRows = 8;
   static constexpr int kWallStrip = 4;  // bottom wall under the axis in 2D
 
   QRect plot;      // front of the plotting area; the axis runs along its bottom
@@ -53,11 +78,15 @@ struct ChartLayout {
   std::vector<int> barLefts;  // every bar; bars off the page fall outside the plot
 
   // Bars of the current page (index k is bar first + k).
-  std::vector<QRect> bars;   // front faces
-  std::vector<QRect> marks;  // count boxes (empty without marks)
-  bool markSymbols = true;   // room for the colour square in the boxes
-  int markLevels = 1;        // counts staggered on this many levels
-  std::vector<QRect> names;  // name blocks, already scaled
+  std::vector<QRect> bars;    // front faces
+  std::vector<QRect> marks;   // count boxes (empty without marks)
+  bool markSymbols = true;    // room for the colour square in the boxes
+  int markLevels = 1;         // counts staggered on this many levels
+  bool marksUpright = false;  // counts as columns of upright digits
+  double markScale = 1.0;     // of the counts' font
+  std::vector<QRect> names;   // name blocks, already scaled, never overlapping
+  NameForm nameForm = NameForm::Across;
+  int nameRows = 1;  // names staggered over this many rows
   double nameScale = 1.0;
   int namesTop = 0;
   int namesBottom = 0;
@@ -70,5 +99,7 @@ ChartLayout ComputeChartLayout(const ChartLayoutInput& in);
 
 // Width and height of a count box around a text of the given size.
 QSize MarkBoxSize(QSize text, bool withSymbol);
+// The same for a column of upright digits.
+QSize UprightMarkBoxSize(QSize text);
 
 }  // namespace qm

@@ -262,6 +262,7 @@ void ResultsChart::drawStaticLayer(QPainter& p, const ChartLayout& l) const {
   key.backWall = l.backWall;
   key.depth = l.depth;
   key.nameScale = l.nameScale;
+  key.nameForm = int(l.nameForm);
   key.nameRects = l.names;
   key.names.reserve(size_t(l.count));
   for (int k = 0; k < l.count; ++k) key.names.push_back(bars_[size_t(l.first + k)].name);
@@ -273,6 +274,7 @@ void ResultsChart::drawStaticLayer(QPainter& p, const ChartLayout& l) const {
     drawHeader(lp);
     drawWalls(lp, l);
     drawNames(lp, l);
+    if (bars_.empty()) drawEmptyHint(lp, l);
     lp.end();
     layer_ = pixmap;
     layerKey_ = std::move(key);
@@ -288,9 +290,9 @@ void ResultsChart::prepareImages(const QPainter& p) const {
     barSprites_.clear();
     imagesDpr_ = dpr;
   }
-  if (!(markGlyphsFont_ == look_.marksFont) || markGlyphsColor_ != look_.marksColor) {
+  if (!(markGlyphsFont_ == marksFont_) || markGlyphsColor_ != look_.marksColor) {
     markGlyphs_.clear();
-    markGlyphsFont_ = look_.marksFont;
+    markGlyphsFont_ = marksFont_;
     markGlyphsColor_ = look_.marksColor;
   }
 }

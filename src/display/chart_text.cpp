@@ -43,7 +43,7 @@ qreal ResultsChart::MarkTextWidth(const QFontMetricsF& fm, const QString& text) 
 const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
   auto it = markGlyphs_.find(c);
   if (it != markGlyphs_.end()) return *it;
-  const QFontMetricsF fm(look_.marksFont);
+  const QFontMetricsF fm(marksFont_);
   const qreal dpr = imagesDpr_;
   // Drawn with room all round, then cut down to the ink on whole pixels, so
   // each count blends as few pixels as it can.
@@ -55,7 +55,7 @@ const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
   full.setDevicePixelRatio(dpr);
   full.fill(Qt::transparent);
   QPainter gp(&full);
-  gp.setFont(look_.marksFont);
+  gp.setFont(marksFont_);
   gp.setPen(markGlyphsColor_);
   gp.drawText(QPointF(pad, pad + fm.ascent()), QString(c));
   gp.end();
@@ -99,7 +99,7 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   if (!look_.marksVisible) return;
   const int d = l.depth;
   const QColor edge = kMarkEdge;
-  const QFontMetricsF fm(look_.marksFont);
+  const QFontMetricsF fm(marksFont_);
   const qreal textHeight = fm.height();
   // Boxes with their edges and arrows first, then symbols and text.
   for (int k = 0; k < l.count; ++k) {
@@ -111,6 +111,33 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
       p.fillRect(QRect(ax, m.bottom() + 1, 1, from - m.bottom()), edge);
     }
     p.drawImage(m.topLeft(), markBox(m.size()));
+  }
+  if (l.marksUpright) {
+    // Columns of digits, from the glyph images while they keep their size.
+    QFont small = marksFont_;
+    if (l.markScale < 1.0)
+      small.setPixelSize(std::max(1, int(std::floor(QFontInfo(small).pixelSize() * l.markScale))));
+    const QFontMetricsF sfm(small);
+    p.setFont(small);
+    p.setPen(look_.marksColor);
+    const qreal pitch =
+        l.markScale < 1.0 ? std::ceil(sfm.ascent()) + 1 : std::ceil(fm.ascent()) + 1;
+    for (int k = 0; k < l.count; ++k) {
+      const QRect m = l.marks[size_t(k)];
+      if (m.isEmpty()) continue;
+      const qreal cx = m.left() + m.width() / 2.0;
+      qreal y = m.top() + 1;
+      for (QChar c : QString::number(bars_[size_t(l.first + k)].value)) {
+        if (l.markScale < 1.0) {
+          p.drawText(QPointF(cx - sfm.horizontalAdvance(c) / 2.0, y + sfm.ascent()), QString(c));
+        } else {
+          const MarkGlyph& g = markGlyph(c);
+          if (!g.image.isNull()) p.drawImage(QPointF(cx - g.advance / 2.0, y) + g.offset, g.image);
+        }
+        y += pitch;
+      }
+    }
+    return;
   }
   for (int k = 0; k < l.count; ++k) {
     const QRect m = l.marks[size_t(k)];
@@ -146,21 +173,24 @@ void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
   const QFontMetrics fm(font);
   p.setFont(font);
   p.setPen(look_.axisColor);
-  const bool stacked = stackedNames();
+  const bool turned = !stackedNames() && (look_.axisAngle == 270 || look_.axisAngle == 90);
   for (int k = 0; k < l.count; ++k) {
-    const QString& name = bars_[size_t(l.first + k)].name;
+    const int j = l.first + k;
+    const bool numbers = l.nameForm == NameForm::Number || l.nameForm == NameForm::UprightNumber;
+    const QString text = numbers ? QString::number(j + 1) : bars_[size_t(j)].name;
     const QRect r = l.names[size_t(k)];
     const double cx = r.left() + r.width() / 2.0;
-    if (stacked) {
-      const int lh = fm.height();
+    if (l.nameForm == NameForm::Upright || l.nameForm == NameForm::UprightNumber) {
+      // Digits have no descenders: they stand closer.
+      const int lh = l.nameForm == NameForm::Upright ? fm.height() : fm.ascent() + 1;
       int y = r.top();
-      for (const QString& c : UprightCharacters(name)) {
+      for (const QString& c : UprightCharacters(text)) {
         const QStaticText& st = cachedText(c, font);
         p.drawStaticText(QPointF(cx - st.size().width() / 2.0, y), st);
         y += lh;
       }
-    } else if (look_.axisAngle == 270 || look_.axisAngle == 90) {
-      const int adv = fm.horizontalAdvance(name);
+    } else if (turned && !numbers) {
+      const int adv = fm.horizontalAdvance(text);
       p.save();
       if (look_.axisAngle == 270) {
         p.translate(cx, r.top());
@@ -170,10 +200,10 @@ void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
         p.rotate(-90);  // reads bottom to top
       }
       p.drawText(QRectF(0, -fm.height() / 2.0, adv, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                 name);
+                 text);
       p.restore();
     } else {
-      const QStaticText& st = cachedText(name, font);
+      const QStaticText& st = cachedText(text, font);
       p.drawStaticText(QPointF(cx - st.size().width() / 2.0, r.top()), st);
     }
   }

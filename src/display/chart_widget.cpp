@@ -155,9 +155,51 @@ QFont ResultsChart::nameFont() const {
   return f;
 }
 
+void ResultsChart::setAutoMarksSize(bool on) {
+  if (autoMarks_ == on) return;
+  autoMarks_ = on;
+  invalidateLayout();
+}
+
+QFont ResultsChart::marksFont() const {
+  layout();
+  return marksFont_;
+}
+
+void ResultsChart::setTableView(bool on) {
+  if (tableView_ == on) return;
+  tableView_ = on;
+  update();
+}
+
+int ResultsChart::headerHeight() const {
+  int header = 0;
+  auto addLines = [&](const QStringList& lines, const QFont& font, bool visible) {
+    if (!visible || lines.isEmpty()) return;
+    header += kHeaderGap + QFontMetrics(font).height() * int(lines.size());
+  };
+  addLines(look_.titleLines, look_.titleFont, look_.titleVisible);
+  addLines(look_.subtitleLines, look_.subtitleFont, look_.subtitleVisible);
+  return header > 0 ? header + kHeaderTop : 0;
+}
+
 const ChartLayout& ResultsChart::layout() const {
   // A hidden widget learns of a new size before its resize event arrives.
   if (layout_ && layoutSize_ == size()) return *layout_;
+  marksFont_ = look_.marksFont;
+  for (int pass = 0; pass < 2; ++pass) {
+    layout_ = computeLayout();
+    if (!autoMarks_) break;
+    // The bars' width does not depend on the counts' size: one more pass
+    // at most.
+    const int px = AutoMarksPixelSize(layout_->barWidth);
+    if (px == QFontInfo(marksFont_).pixelSize()) break;
+    marksFont_.setPixelSize(px);
+  }
+  return *layout_;
+}
+
+ChartLayout ResultsChart::computeLayout() const {
   ChartLayoutInput in;
   in.size = size();
   layoutSize_ = size();
@@ -172,17 +214,10 @@ const ChartLayout& ResultsChart::layout() const {
   in.marksVisible = look_.marksVisible;
   in.alternate = look_.alternate;
 
-  int header = 0;
-  auto addLines = [&](const QStringList& lines, const QFont& font, bool visible) {
-    if (!visible || lines.isEmpty()) return;
-    header += kHeaderGap + QFontMetrics(font).height() * int(lines.size());
-  };
-  addLines(look_.titleLines, look_.titleFont, look_.titleVisible);
-  addLines(look_.subtitleLines, look_.subtitleFont, look_.subtitleVisible);
-  in.headerHeight = header > 0 ? header + kHeaderTop : 0;
+  in.headerHeight = headerHeight();
 
-  const QFontMetrics markFm(look_.marksFont);
-  const QFontMetricsF markFmF(look_.marksFont);
+  const QFontMetrics markFm(marksFont_);
+  const QFontMetricsF markFmF(marksFont_);
   const QFont nf = nameFont();
   const QFontMetrics nameFm(nf);
   if (!(nameWidthsFont_ == nf) || nameWidths_.size() > 4000) {
@@ -196,32 +231,54 @@ const ChartLayout& ResultsChart::layout() const {
     return *it;
   };
   const bool stacked = stackedNames();
-  in.values.reserve(bars_.size());
-  in.markTextSizes.reserve(bars_.size());
-  in.nameSizes.reserve(bars_.size());
-  for (const ChartBar& b : bars_) {
+  const bool turned = !stacked && (look_.axisAngle == 90 || look_.axisAngle == 270);
+  in.uprightNamesOnly = stacked;
+  in.namePixelSize = QFontInfo(nf).pixelSize();
+  in.markPixelSize = QFontInfo(marksFont_).pixelSize();
+  auto columnOf = [&](const QString& text, int lineHeight, auto widthOf) {
+    const QStringList chars = UprightCharacters(text);
+    int w = 0;
+    for (const QString& c : chars) w = std::max(w, widthOf(c));
+    return QSize(w, lineHeight * int(chars.size()));
+  };
+  const auto markWidth = [&](const QString& c) {
+    return int(std::ceil(MarkTextWidth(markFmF, c)));
+  };
+  const size_t n = bars_.size();
+  in.values.reserve(n);
+  in.markTextSizes.reserve(n);
+  in.uprightMarkTextSizes.reserve(n);
+  in.nameSizes.reserve(n);
+  in.uprightNameSizes.reserve(n);
+  in.numberSizes.reserve(n);
+  in.uprightNumberSizes.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const ChartBar& b = bars_[i];
     in.values.push_back(b.value);
-    in.markTextSizes.emplace_back(int(std::ceil(MarkTextWidth(markFmF, QString::number(b.value)))),
-                                  markFm.height());
-    QSize ns;
-    if (stacked) {
-      const QStringList chars = UprightCharacters(b.name);
-      int w = 0;
-      for (const QString& c : chars) w = std::max(w, nameWidth(c));
-      ns = QSize(w, nameFm.height() * int(chars.size()));
-    } else {
-      ns = QSize(nameWidth(b.name), nameFm.height());
-      if (look_.axisAngle == 90 || look_.axisAngle == 270) ns.transpose();
-    }
-    in.nameSizes.push_back(ns);
+    const QString count = QString::number(b.value);
+    in.markTextSizes.emplace_back(int(std::ceil(MarkTextWidth(markFmF, count))), markFm.height());
+    in.uprightMarkTextSizes.push_back(columnOf(count, markFm.ascent() + 1, markWidth));
+    const QSize column = columnOf(b.name, nameFm.height(), nameWidth);
+    QSize across = stacked ? column : QSize(nameWidth(b.name), nameFm.height());
+    if (turned) across.transpose();
+    in.nameSizes.push_back(across);
+    in.uprightNameSizes.push_back(column);
+    const QString number = QString::number(i + 1);
+    in.numberSizes.emplace_back(nameWidth(number), nameFm.height());
+    in.uprightNumberSizes.push_back(columnOf(number, nameFm.ascent() + 1, nameWidth));
   }
-  layout_ = ComputeChartLayout(in);
-  return *layout_;
+  return ComputeChartLayout(in);
 }
 
 void ResultsChart::paintChart(QPainter& p) const {
   const ChartLayout& l = layout();
   prepareImages(p);
+  if (tableView_) {
+    drawBackground(p);
+    drawHeader(p);
+    drawScoreboard(p);
+    return;
+  }
   drawStaticLayer(p, l);
   drawBars(p, l);
   drawMarks(p, l);

@@ -15,6 +15,7 @@
 
 #include "display/chart_elected.h"
 #include "display/chart_geometry.h"
+#include "display/scoreboard.h"
 
 class QPainter;
 
@@ -134,6 +135,20 @@ class ResultsChart : public QWidget {
   void setElected(const ChartElected& elected);
   const ChartElected& elected() const { return elected_; }
 
+  // Automatic sizing: the counts grow with the bar width.
+  void setAutoMarksSize(bool on);
+  bool autoMarksSize() const { return autoMarks_; }
+  // The counts' font as drawn: the look's, or the automatic size.
+  QFont marksFont() const;
+
+  // The table view (序号, 姓名, 赞成票 of every candidate) instead of the bars.
+  void setTableView(bool on);
+  bool tableView() const { return tableView_; }
+  ScoreboardLayout scoreboardLayout() const;
+
+  // The first screen's hint, drawn over the empty chart.
+  static const QString kEmptyHint;
+
   // Templates: the look without any data. False with a Chinese message.
   bool saveTemplate(const QString& path, QString* error) const;
   bool loadTemplate(const QString& path, QString* error);
@@ -163,6 +178,7 @@ class ResultsChart : public QWidget {
 
  private:
   void invalidateLayout();
+  ChartLayout computeLayout() const;
   // Background, title block, walls and names: everything a new count leaves
   // alone, drawn once into a layer and reused until one of them changes.
   void drawStaticLayer(QPainter& p, const ChartLayout& l) const;
@@ -176,9 +192,15 @@ class ResultsChart : public QWidget {
   void drawNames(QPainter& p, const ChartLayout& l) const;
   void drawElected(QPainter& p, const ChartLayout& l) const;  // chart_elected.cpp
   void drawHeader(QPainter& p) const;
+  int headerHeight() const;
+  void drawScoreboard(QPainter& p) const;
+  void drawEmptyHint(QPainter& p, const ChartLayout& l) const;
   QFont nameFont() const;
   bool stackedNames() const;
 
+  bool autoMarks_ = false;
+  bool tableView_ = false;
+  mutable QFont marksFont_;  // as drawn
   mutable std::optional<ChartLayout> layout_;
   mutable QSize layoutSize_;  // the size layout_ was made for
   // Laid-out names, reused from one redraw to the next. Cleared when their
@@ -198,6 +220,7 @@ class ResultsChart : public QWidget {
     QRect plot, backWall;
     int depth = 0;
     double nameScale = 1.0;
+    int nameForm = 0;
     std::vector<QRect> nameRects;
     std::vector<QString> names;
     bool operator==(const LayerKey&) const = default;

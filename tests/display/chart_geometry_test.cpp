@@ -179,12 +179,15 @@ TEST(ChartLayout, NamesShrinkOrAlternateToKeepClear) {
   EXPECT_GT(l.names[1].top(), l.names[0].bottom());
   EXPECT_EQ(l.names[2].top(), l.names[0].top());
 
-  // Far too many names: shrunk no further than the floor, none left out.
+  // Far too many names: none shrunk below the floor, none left out, none
+  // on top of another.
   in = Bars({1024, 768}, std::vector<int>(120, 4));
   l = ComputeChartLayout(in);
-  EXPECT_EQ(l.nameScale, ChartLayout::kMinNameScale);
+  EXPECT_GE(l.nameScale * in.namePixelSize, ChartLayout::kMinTextPixels - 1e-9);
+  EXPECT_NE(l.nameForm, NameForm::Across);
   EXPECT_EQ(l.names.size(), 120u);
   for (const QRect& n : l.names) EXPECT_FALSE(n.isEmpty());
+  EXPECT_FALSE(AnyOverlap(l.names));
 }
 
 TEST(ChartLayout, CountsKeepClearOfEachOther) {

@@ -1,0 +1,93 @@
+// Marks for every candidate from the keyboard: a typed number, then Space,
+// "+", "-" or "*".
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+
+#include "app/main_window.h"
+#include "display/mark_button.h"
+
+namespace qm {
+
+void MainWindow::setupTypedNumber() {
+  nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  typedNumberTimer.setSingleShot(true);
+  typedNumberTimer.setInterval(int(TypedNumber::kTimeoutMs));
+  connect(&typedNumberTimer, &QTimer::timeout, this, [this] {
+    typedNumber.clear();
+    showTypedNumber();
+  });
+  typedNumberLabel = new QLabel(infoRow);
+  typedNumberLabel->setObjectName(QStringLiteral("typedNumberLabel"));
+  typedNumberLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  typedNumberLabel->hide();
+  // Keys reach the focused control first (Space would click a focused
+  // button): the window looks at them before anyone else.
+  qApp->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this || QApplication::activeModalWidget() ||
+      QApplication::activePopupWidget())
+    return QWidget::eventFilter(watched, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  if (typedNumberKey(k->key(), k->modifiers())) return true;
+  return QWidget::eventFilter(watched, e);
+}
+
+bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
+  // Only while a run is open and its buttons are up.
+  if (state_.runEnded || markButtons.empty() || !markButtons.front()->isVisibleTo(this)) {
+    if (typedNumber.pending(nowMs()) != 0) {
+      typedNumber.clear();
+      showTypedNumber();
+    }
+    return false;
+  }
+  const TypedNumber::Answer a = typedNumber.key(key, modifiers, nowMs(), int(markButtons.size()));
+  if (!a.consumed) return false;
+  if (a.act != TypedNumber::Act::None) {
+    const int index = a.candidate - 1;
+    MarkButton* b = markButtons[size_t(index)];
+    switch (a.act) {
+      case TypedNumber::Act::Step:
+        guard([this, index] { cycleMarkByKey(index); });
+        break;
+      case TypedNumber::Act::Yes:
+      case TypedNumber::Act::No:
+      case TypedNumber::Act::Blank:
+        b->mark = a.act == TypedNumber::Act::Yes  ? MarkYes
+                  : a.act == TypedNumber::Act::No ? MarkNo
+                                                  : MarkBlank;
+        b->setGlyph(b->mark);
+        break;
+      case TypedNumber::Act::None:
+        break;
+    }
+  }
+  showTypedNumber();
+  return true;
+}
+
+void MainWindow::showTypedNumber() {
+  const QString text = typedNumber.text(nowMs());
+  if (text.isEmpty()) {
+    typedNumberTimer.stop();
+    typedNumberLabel->hide();
+    return;
+  }
+  typedNumberTimer.start();
+  typedNumberLabel->setFont(seatsLabel->font());
+  typedNumberLabel->setPalette(seatsLabel->palette());
+  typedNumberLabel->setText(text);
+  typedNumberLabel->adjustSize();
+  // At the right end of the info row, clear of its labels.
+  typedNumberLabel->move(infoRow->width() - typedNumberLabel->width() - 16,
+                         (infoRow->height() - typedNumberLabel->height()) / 2);
+  typedNumberLabel->show();
+  typedNumberLabel->raise();
+}
+
+}  // namespace qm

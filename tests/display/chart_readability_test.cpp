@@ -1,0 +1,194 @@
+// The chart read from the back of the hall: whatever the number of
+// candidates, the window, 2D or 3D and the name rows, no two names and no
+// two counts overlap, nothing leaves the chart, and nothing is written
+// smaller than the readable floor.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFontInfo>
+
+#include "display/chart_geometry.h"
+#include "display/chart_widget.h"
+#include "display/scoreboard.h"
+
+namespace qm {
+namespace {
+
+std::vector<ChartBar> Bars(int n, bool longNames, bool equalCounts) {
+  static const QString pool =
+      QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁");
+  std::vector<ChartBar> bars;
+  for (int i = 0; i < n; ++i) {
+    const int len = longNames ? 4 + i % 3 : 2 + i % 2;  // up to six characters
+    QString name;
+    for (int c = 0; c < len; ++c) name += pool.at((i * 7 + c * 11) % pool.size());
+    const int value = equalCounts ? 9999 : (i * 7919) % 10000 / (1 + i % 50);
+    bars.push_back({name + QString::number(i), value});  // names are unique
+  }
+  return bars;
+}
+
+std::vector<std::pair<int, int>> Overlapping(const std::vector<QRect>& rects) {
+  std::vector<std::pair<int, int>> out;
+  for (size_t a = 0; a < rects.size(); ++a)
+    for (size_t b = a + 1; b < rects.size(); ++b)
+      if (!rects[a].isEmpty() && rects[a].intersects(rects[b])) out.emplace_back(int(a), int(b));
+  return out;
+}
+
+QString ShotDir() {
+  const QByteArray bin = qgetenv("QM_BINARY_DIR");
+  const QString dir = (bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin)) +
+                      QStringLiteral("/readability-shots");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+TEST(ChartReadability, NamesAndCountsNeverOverlapAndStayInside) {
+  for (int n : {1, 5, 12, 40, 120, 300}) {
+    for (QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+      for (bool view3D : {false, true}) {
+        for (bool longNames : {false, true}) {
+          for (bool equal : {false, true}) {
+            for (bool alternate : {false, true}) {
+              for (bool autoSize : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << n << " bars " << size.width() << "x" << size.height()
+                             << (view3D ? " 3D" : " 2D") << (longNames ? " long" : " short")
+                             << (equal ? " equal" : " varied") << (alternate ? " alternate" : "")
+                             << (autoSize ? " auto" : ""));
+                ResultsChart chart;
+                chart.resize(size);
+                ChartLook look;
+                look.view3D = view3D;
+                look.alternate = alternate;
+                look.subtitleLines = {QStringLiteral("第三届理事会选举")};
+                chart.setLook(look);
+                chart.setAutoMarksSize(autoSize);
+                chart.setBars(Bars(n, longNames, equal));
+                const ChartLayout& l = chart.layout();
+                ASSERT_EQ(l.count, n);
+                ASSERT_EQ(l.names.size(), size_t(n));
+                const QRect inside(QPoint(0, 0), size);
+                for (int k = 0; k < n; ++k) {
+                  EXPECT_FALSE(l.names[size_t(k)].isEmpty()) << k;
+                  EXPECT_TRUE(inside.contains(l.names[size_t(k)])) << "name " << k;
+                  EXPECT_TRUE(inside.contains(l.marks[size_t(k)])) << "count " << k;
+                  EXPECT_LE(l.names[size_t(k)].bottom(), size.height() - look.marginBottom);
+                }
+                EXPECT_TRUE(Overlapping(l.names).empty()) << Overlapping(l.names).size();
+                EXPECT_TRUE(Overlapping(l.marks).empty()) << Overlapping(l.marks).size();
+                // Never below the floor.
+                const int namePx = QFontInfo(look.axisFont).pixelSize();
+                EXPECT_GE(l.nameScale * namePx, ChartLayout::kMinTextPixels - 1e-9);
+                EXPECT_GE(l.markScale * QFontInfo(chart.marksFont()).pixelSize(),
+                          ChartLayout::kMinTextPixels - 1e-9);
+                // Counts stay upright and full size up to 120 bars on full HD.
+                if (size.width() == 1920 && n <= 120) {
+                  EXPECT_FALSE(l.marksUpright);
+                  EXPECT_EQ(l.markScale, 1.0);
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ChartReadability, NamesTurnUprightThenBecomeNumbers) {
+  const struct {
+    int n;
+    QSize size;
+    NameForm form;
+  } cases[] = {
+      {5, {1920, 1080}, NameForm::Across},   {12, {1920, 1080}, NameForm::Across},
+      {40, {1920, 1080}, NameForm::Upright}, {120, {1920, 1080}, NameForm::Upright},
+      {300, {1920, 1080}, NameForm::Number}, {12, {1024, 768}, NameForm::Across},
+      {120, {1024, 768}, NameForm::Number},
+  };
+  for (const auto& c : cases) {
+    ResultsChart chart;
+    chart.resize(c.size);
+    chart.setBars(Bars(c.n, false, false));
+    NameForm form = chart.layout().nameForm;
+    if (form == NameForm::UprightNumber) form = NameForm::Number;  // either way a number
+    EXPECT_EQ(int(form), int(c.form)) << c.n << " at " << c.size.width();
+  }
+}
+
+TEST(ChartReadability, AutomaticSizingGrowsTheCounts) {
+  ResultsChart chart;
+  chart.resize(1920, 1080);
+  chart.setBars(Bars(12, false, false));
+  EXPECT_EQ(QFontInfo(chart.marksFont()).pixelSize(), 17);
+  chart.setAutoMarksSize(true);
+  EXPECT_GE(QFontInfo(chart.marksFont()).pixelSize(), 40);
+  chart.setBars(Bars(120, false, false));
+  EXPECT_EQ(QFontInfo(chart.marksFont()).pixelSize(), 17);  // never smaller than the design
+}
+
+TEST(ChartReadability, RendersLookedAt) {
+  // Saved for a look; the checks above hold the geometry.
+  for (int n : {0, 5, 12, 40, 120, 300}) {
+    for (QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+      for (bool view3D : {false, true}) {
+        ResultsChart chart;
+        chart.resize(size);
+        ChartLook look;
+        look.view3D = view3D;
+        look.subtitleLines = {QStringLiteral("第三届理事会选举")};
+        chart.setLook(look);
+        chart.setAutoMarksSize(true);
+        chart.setBars(Bars(n, n % 2 == 0, false));
+        const QImage img = chart.grab().toImage();
+        EXPECT_TRUE(
+            img.save(ShotDir() + QStringLiteral("/chart_%1_%2x%3_%4.png")
+                                     .arg(n)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(view3D ? QStringLiteral("3d") : QStringLiteral("2d"))));
+        if (n == 120 || n == 300 || n == 12) {
+          chart.setTableView(true);
+          EXPECT_TRUE(chart.grab().toImage().save(
+              ShotDir() +
+              QStringLiteral("/table_%1_%2x%3.png").arg(n).arg(size.width()).arg(size.height())));
+        }
+      }
+    }
+  }
+}
+
+TEST(Scoreboard, EveryCandidateInTypeAsLargeAsFits) {
+  const struct {
+    int n;
+    QSize size;
+    int minPixels;
+  } cases[] = {{5, {1920, 1080}, 60},   {12, {1920, 1080}, 40}, {120, {1920, 1080}, 20},
+               {300, {1920, 1080}, 10}, {120, {1024, 768}, 10}, {1, {1024, 768}, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " at " << c.size.width());
+    ResultsChart chart;
+    chart.resize(c.size);
+    chart.setBars(Bars(c.n, true, false));
+    const ScoreboardLayout s = chart.scoreboardLayout();
+    EXPECT_GE(s.pixelSize, c.minPixels);
+    EXPECT_GE(s.rows * s.columns, c.n);
+    std::vector<QRect> rows;
+    for (int i = 0; i < c.n; ++i) {
+      rows.push_back(s.row(i));
+      EXPECT_TRUE(s.area.contains(rows.back())) << i;
+    }
+    EXPECT_TRUE(Overlapping(rows).empty());
+    // Number order: down the first column, then on into the next.
+    if (c.n > s.rows) {
+      EXPECT_GT(s.row(s.rows).left(), s.row(s.rows - 1).left());
+    }
+  }
+  EXPECT_EQ(ComputeScoreboard(QRect(0, 0, 100, 100), 0, {1, 2, 3}).pixelSize, 0);
+  EXPECT_EQ(ComputeScoreboard(QRect(0, 0, 5, 5), 10, {1, 2, 3}).pixelSize, 0);
+}
+
+}  // namespace
+}  // namespace qm
