@@ -91,7 +91,13 @@ void MainWindow::endRun() {
   }
   // Stored at once, so that nothing that rereads the settings file (the
   // settings dialog, the next start) can open the ended run again.
-  settings_->write(keys::Zcjs, true);
+  try {
+    settings_->write(keys::Zcjs, true);
+  } catch (const SettingsWriteError& e) {
+    prompter_.error(
+        QStringLiteral("无法写入设置文件，唱票没有结束，可以继续唱票。\n%1").arg(e.message()));
+    return;
+  }
   buttonRebuildTimer.stop();
   for (QAction* a : {startRunAction, addCandidateAction, addWriteInAction, clearCountsAction,
                      editCandidatesAction, undoLastBallotAction, endRunAction})

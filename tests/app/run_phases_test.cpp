@@ -446,3 +446,22 @@ TEST(RunPhases, StoredSettingsAreKeptInTheirRanges) {
   EXPECT_EQ(w.markButtons[0]->y(), 110);
   EXPECT_EQ(w.markButtons[0]->layout(), MarkButton::Layout::GlyphTop);
 }
+
+// Ending is stored before it shows: a settings file that cannot be written
+// leaves the run open, so the next start cannot disagree with the screen.
+TEST(RunPhases, EndingThatCannotBeStoredKeepsTheRunOpen) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲")});
+  MainWindow& w = s.start();
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  s.buildButtons();
+  w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  s.prompter.answers.push_back(Answer::Yes);
+  s.key(Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(s.prompter.errors().size(), 1);
+  EXPECT_TRUE(s.prompter.errors()[0].startsWith(QStringLiteral("无法写入设置文件，唱票没有结束")));
+  EXPECT_TRUE(w.runOpen());
+  EXPECT_TRUE(w.markButtons[0]->isVisibleTo(&w));
+  EXPECT_TRUE(s.ini().contains("zcjs=0"));
+  w.settings().store().setWriter(&IniStore::AtomicWrite);
+}
