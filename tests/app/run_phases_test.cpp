@@ -401,6 +401,15 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   EXPECT_EQ(s.rows(), 50000);
   EXPECT_EQ(w.election().Candidates()[0].yes, 50000);
   EXPECT_EQ(w.election().Candidates()[1].no, 50000);
+
+  // The window's own progress dialog.
+  w.batchProgress = nullptr;
+  s.mark({MarkYes, MarkNo});
+  s.prompter.inputs.push_back(QStringLiteral("50000"));
+  s.prompter.answers.push_back(Answer::Yes);
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(s.rows(), 100000);
+  EXPECT_TRUE(s.prompter.errors().isEmpty());
 }
 
 // Whether a confirmation is a batch comes from the event that confirmed.
