@@ -4,11 +4,19 @@
 #include "display/chart_widget.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
+#include "settings/setting_ranges.h"
 
 namespace qm {
 
 void MainWindow::rebuildMarkButtons() {
   buttonRebuildTimer.stop();
+  // An ended run shows no buttons; while a question about the current
+  // ballot is open, or the ballot is being stored, the buttons wait.
+  if (!runOpen()) return;
+  if (askingAboutBallot_ || storing_) {
+    buttonRebuildTimer.start();
+    return;
+  }
   CreateMarkButtons();
 }
 
@@ -22,13 +30,13 @@ void MainWindow::CreateMarkButtons() {
   markButtons.resize(size_t(n), nullptr);
 
   Settings& s = *settings_;
-  const int heightBtns = s.read(keys::HeightBtns);
-  const int topBtns = s.read(keys::TopBtns);
-  const int icon = s.read(keys::Icon);
+  const int heightBtns = ReadInRange(s, keys::HeightBtns, ranges::ButtonHeight);
+  const int topBtns = ReadInRange(s, keys::TopBtns, ranges::ButtonTop);
+  const int icon = ReadInRange(s, keys::Icon, ranges::GlyphLayout);
   const QString fontName = s.read(keys::FontNameBtns);
   const int fontSize = s.read(keys::FontSizeBtns);
   const QColor fontColor = ColorFromInt(s.read(keys::FontColorBtns));
-  const int mode = s.read(keys::TransparentMode);
+  const int mode = ReadInRange(s, keys::TransparentMode, ranges::TransparentMode);
   const QColor color = ColorFromInt(s.read(keys::BtnsColor));
   const QColor focusColor = ColorFromInt(s.read(keys::BtnsFocusColor));
 
@@ -98,7 +106,7 @@ void MainWindow::cycleMarkByKey(int tag) {
 }
 
 void MainWindow::focusConfirmButton() {
-  if (!confirmButton->isVisibleTo(this)) return;
+  if (!runOpen() || !confirmButton->isVisibleTo(this)) return;
   confirmButton->setFocus(Qt::ShortcutFocusReason);
   if (movePointer) movePointer(confirmButton->mapToGlobal(confirmButton->rect().center()));
 }

@@ -63,8 +63,11 @@ void MainWindow::chooseBarColor(int index) {
 
 void MainWindow::LoadBarColors() {
   for (int i = 0; i < resultsChart->barCount(); ++i) {
-    if (settings().hasBarColor(i))
-      resultsChart->setBarColor(i, ColorFromInt(settings().barColor(i, 0)));
+    // A stored value that is not a number leaves the bar's colour as it is.
+    if (settings().hasBarColor(i)) {
+      resultsChart->setBarColor(
+          i, ColorFromInt(settings().barColor(i, ColorToInt(resultsChart->barColor(i)))));
+    }
   }
 }
 

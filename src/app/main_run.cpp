@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "display/chart_widget.h"
 #include "display/mark_button.h"
+#include "tally/run_checks.h"
 
 namespace qm {
 
@@ -17,8 +18,35 @@ void MainWindow::startRun() {
     prompter_.message(QStringLiteral("请先切回柱状图第一页！"));
     return;
   }
+  // Names that cannot be columns of the ballot table are named before
+  // anything is changed.
+  const QStringList problems = CandidateNameProblems(election_->Candidates());
+  if (!problems.isEmpty()) {
+    prompter_.message(kCreateDetailFailed + QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
+    return;
+  }
+  // The ballots of the last election go only when the operator says so.
+  if (election_->TableExists(QStringLiteral("detail"))) {
+    const int ballots = election_->db().scalarInt(QStringLiteral("select count(*) from detail"));
+    if (ballots > 0 && prompter_.ask(AskDiscardBallotsText(ballots), QStringLiteral("提示"),
+                                     Prompter::Icon::Warning, Prompter::Buttons::YesNo,
+                                     Prompter::Answer::No) != Prompter::Answer::Yes) {
+      return;
+    }
+  }
+  // The run flag is written before the ballot table is dropped: a settings
+  // file that cannot be written stops the start with nothing lost.
+  try {
+    settings_->write(keys::Zcjs, false);
+  } catch (const SettingsWriteError& e) {
+    prompter_.error(
+        QStringLiteral("无法写入设置文件，唱票没有开始，现有选票保持不变。\n%1").arg(e.message()));
+    return;
+  }
   QString error;
   if (!election_->CreateDetailTable(&error)) {
+    // No run was opened: the file says so again.
+    guard([this] { settings_->write(keys::Zcjs, true); });
     prompter_.message(error);
     return;
   }
@@ -26,8 +54,11 @@ void MainWindow::startRun() {
   reloadCandidates();
   election_->SetCounters({});
   showTotals();
-  settings_->write(keys::Zcjs, false);
   state_.runEnded = false;
+  ShowOpenRun();
+}
+
+void MainWindow::ShowOpenRun() {
   runStarted_ = true;
   seatsLabel->setText(SeatsStandardLabelText(state_.seats));
   seatsLabel->adjustSize();
@@ -46,15 +77,10 @@ void MainWindow::startRun() {
 
 void MainWindow::ResumeRun() {
   prompter_.message(QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
-  buttonRebuildTimer.start();
-  addCandidateAction->setEnabled(true);
-  addWriteInAction->setEnabled(true);
-  editCandidatesAction->setEnabled(false);
-  confirmButton->show();
-  startRunAction->setVisible(false);
-  editCandidatesAction->setVisible(false);
-  clearCountsAction->setVisible(false);
-  endRunAction->setVisible(true);
+  // The same run goes on: the commands of a started run, and the info row
+  // as the last ballot left it.
+  ShowOpenRun();
+  if (election_->TableExists(QStringLiteral("detail"))) ShowLastBallotNo();
 }
 
 void MainWindow::endRun() {
@@ -63,6 +89,16 @@ void MainWindow::endRun() {
                     Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
+  // Stored at once, so that nothing that rereads the settings file (the
+  // settings dialog, the next start) can open the ended run again.
+  try {
+    settings_->write(keys::Zcjs, true);
+  } catch (const SettingsWriteError& e) {
+    prompter_.error(
+        QStringLiteral("无法写入设置文件，唱票没有结束，可以继续唱票。\n%1").arg(e.message()));
+    return;
+  }
+  buttonRebuildTimer.stop();
   for (QAction* a : {startRunAction, addCandidateAction, addWriteInAction, clearCountsAction,
                      editCandidatesAction, undoLastBallotAction, endRunAction})
     a->setVisible(false);

@@ -8,6 +8,8 @@
 #include "display/chart_widget.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
+#include "settings/config_dialog.h"
+#include "settings/setting_ranges.h"
 
 namespace qm {
 
@@ -58,7 +60,7 @@ void MainWindow::LoadSettings() {
   // 3.
   ApplyTitles();
   // 4.
-  state_.seats = s.read(keys::BDY);
+  state_.seats = ReadInRange(s, keys::BDY, ranges::Seats);
   state_.selectAllByDefault = s.read(keys::Checkall);
   state_.showBallotNumber = s.read(keys::ShowNo);
   state_.autoSize = s.read(keys::AutoConfig);
@@ -72,6 +74,7 @@ void MainWindow::LoadSettings() {
   }
   // 6.
   state_.runEnded = s.read(keys::Zcjs);
+  settingsLoaded_ = true;
   // 7.
   seatsLabel->setText(SeatsLabelText(state_.seats));
 
@@ -95,11 +98,11 @@ void MainWindow::LoadSettings() {
     look.backWallVisible = true;
     look.gradientStart = ColorFromInt(s.read(keys::StartColor));
     look.gradientEnd = ColorFromInt(s.read(keys::EndColor));
-    look.gradientDirection = qBound(0, s.read(keys::Direction), 9);
+    look.gradientDirection = ReadInRange(s, keys::Direction, ranges::Direction);
     look.gradientVisible = true;
   }
   // 12.
-  look.marginBottom = s.read(keys::MarginBottom);
+  look.marginBottom = ReadInRange(s, keys::MarginBottom, {0, SettingsDialog::MarginBottomMax()});
   // 13. With automatic sizing the names' size follows the bar width.
   if (!state_.autoSize) {
     look.axisFont =
@@ -168,7 +171,7 @@ void MainWindow::LayoutInfoLabels() {
                     totalCountLabel, lastBallotLabel})
     l->move(l->x(), labelTop);
   confirmButton->move(m, top);
-  confirmButton->setTransparentMode(s.read(keys::TransparentMode));
+  confirmButton->setTransparentMode(ReadInRange(s, keys::TransparentMode, ranges::TransparentMode));
   confirmButton->setColor(ColorFromInt(s.read(keys::BtnsColor)));
   confirmButton->setFocusColor(ColorFromInt(s.read(keys::BtnsFocusColor)));
   confirmButton->setFont(f);

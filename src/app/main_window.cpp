@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "app/about_dialog.h"
@@ -14,6 +16,7 @@
 #include "db/schema.h"
 #include "display/chart_widget.h"
 #include "display/mark_button.h"
+#include "settings/setting_ranges.h"
 
 namespace qm {
 
@@ -43,7 +46,6 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   }
   settings_ = std::make_unique<Settings>(iniPath);
 
-  ctrlDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
   movePointer = [](const QPoint& p) { QCursor::setPos(p); };
 
   for (QTimer* t : {&buttonRebuildTimer, &nameFontTimer, &barColorLoadTimer})
@@ -117,9 +119,14 @@ void MainWindow::BuildControls() {
   confirmButton->hide();
   // A click leaves the button pressed; only a completed confirmation
   // releases it.
+  // A batch is asked for when Ctrl was held in the click or key event that
+  // confirmed, never from the keyboard's state when the handler runs.
+  confirmButton->installEventFilter(this);
   connect(confirmButton, &QAbstractButton::clicked, this, [this] {
+    const bool batch = confirmModifiers_.testFlag(Qt::ControlModifier);
+    confirmModifiers_ = Qt::NoModifier;
     confirmButton->setChecked(true);
-    guard([this] { confirmBallot(); });
+    guard([this, batch] { confirmBallot(batch); });
   });
 
   auto label = [this](const char* name, const QString& text) {
@@ -168,8 +175,9 @@ QAction* MainWindow::AddCommand(QMenu* menu, const QString& caption, const QKeyS
 }
 
 void MainWindow::RunCommand(QAction* a, const std::function<void()>& handler) {
-  // A hidden or disabled command does nothing, also by its shortcut key.
-  if (!a->isVisible() || !a->isEnabled()) return;
+  // A hidden or disabled command does nothing, also by its shortcut key;
+  // while a ballot is being stored, nothing else runs.
+  if (!a->isVisible() || !a->isEnabled() || storing_) return;
   guard(handler);
 }
 
@@ -249,10 +257,9 @@ void MainWindow::BuildMenu() {
   // Keyboard actions outside the menu.
   focusConfirmAction = AddCommand(nullptr, QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
                                   [this] { focusConfirmButton(); });
-  confirmAction = AddCommand(nullptr, QString(), QKeySequence(Qt::Key_F9), [this] {
-    // F9 acts only while a counting run is open (the confirm button is shown).
-    if (confirmButton->isVisibleTo(this)) confirmBallot();
-  });
+  // F9 alone is never a batch, whatever is held by the time it is handled.
+  confirmAction =
+      AddCommand(nullptr, QString(), QKeySequence(Qt::Key_F9), [this] { confirmBallot(false); });
   const Qt::Key digits[10] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
                               Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
   for (int i = 0; i < 20; ++i) {
@@ -271,7 +278,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
 void MainWindow::startUp() {
   guard([this] {
     // The settings store is open from construction; the seat count first.
-    state_.seats = settings_->read(keys::BDY);
+    state_.seats = ReadInRange(*settings_, keys::BDY, ranges::Seats);
     if (election_->TableExists(QStringLiteral("detail"))) CountBallots();
     LoadSettings();
     if (!state_.runEnded) {
@@ -285,10 +292,30 @@ void MainWindow::startUp() {
   });
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == confirmButton) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+        confirmModifiers_ = static_cast<QMouseEvent*>(e)->modifiers();
+        break;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        confirmModifiers_ = static_cast<QKeyEvent*>(e)->modifiers();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
 bool MainWindow::confirmClose() {
   // The run flag is stored before anything is asked; a settings file that
   // cannot be written is reported, and the program can still be closed.
-  guard([this] { settings_->write(keys::Zcjs, state_.runEnded); });
+  // Before the settings were read the window does not know the run's state
+  // and leaves the stored flag alone.
+  if (settingsLoaded_) guard([this] { settings_->write(keys::Zcjs, state_.runEnded); });
   return prompter_.ask(QStringLiteral("您确定要退出吗？"), QStringLiteral("提示"),
                        Prompter::Icon::Information, Prompter::Buttons::YesNo,
                        Prompter::Answer::Yes) == Prompter::Answer::Yes;

@@ -119,8 +119,10 @@ class MainWindow : public QWidget,
   QTimer nameFontTimer;
   QTimer barColorLoadTimer;
 
-  // Whether Ctrl is held at the moment of confirming (replaceable in tests).
-  std::function<bool()> ctrlDown;
+  // Shows the progress of a batch being stored; returns false to cancel.
+  // Empty: a progress dialog appears once the batch takes over a second.
+  // Tests put their own here.
+  std::function<bool(int done, int total)> batchProgress;
   // Moves the mouse pointer (replaceable in tests).
   std::function<void(const QPoint& global)> movePointer;
 
@@ -173,7 +175,9 @@ class MainWindow : public QWidget,
   void focusConfirmButton();
 
   // Ballots and counts (main_ballot.cpp).
-  void confirmBallot();
+  // Stores the ballot the marks show; with batch, asks how many copies.
+  // Acts only while a run is open, whatever the window shows.
+  void confirmBallot(bool batch = false);
   void InsertBallot(BallotType type, int n);
   void CountBallots();
   void showTotals() override;
@@ -238,9 +242,12 @@ class MainWindow : public QWidget,
 
   // Phase of the counting run, for tests and the phase table.
   bool runStarted() const { return runStarted_; }
+  // A counting run is open: ballots can be confirmed.
+  bool runOpen() const { return !state_.runEnded; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -253,6 +260,11 @@ class MainWindow : public QWidget,
   // Runs a command only when its action is shown and enabled.
   void RunCommand(QAction* a, const std::function<void()>& handler);
   void PlaceBottomPanel();
+  // The commands and labels of an open run, after a start or a resume.
+  void ShowOpenRun();
+  std::vector<int> currentMarks() const;
+  Prompter::Answer askAboutBallot(const QString& text, Prompter::Buttons buttons,
+                                  Prompter::Answer defaultAnswer);
 
   QString programDir_;
   RunState state_;
@@ -262,6 +274,12 @@ class MainWindow : public QWidget,
   std::vector<Candidate> candidates_;
   bool runStarted_ = false;
   bool closing_ = false;
+  // Until the settings are read, closing leaves the stored run flag alone.
+  bool settingsLoaded_ = false;
+  bool askingAboutBallot_ = false;  // a question about the current ballot is open
+  bool storing_ = false;            // a ballot or batch is being stored
+  // Modifiers of the last mouse or key event that reached the confirm button.
+  Qt::KeyboardModifiers confirmModifiers_;
   int bottomPanelHeight_ = 122;
   // Height of the info-label row along the chart's bottom edge.
   static constexpr int kInfoRowHeight = 52;

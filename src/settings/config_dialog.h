@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "settings/color_widgets.h"
+#include "settings/setting_ranges.h"
 #include "settings/settings_host.h"
 
 class QCheckBox;
@@ -26,11 +27,11 @@ class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
   // Smallest and largest values the numeric boxes take.
-  static constexpr int kSeatsMax = 999;
-  static constexpr int kButtonTopMin = -10;
-  static constexpr int kButtonTopMax = 110;
-  static constexpr int kButtonHeightMin = 16;
-  static constexpr int kButtonHeightMax = 120;
+  static constexpr int kSeatsMax = ranges::Seats.max;
+  static constexpr int kButtonTopMin = ranges::ButtonTop.min;
+  static constexpr int kButtonTopMax = ranges::ButtonTop.max;
+  static constexpr int kButtonHeightMin = ranges::ButtonHeight.min;
+  static constexpr int kButtonHeightMax = ranges::ButtonHeight.max;
   // The bottom margin goes up to the screen's height.
   static int MarginBottomMax();
 

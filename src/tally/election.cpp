@@ -259,8 +259,9 @@ QString Election::LastBallotNo() {
   return db_.scalarText(QStringLiteral("select max(id) as m from detail"));
 }
 
-void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int n) {
-  if (n <= 0) return;
+bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int n,
+                            const std::function<bool(int)>& progress) {
+  if (n <= 0) return true;
   if (detailColumns_.isEmpty()) LoadDetailColumns();
   const int candidateColumns = int(detailColumns_.size()) - 1;
   if (type != BallotType::Abstained && int(marks.size()) != candidateColumns) {
@@ -296,21 +297,35 @@ void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
   if (!ins.exec()) throw DbError(ins.lastError().databaseText());
   if (n > 1) {
     // The other n-1 rows of a batch are copies of the first, made by the
-    // engine in one statement: a batch of 100,000 takes well under a second.
+    // engine in chunks: a batch of 100,000 takes well under a second, and
+    // between chunks the caller may show progress or cancel. Every column
+    // is qualified and the counter has a name of its own, because a
+    // candidate column may take any name ("x", "n", "id", "rowid").
     const qint64 first = ins.lastInsertId().toLongLong();
-    QStringList cols;
+    QStringList cols, source;
     for (const QString& c :
          type == BallotType::Abstained ? QStringList{kTypeColumn()} : detailColumns_) {
       cols << QuoteIdent(c);
+      source << QStringLiteral("\"qm_copy_source\".") + QuoteIdent(c);
     }
-    const QString list = cols.join(QLatin1Char(','));
-    db_.exec(
-        QStringLiteral("insert into detail(") + list + QStringLiteral(") select ") + list +
-            QStringLiteral(" from detail, (with recursive k(x) as (select 1 union all select x+1 "
-                           "from k where x<?) select x from k) where detail.id=? order by x"),
-        {n - 1, first});
+    const QString sql =
+        QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) +
+        QStringLiteral(") select ") + source.join(QLatin1Char(',')) +
+        QStringLiteral(
+            " from detail as \"qm_copy_source\", (with recursive \"qm_copy_k\"(\"qm_copy_n\") "
+            "as (select 1 union all select \"qm_copy_k\".\"qm_copy_n\"+1 from \"qm_copy_k\" "
+            "where \"qm_copy_k\".\"qm_copy_n\"<?) select \"qm_copy_k\".\"qm_copy_n\" as "
+            "\"qm_copy_n\" from \"qm_copy_k\") as \"qm_copy_counter\" where "
+            "\"qm_copy_source\".\"id\"=? order by \"qm_copy_counter\".\"qm_copy_n\"");
+    int done = 1;
+    while (done < n) {
+      const int chunk = qMin(n - done, kBatchChunk);
+      db_.exec(sql, {chunk, first});
+      done += chunk;
+      // Cancelled: the transaction rolls back, nothing of the batch stays.
+      if (progress && !progress(done)) return false;
+    }
   }
-
   const Tally before = t;
   t.counters.total += n;
   switch (type) {
@@ -335,6 +350,7 @@ void Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
   tx.commit();
   Remember(std::move(t));
   counters_ = cache_.counters;
+  return true;
 }
 
 void Election::UndoLastBallot() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "db/database.h"
@@ -84,8 +85,13 @@ class Election {
   // transaction: on any failure nothing is stored and the counts stay those
   // of the stored ballots. An abstained ballot stores its type alone. Marks
   // are written by position onto the candidate columns. Returns after the
-  // commit; n <= 0 stores nothing.
-  void StoreBallots(BallotType type, const std::vector<int>& marks, int n);
+  // commit; n <= 0 stores nothing. A batch is copied in chunks of
+  // kBatchChunk rows; after each, progress(rows stored so far) may return
+  // false to cancel: then nothing of the batch is stored and the result is
+  // false.
+  bool StoreBallots(BallotType type, const std::vector<int>& marks, int n,
+                    const std::function<bool(int)>& progress = {});
+  static constexpr int kBatchChunk = 20000;
   // Removes the ballot with the highest number and recounts.
   void UndoLastBallot();
   // Zeroes every count and, when detail exists, empties it.

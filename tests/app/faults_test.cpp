@@ -40,7 +40,6 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
     ScriptedPrompter p;
     MainWindow w(pf.path(), p);
     w.startUp();
-    w.ctrlDown = [] { return false; };
     w.startRunAction->trigger();
     w.buttonRebuildTimer.stop();
     w.CreateMarkButtons();
@@ -54,7 +53,11 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
     SetWriteFault(fault);
     w.confirmBallot();
     ASSERT_EQ(p.errors().size(), 1);
-    EXPECT_TRUE(p.errors()[0].startsWith(QStringLiteral("这张选票没有保存")));
+    // Explained in Chinese first, the engine's own words after.
+    EXPECT_TRUE(p.errors()[0].startsWith(fault == WriteFault::ReadOnly
+                                             ? QStringLiteral("这张选票没有保存：数据库文件只读")
+                                             : QStringLiteral("这张选票没有保存：磁盘已满")))
+        << p.errors()[0].toStdString();
     EXPECT_EQ(w.markButtons[1]->mark, MarkYes);  // the marks stay
     SetWriteFault(WriteFault::None);
     EXPECT_EQ(Rows(w), 1);

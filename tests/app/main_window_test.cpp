@@ -136,9 +136,9 @@ TEST(MainWindow, PhaseTable) {
       {"添加候选人", &MainWindow::addCandidateAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
       {"添加另选人", &MainWindow::addWriteInAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
       {"编辑", &MainWindow::editCandidatesAction, {1, 0, 0, 0}, {1, 0, 0, 0}},
-      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 0, 1, 0}},
+      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 0, 0, 0}},
       {"清零", &MainWindow::clearCountsAction, {1, 0, 0, 0}, {1, 1, 1, 1}},
-      {"撤销最后一票", &MainWindow::undoLastBallotAction, {0, 1, 0, 0}, {1, 1, 1, 1}},
+      {"撤销最后一票", &MainWindow::undoLastBallotAction, {0, 1, 1, 0}, {1, 1, 1, 1}},
       {"结束唱票", &MainWindow::endRunAction, {0, 1, 1, 0}, {1, 1, 1, 1}},
       {"关闭", &MainWindow::closeAction, {1, 1, 1, 1}, {1, 1, 1, 1}},
   };
@@ -167,8 +167,9 @@ TEST(MainWindow, PhaseTable) {
     }
     EXPECT_EQ(w.candidatesMenu->menuAction()->isVisible(), ph != EndedAfterStart);
     EXPECT_EQ(w.confirmButton->isVisibleTo(&w), ph == Started || ph == Resumed) << ph;
-    const QString bdy = ph == Started || ph == EndedAfterStart ? QStringLiteral("有效票标准：≤5")
-                                                               : QStringLiteral("应选人数：≤5");
+    // A resumed run is the same run as a started one.
+    const QString bdy =
+        ph != Idle ? QStringLiteral("有效票标准：≤5") : QStringLiteral("应选人数：≤5");
     EXPECT_EQ(w.seatsLabel->text(), bdy) << ph;
     if (ph == Resumed) {
       EXPECT_EQ(
@@ -247,17 +248,17 @@ TEST(MainWindow, CountingRunEndToEnd) {
     const BallotType t = ClassifyBallot(CountYes(marks), 5);
     if (t != BallotType::Valid) s.prompter.answers.push_back(Answer::Ok);
     if (n != 1) {
-      s.w->ctrlDown = [] { return true; };
+      // A batch: Ctrl held in the click that confirms.
       s.prompter.inputs.push_back(QString::number(n));
+      QTest::mouseClick(s.w->confirmButton, Qt::LeftButton, Qt::ControlModifier);
+    } else {
+      s.key(Qt::Key_F9);
     }
-    s.key(Qt::Key_F9);
-    s.w->ctrlDown = [] { return false; };
     for (int k = 0; k < n; ++k)
       stored.push_back({t, t == BallotType::Abstained ? std::vector<int>{} : marks});
   };
 
   MainWindow& w = s.start();
-  w.ctrlDown = [] { return false; };
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   ASSERT_EQ(int(w.markButtons.size()), kCandidates);
@@ -293,7 +294,6 @@ TEST(MainWindow, CountingRunEndToEnd) {
   s.close();
   s.prompter.clear();
   MainWindow& w2 = s.start();
-  w2.ctrlDown = [] { return false; };
   EXPECT_EQ(s.prompter.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
   EXPECT_TRUE(w2.markButtons.empty());
@@ -340,17 +340,21 @@ TEST(MainWindow, CountingRunEndToEnd) {
 TEST(MainWindow, BatchAnswers) {
   struct {
     std::optional<QString> answer;
-    int stored;  // rows added
-    bool error;  // conversion error shown, marks kept
+    std::optional<Answer> limitQuestion;  // asked for a batch over 1,000
+    int stored;                           // rows added
+    bool error;                           // message shown, marks kept
   } cases[] = {
-      {QString(), 0, true},
-      {QStringLiteral("abc"), 0, true},
-      {QStringLiteral("3"), 3, false},
-      {QStringLiteral("0"), 0, false},
-      {QStringLiteral("-2"), 0, false},
-      {QStringLiteral(" 7 "), 7, false},
-      {QStringLiteral("99999999999"), 0, true},
-      {std::nullopt, 0, true},
+      {QString(), {}, 0, true},
+      {QStringLiteral("abc"), {}, 0, true},
+      {QStringLiteral("3"), {}, 3, false},
+      {QStringLiteral("0"), {}, 0, true},
+      {QStringLiteral("-2"), {}, 0, true},
+      {QStringLiteral(" 7 "), {}, 7, false},
+      {QStringLiteral("99999999999"), {}, 0, true},
+      {std::nullopt, {}, 0, true},
+      {QStringLiteral("1000"), {}, 1000, false},
+      {QStringLiteral("1001"), Answer::No, 0, false},
+      {QStringLiteral("1001"), Answer::Yes, 1001, false},
   };
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
@@ -358,20 +362,23 @@ TEST(MainWindow, BatchAnswers) {
   w.startRunAction->trigger();
   w.buttonRebuildTimer.stop();
   w.CreateMarkButtons();
-  w.ctrlDown = [] { return true; };
   int total = 0;
   for (const auto& c : cases) {
+    const std::string label = c.answer.value_or(QStringLiteral("<cancel>")).toStdString();
     s.prompter.clear();
     w.markButtons[0]->click();  // yes for 甲: a valid ballot
     s.prompter.inputs.push_back(c.answer);
-    w.confirmButton->click();
+    if (c.limitQuestion) s.prompter.answers.push_back(*c.limitQuestion);
+    QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
     total += c.stored;
     EXPECT_EQ(w.election().db().scalarInt(QStringLiteral("select count(*) from detail")), total)
-        << c.answer.value_or(QStringLiteral("<cancel>")).toStdString();
-    EXPECT_EQ(s.prompter.errors().size(), c.error ? 1 : 0);
-    EXPECT_EQ(w.markButtons[0]->mark, c.error ? MarkYes : MarkBlank);
-    EXPECT_EQ(w.confirmButton->isChecked(), c.error);  // released only by a completed confirmation
-    if (c.error) w.markButtons[0]->click(), w.markButtons[0]->click();  // back to blank
+        << label;
+    EXPECT_EQ(s.prompter.errors().size(), c.error ? 1 : 0) << label;
+    EXPECT_EQ(s.prompter.questions().size(), c.limitQuestion ? 1 : 0) << label;
+    const bool kept = c.stored == 0;
+    EXPECT_EQ(w.markButtons[0]->mark, kept ? MarkYes : MarkBlank) << label;
+    EXPECT_EQ(w.confirmButton->isChecked(), kept);  // released only by a completed confirmation
+    if (kept) w.markButtons[0]->click(), w.markButtons[0]->click();  // back to blank
   }
   // Undo after a batch removes exactly one of it.
   w.undoLastBallotAction->trigger();

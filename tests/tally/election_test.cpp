@@ -4,6 +4,7 @@
 
 #include "support/test_util.h"
 #include "tally/election.h"
+#include "tally/run_checks.h"
 
 using namespace qm;
 using qm::test::ProgramFolder;
@@ -180,5 +181,47 @@ TEST(Tally, RandomBallotsAgreeWithAnIndependentCount) {
     e.StoreBallots(t, t == BallotType::Abstained ? std::vector<int>{} : marks, n);
     x.add(t, marks, n);
   }
+  ExpectCounts(e, x);
+}
+
+TEST(Tally, BatchQuestionLimit) {
+  struct {
+    int n;
+    std::optional<int> left;
+    bool asks;
+  } cases[] = {{1000, {}, false}, {1001, {}, true}, {30000000, {}, true},
+               {40, 40, false},   {41, 40, true},   {2000, 5000, false}};
+  for (const auto& c : cases) EXPECT_EQ(BatchNeedsQuestion(c.n, c.left), c.asks) << c.n;
+}
+
+TEST(Tally, EngineErrorsAreExplainedInChinese) {
+  const QString english = QStringLiteral("ambiguous column name: X");
+  const QString text = ExplainEngineError(english);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("明细表的列名有冲突"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("（") + english + QStringLiteral("）")));
+  EXPECT_TRUE(ExplainEngineError(QStringLiteral("database or disk is full"))
+                  .startsWith(QStringLiteral("磁盘已满")));
+  EXPECT_TRUE(
+      ExplainEngineError(QStringLiteral("something new")).startsWith(QStringLiteral("数据库出错")));
+}
+
+// A cancelled batch leaves nothing, not even its first row, and the next
+// store counts from the ballots that are there.
+TEST(Tally, CancelledBatchStoresNothing) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("x"), QStringLiteral("k")});
+  Election e(pf.open());
+  ASSERT_TRUE(e.CreateDetailTable());
+  Expected x{{{0, 0, 0}, {0, 0, 0}}, {}};
+  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  x.add(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  int reports = 0;
+  EXPECT_FALSE(e.StoreBallots(BallotType::Valid, {MarkNo, MarkYes}, Election::kBatchChunk * 2,
+                              [&](int) { return ++reports < 2; }));
+  EXPECT_EQ(reports, 2);
+  ExpectCounts(e, x);
+  EXPECT_TRUE(e.StoreBallots(BallotType::Abstained, {}, Election::kBatchChunk + 5,
+                             [&](int done) { return done > 0; }));
+  x.add(BallotType::Abstained, {}, Election::kBatchChunk + 5);
   ExpectCounts(e, x);
 }

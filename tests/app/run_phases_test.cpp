@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <functional>
+
+#include "app/main_window.h"
+#include "display/chart_widget.h"
+#include "display/mark_button.h"
+#include "settings/colors.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+using namespace qm;
+using qm::test::ProgramFolder;
+using qm::test::ScriptedPrompter;
+using Answer = Prompter::Answer;
+
+namespace {
+
+// A scripted prompter that can act while a question is open, as the event
+// loop of a real message box does.
+class HookedPrompter : public ScriptedPrompter {
+ public:
+  std::function<void()> whileAsking;
+  Answer ask(const QString& text, const QString& title, Icon icon, Buttons buttons,
+             Answer defaultAnswer) override {
+    if (whileAsking) whileAsking();
+    return ScriptedPrompter::ask(text, title, icon, buttons, defaultAnswer);
+  }
+};
+
+const QString kResumed = QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!");
+
+struct Station {
+  ProgramFolder pf;
+  HookedPrompter prompter;
+  std::unique_ptr<MainWindow> w;
+
+  void writeIni(const QByteArray& text) { qm::test::WriteAll(pf.iniPath(), text); }
+  QByteArray ini() const { return qm::test::ReadAll(pf.iniPath()); }
+  // A run left open by a crash: zcjs=0 and a ballot table.
+  void leaveRunOpen(const QByteArray& moreIni = {}) {
+    writeIni("[SYSTEM]\r\nzcjs=0\r\n" + moreIni);
+    ASSERT_TRUE(Election(pf.open()).CreateDetailTable());
+  }
+  MainWindow& start() {
+    w = std::make_unique<MainWindow>(pf.path(), prompter);
+    w->startUp();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    return *w;
+  }
+  void close() {
+    prompter.answers.push_back(Answer::Yes);
+    w->close();
+    w.reset();
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w.get(), k, m); }
+  // The buttons the pending rebuild would make, now.
+  void buildButtons() {
+    w->buttonRebuildTimer.stop();
+    w->rebuildMarkButtons();
+  }
+  // Steps the first buttons round to the given marks with the digit keys.
+  void mark(const std::vector<int>& marks) {
+    for (size_t i = 0; i < marks.size(); ++i) {
+      while (w->markButtons[i]->mark != marks[i])
+        key(Qt::Key(Qt::Key_1 + int(i)), Qt::ControlModifier);
+    }
+  }
+  // Ctrl held in the click on the confirm button; with the info row hidden
+  // the button cannot be clicked and the window is asked directly.
+  void confirmBatch() {
+    if (w->confirmButton->isVisibleTo(w.get())) {
+      QTest::mouseClick(w->confirmButton, Qt::LeftButton, Qt::ControlModifier);
+    } else {
+      w->confirmBallot(true);
+    }
+  }
+  qint64 rows() {
+    if (!w->election().TableExists(QStringLiteral("detail"))) return 0;
+    return w->election().db().scalarInt(QStringLiteral("select count(*) from detail"));
+  }
+};
+
+}  // namespace
+
+// Settings × phases of a run: confirming follows the run, never what the
+// window shows.
+TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
+  enum Phase { NotStarted, Started, Resumed, Ended };
+  const char* phaseNames[] = {"not started", "started", "resumed", "ended"};
+  for (int bits = 0; bits < 16; ++bits) {
+    const bool infoRow = bits & 1, checkAll = bits & 2, showNo = bits & 4, autoSize = bits & 8;
+    const QByteArray ini = "BDY=2\r\nShowInfoLbls=" + QByteArray::number(infoRow) +
+                           "\r\nCheckall=" + QByteArray::number(checkAll) +
+                           "\r\nShowno=" + QByteArray::number(showNo) +
+                           "\r\nAutoConfig=" + QByteArray::number(autoSize) + "\r\n";
+    for (Phase ph : {NotStarted, Started, Resumed, Ended}) {
+      const std::string where = std::string(phaseNames[ph]) + " settings " + ini.toStdString();
+      Station s;
+      s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+      if (ph == Resumed) {
+        s.leaveRunOpen(ini);
+      } else {
+        s.writeIni("[SYSTEM]\r\n" + ini);
+      }
+      MainWindow& w = s.start();
+      if (ph == Started || ph == Ended) s.key(Qt::Key_S, Qt::ControlModifier);
+      if (ph == Ended) {
+        s.prompter.answers.push_back(Answer::Yes);
+        s.key(Qt::Key_E, Qt::ControlModifier);
+      }
+      s.buildButtons();
+      s.prompter.clear();
+      if (ph == NotStarted || ph == Ended) {
+        EXPECT_FALSE(w.runOpen()) << where;
+        s.key(Qt::Key_F9);
+        QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+        w.confirmBallot(true);
+        EXPECT_TRUE(s.prompter.shown.empty()) << where;
+        EXPECT_EQ(s.rows(), 0) << where;
+        continue;
+      }
+      ASSERT_EQ(w.markButtons.size(), 3u) << where;
+      EXPECT_EQ(w.markButtons[0]->mark, checkAll ? MarkYes : MarkBlank) << where;
+      s.mark({MarkYes, MarkNo, MarkBlank});
+      s.key(Qt::Key_F9);  // valid
+      s.mark({MarkYes, MarkYes, MarkYes});
+      s.prompter.answers.push_back(Answer::Ok);
+      s.key(Qt::Key_F9);  // invalid
+      s.mark({MarkBlank, MarkNo, MarkBlank});
+      s.prompter.answers.push_back(Answer::Ok);
+      s.key(Qt::Key_F9);  // abstained
+      s.mark({MarkNo, MarkYes, MarkBlank});
+      s.prompter.inputs.push_back(QStringLiteral("3"));
+      s.confirmBatch();
+      EXPECT_TRUE(s.prompter.errors().isEmpty())
+          << where << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(w.election().Counters(), (BallotCounters{4, 1, 1, 6})) << where;
+      const auto list = w.election().Candidates();
+      EXPECT_EQ(list[0].yes, 1) << where;
+      EXPECT_EQ(list[1].yes, 3) << where;
+      EXPECT_EQ(list[0].no, 3) << where;
+      EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：6")) << where;
+      if (showNo) {
+        EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：6")) << where;
+      }
+    }
+  }
+}
+
+// Candidate names are columns of the ballot table: names that are SQL
+// words, look like the statements' helper names, or carry quotes and
+// brackets count like any other, batches included.
+TEST(RunPhases, OddNamesCountWithBatches) {
+  const QString longName = QString(1000, QChar(0x540D));
+  const QStringList lists[] = {
+      {QStringLiteral("x"), QStringLiteral("n"), QStringLiteral("k"), QStringLiteral("rowid"),
+       QStringLiteral("oid"), QStringLiteral("_rowid_"), QStringLiteral("select"),
+       QStringLiteral("from"), QStringLiteral("where"), QStringLiteral("order"),
+       QStringLiteral("id2"), QStringLiteral("detail.id"), QStringLiteral("qm_copy_n"),
+       QStringLiteral("qm_copy_source"), QStringLiteral("票类型 ")},
+      {QStringLiteral("X"), QStringLiteral("N"), QStringLiteral("K"), QStringLiteral("a\"b"),
+       QStringLiteral("'"), QStringLiteral("[甲]"), QStringLiteral("(乙)"), QStringLiteral("`丙`"),
+       QStringLiteral("a,b;c"), QStringLiteral("--"), QStringLiteral("\"\""), longName,
+       QStringLiteral("ROWID_"), QStringLiteral("Id_"), QStringLiteral("？/\\")},
+  };
+  for (const QStringList& names : lists) {
+    Station s;
+    s.pf.addCandidates(names);
+    s.writeIni("[SYSTEM]\r\nBDY=3\r\n");
+    MainWindow& w = s.start();
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(s.prompter.shown.empty()) << s.prompter.all().join(QLatin1Char('\n')).toStdString();
+    s.buildButtons();
+    ASSERT_EQ(w.markButtons.size(), size_t(names.size()));
+    std::vector<std::array<int, 3>> expected(size_t(names.size()), {0, 0, 0});
+    auto enter = [&](const std::vector<int>& marks, int n, bool invalid) {
+      for (size_t i = 0; i < marks.size(); ++i)
+        while (w.markButtons[i]->mark != marks[i]) w.markButtons[i]->click();
+      if (invalid) s.prompter.answers.push_back(Answer::Ok);
+      if (n > 1) {
+        s.prompter.inputs.push_back(QString::number(n));
+        QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+      } else {
+        s.key(Qt::Key_F9);
+      }
+      if (invalid) return;
+      for (size_t i = 0; i < size_t(names.size()); ++i) {
+        const int m = i < marks.size() ? marks[i] : MarkBlank;
+        expected[i][size_t(m == MarkYes ? 0 : m == MarkNo ? 1 : 2)] += n;
+      }
+    };
+    enter({MarkYes, MarkNo, MarkBlank, MarkYes}, 1, false);
+    enter({MarkNo, MarkYes, MarkYes, MarkNo, MarkNo, MarkYes}, 250, false);
+    enter({MarkYes, MarkYes, MarkYes, MarkYes}, 4, true);
+    enter({MarkBlank, MarkYes, MarkBlank, MarkBlank, MarkNo, MarkNo}, 1, false);
+    EXPECT_TRUE(s.prompter.errors().isEmpty())
+        << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.election().Counters(), (BallotCounters{252, 4, 0, 256}));
+    const auto list = w.election().Candidates();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(list[i].yes, expected[i][0]) << names[int(i)].left(20).toStdString();
+      EXPECT_EQ(list[i].no, expected[i][1]) << names[int(i)].left(20).toStdString();
+      EXPECT_EQ(list[i].blank, expected[i][2]) << names[int(i)].left(20).toStdString();
+    }
+    // A full recount from the stored ballots agrees.
+    w.election().RecountCandidates();
+    EXPECT_EQ(w.election().Candidates(), list);
+  }
+}
+
+// Names the ballot table cannot take are named at the start, with their
+// numbers, and nothing is created.
+TEST(RunPhases, StartNamesTheCandidatesThatCannotBeColumns) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("x"), QStringLiteral("X"), QString(),
+                      QStringLiteral("ID"), QStringLiteral("票类型"), QStringLiteral("甲")});
+  MainWindow& w = s.start();
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(s.prompter.messages().size(), 1);
+  const QString m = s.prompter.messages()[0];
+  EXPECT_TRUE(m.startsWith(kCreateDetailFailed));
+  for (const char* part :
+       {"3号“X”：与2号重名", "4号：姓名为空", "5号“ID”", "6号“票类型”", "7号“甲”：与1号重名"})
+    EXPECT_TRUE(m.contains(QString::fromUtf8(part))) << part << "\n" << m.toStdString();
+  EXPECT_FALSE(m.contains(QStringLiteral("2号“x”")));
+  EXPECT_FALSE(w.election().TableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(w.runOpen());
+  EXPECT_FALSE(s.ini().contains("zcjs=0"));
+}
+
+// An ended run stays ended: through the settings dialog, the closing and
+// the next start.
+TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  s.leaveRunOpen("ShowNo=1\r\n");
+  Election(s.pf.open()).StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  MainWindow& w = s.start();
+  EXPECT_EQ(s.prompter.messages(), QStringList{kResumed});
+  // The resumed run is the run that was open: undo works, the settings wait,
+  // the info row shows where the count stands at once.
+  EXPECT_TRUE(w.undoLastBallotAction->isVisible());
+  EXPECT_FALSE(w.settingsAction->isEnabled());
+  EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("有效票标准：≤5"));
+  EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：2"));
+  s.key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(s.rows(), 1);
+
+  s.prompter.answers.push_back(Answer::Yes);
+  s.key(Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(s.ini().contains("zcjs=1"));
+  w.openSettings();  // the dialog is cancelled; the file is applied again
+  EXPECT_FALSE(w.runOpen());
+  s.close();
+  EXPECT_TRUE(s.ini().contains("zcjs=1"));
+
+  s.prompter.clear();
+  MainWindow& w2 = s.start();
+  EXPECT_TRUE(s.prompter.messages().isEmpty());
+  EXPECT_FALSE(w2.runOpen());
+  EXPECT_TRUE(w2.startRunAction->isVisible());
+  s.key(Qt::Key_F9);
+  EXPECT_EQ(s.rows(), 1);
+  s.close();
+}
+
+// An error before the settings were read leaves the stored run flag alone.
+TEST(RunPhases, StartUpErrorKeepsAnOpenRun) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲")});
+  s.writeIni("[SYSTEM]\r\nzcjs=0\r\n");
+  s.pf.open().exec(QStringLiteral("create table detail (id integer)"));  // damaged
+  s.start();
+  EXPECT_EQ(s.prompter.errors().size(), 1);
+  s.close();
+  EXPECT_TRUE(s.ini().contains("zcjs=0"));
+}
+
+// 结束唱票 right after 开始唱票 or after adding a candidate: the pending
+// button rebuild must not bring the buttons back.
+TEST(RunPhases, EndingStopsThePendingButtonRebuild) {
+  for (bool addCandidate : {false, true}) {
+    Station s;
+    s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+    MainWindow& w = s.start();
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    if (addCandidate) {
+      s.buildButtons();
+      s.prompter.inputs.push_back(QStringLiteral("丙"));
+      s.key(Qt::Key_A, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(w.buttonRebuildTimer.isActive());
+    s.prompter.answers.push_back(Answer::Yes);
+    s.key(Qt::Key_E, Qt::ControlModifier);
+    QTest::qWait(1300);
+    for (MarkButton* b : w.markButtons) EXPECT_FALSE(b->isVisibleTo(&w));
+    EXPECT_FALSE(w.buttonRebuildTimer.isActive());
+  }
+}
+
+// A rebuild due while the question about the ballot is open waits: the
+// ballot stored is the one the operator saw.
+TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  s.writeIni("[SYSTEM]\r\nBDY=1\r\n");
+  MainWindow& w = s.start();
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  s.buildButtons();
+  s.mark({MarkYes, MarkYes, MarkNo});
+  s.prompter.whileAsking = [&] {
+    w.buttonRebuildTimer.start(0);
+    QTest::qWait(50);
+  };
+  s.prompter.answers.push_back(Answer::Ok);
+  s.key(Qt::Key_F9);
+  s.prompter.whileAsking = nullptr;
+  EXPECT_EQ(w.election().Counters().invalid, 1);
+  EXPECT_EQ(
+      w.election().db().scalarText(QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
+      QStringLiteral("OOX"));
+  EXPECT_TRUE(w.buttonRebuildTimer.isActive());  // it comes after the question
+}
+
+// 开始唱票 over the ballots of an earlier election asks first; a settings
+// file that cannot be written stops the start with nothing dropped.
+TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  {
+    Election e(s.pf.open());
+    ASSERT_TRUE(e.CreateDetailTable());
+    e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 52);
+  }
+  MainWindow& w = s.start();
+  const QString question = QStringLiteral("现有 52 张选票将被清除，确定开始新的唱票吗？");
+
+  s.prompter.answers.push_back(Answer::No);
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(s.prompter.questions(), QStringList{question});
+  EXPECT_EQ(s.rows(), 52);
+  EXPECT_FALSE(w.runOpen());
+
+  s.prompter.clear();
+  w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  s.prompter.answers.push_back(Answer::Yes);
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(s.prompter.errors().size(), 1);
+  EXPECT_TRUE(s.prompter.errors()[0].startsWith(QStringLiteral("无法写入设置文件")));
+  EXPECT_EQ(s.rows(), 52);
+  EXPECT_FALSE(w.runOpen());
+  w.settings().store().setWriter(&IniStore::AtomicWrite);
+
+  s.prompter.clear();
+  s.prompter.answers.push_back(Answer::Yes);
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(s.prompter.questions(), QStringList{question});
+  EXPECT_EQ(s.rows(), 0);
+  EXPECT_TRUE(w.runOpen());
+  EXPECT_EQ(w.candidates()[0].yes, 0);
+}
+
+// Large batches: a question above the limit, progress that can cancel, and
+// a cancel that stores nothing.
+TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  MainWindow& w = s.start();
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  s.buildButtons();
+  s.mark({MarkYes, MarkNo});
+  std::vector<int> seen;
+  w.batchProgress = [&](int done, int total) {
+    EXPECT_EQ(total, 50000);
+    seen.push_back(done);
+    return seen.size() < 2;  // cancel at the second report
+  };
+  s.prompter.inputs.push_back(QStringLiteral("50000"));
+  s.prompter.answers.push_back(Answer::Yes);
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(s.rows(), 0);
+  EXPECT_EQ(w.election().Candidates()[0].yes, 0);
+  EXPECT_EQ(w.markButtons[0]->mark, MarkYes);
+
+  seen.clear();
+  w.batchProgress = [&](int done, int) {
+    seen.push_back(done);
+    return true;
+  };
+  s.prompter.inputs.push_back(QStringLiteral("50000"));
+  s.prompter.answers.push_back(Answer::Yes);
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(seen.back(), 50000);
+  EXPECT_EQ(s.rows(), 50000);
+  EXPECT_EQ(w.election().Candidates()[0].yes, 50000);
+  EXPECT_EQ(w.election().Candidates()[1].no, 50000);
+
+  // The window's own progress dialog.
+  w.batchProgress = nullptr;
+  s.mark({MarkYes, MarkNo});
+  s.prompter.inputs.push_back(QStringLiteral("50000"));
+  s.prompter.answers.push_back(Answer::Yes);
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(s.rows(), 100000);
+  EXPECT_TRUE(s.prompter.errors().isEmpty());
+}
+
+// Whether a confirmation is a batch comes from the event that confirmed.
+TEST(RunPhases, OnlyCtrlInTheConfirmingEventMakesABatch) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲")});
+  MainWindow& w = s.start();
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  s.buildButtons();
+  // Ctrl went down for the next ballot before the plain F9 or click was
+  // handled.
+  s.mark({MarkYes});
+  QTest::keyPress(&w, Qt::Key_Control);
+  s.key(Qt::Key_F9);
+  s.mark({MarkYes});
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton);
+  QTest::keyRelease(&w, Qt::Key_Control);
+  EXPECT_TRUE(s.prompter.shown.empty()) << s.prompter.all().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(s.rows(), 2);
+}
+
+// Values outside the dialog's ranges are taken as the nearest allowed one;
+// a bar colour that is no number leaves the bar as it is.
+TEST(RunPhases, StoredSettingsAreKeptInTheirRanges) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  s.writeIni(
+      "[SYSTEM]\r\nHeight_btns=-5\r\ntop_btns=5000\r\nBDY=99999999\r\nICON=7\r\n"
+      "BarColor0=abc\r\nBarColor1=255\r\n");
+  MainWindow& w = s.start();
+  EXPECT_EQ(w.runState().seats, 999);
+  EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("应选人数：≤999"));
+  Station plain;
+  plain.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  MainWindow& p = plain.start();
+  EXPECT_EQ(w.resultsChart->barColor(0), p.resultsChart->barColor(0));
+  EXPECT_EQ(w.resultsChart->barColor(1), ColorFromInt(255));
+
+  w.startRunAction->trigger();
+  s.buildButtons();
+  ASSERT_EQ(w.markButtons.size(), 2u);
+  EXPECT_EQ(w.markButtons[0]->height(), 16);
+  EXPECT_EQ(w.markButtons[0]->y(), 110);
+  EXPECT_EQ(w.markButtons[0]->layout(), MarkButton::Layout::GlyphTop);
+}
+
+// Ending is stored before it shows: a settings file that cannot be written
+// leaves the run open, so the next start cannot disagree with the screen.
+TEST(RunPhases, EndingThatCannotBeStoredKeepsTheRunOpen) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲")});
+  MainWindow& w = s.start();
+  s.key(Qt::Key_S, Qt::ControlModifier);
+  s.buildButtons();
+  w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  s.prompter.answers.push_back(Answer::Yes);
+  s.key(Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(s.prompter.errors().size(), 1);
+  EXPECT_TRUE(s.prompter.errors()[0].startsWith(QStringLiteral("无法写入设置文件，唱票没有结束")));
+  EXPECT_TRUE(w.runOpen());
+  EXPECT_TRUE(w.markButtons[0]->isVisibleTo(&w));
+  EXPECT_TRUE(s.ini().contains("zcjs=0"));
+  w.settings().store().setWriter(&IniStore::AtomicWrite);
+}
