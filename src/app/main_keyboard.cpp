@@ -27,6 +27,7 @@ void MainWindow::setupTypedNumber() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  noteConfirmModifiers(watched, e);
   if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || QApplication::activeModalWidget() ||

@@ -292,7 +292,7 @@ void MainWindow::startUp() {
   });
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+void MainWindow::noteConfirmModifiers(QObject* watched, QEvent* e) {
   if (watched == confirmButton) {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
@@ -307,7 +307,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         break;
     }
   }
-  return QWidget::eventFilter(watched, e);
 }
 
 bool MainWindow::confirmClose() {

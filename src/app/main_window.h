@@ -250,9 +250,10 @@ class MainWindow : public QWidget,
   bool eventFilter(QObject* watched, QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Keeps the modifiers of the click or key that reaches the confirm button.
+  void noteConfirmModifiers(QObject* watched, QEvent* e);
   void BuildControls();
   void BuildMenu();
   QAction* AddCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,

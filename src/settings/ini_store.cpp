@@ -220,15 +220,18 @@ void IniStore::WriteString(const QString& section, const QString& key, const QSt
     pending_ = true;
     return;
   }
+  Save(lines);
+}
+
+void IniStore::Save(const QStringList& lines) {
   const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
   QString why;
   const bool written = writer_ ? writer_(path_, bytes) : ReplaceFile(path_, bytes, &why);
+  loaded_ = false;
   if (!written) {
-    loaded_ = false;
     if (why.isEmpty()) why = QStringLiteral("无法保存文件“%1”。").arg(path_);
     throw SettingsWriteError(QStringLiteral("设置没有保存。") + why);
   }
-  loaded_ = false;
 }
 
 void IniStore::BeginBatch() {
@@ -241,10 +244,7 @@ void IniStore::BeginBatch() {
 void IniStore::CommitBatch() {
   if (batch_ == 0 || --batch_ > 0 || !pending_) return;
   pending_ = false;
-  const QByteArray bytes = (lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  loaded_ = false;
-  if (!writer_(path_, bytes))
-    throw SettingsWriteError(QStringLiteral("Unable to write to %1").arg(path_));
+  Save(lines_);
 }
 
 void IniStore::AbandonBatch() {

@@ -71,6 +71,8 @@ class IniStore {
 
   QString path_;
   Writer writer_;
+  // Writes the whole file; throws SettingsWriteError when it was not written.
+  void Save(const QStringList& lines);
   mutable QStringList lines_;
   mutable QDateTime stamp_;
   mutable qint64 size_ = -1;

@@ -30,8 +30,8 @@ struct FullDisk {
 
 }  // namespace
 
-// The disk fills up during a run: 设置 → 确定 and closing each say so in
-// Chinese, qm.ini keeps every byte, and the next start resumes the run with
+// The disk fills up: 设置 → 确定 before a run and closing during a resumed
+// run each say so in Chinese, qm.ini keeps every byte, and the next start resumes the run with
 // the seat count it had.
 TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
   ProgramFolder pf;
@@ -41,6 +41,17 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
     ScriptedPrompter p;
     MainWindow w(pf.path(), p);
     w.startUp();
+    w.show();
+    const QByteArray settingsBefore = ReadAll(pf.iniPath());
+    {
+      FullDisk disk;
+      p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+      w.settingsAction->trigger();
+    }
+    ASSERT_EQ(p.errors().size(), 1) << p.all().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(p.errors().front().contains(QStringLiteral("磁盘已满")));
+    EXPECT_EQ(ReadAll(pf.iniPath()), settingsBefore);
+    p.clear();
     w.startRunAction->trigger();
     w.buttonRebuildTimer.stop();
   }  // not closed: the run stays open, as after a crash
@@ -49,15 +60,13 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
   {
     ScriptedPrompter p;
     MainWindow w(pf.path(), p);
-    w.startUp();  // resumes the run; 设置 is open again
+    w.startUp();  // resumes the run
     w.show();
     p.clear();
     FullDisk disk;
-    p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
-    w.settingsAction->trigger();
     p.answers.push_back(Prompter::Answer::Yes);
     EXPECT_TRUE(w.close());
-    ASSERT_EQ(p.errors().size(), 2) << p.all().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(p.errors().size(), 1) << p.all().join(QLatin1Char('|')).toStdString();
     for (const QString& e : p.errors()) {
       EXPECT_TRUE(e.contains(QStringLiteral("磁盘已满"))) << e.toStdString();
     }

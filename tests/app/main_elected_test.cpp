@@ -71,7 +71,6 @@ struct ElectedWindow : ::testing::Test {
     w->startRunAction->trigger();
     w->buttonRebuildTimer.stop();
     w->CreateMarkButtons();
-    w->ctrlDown = [] { return false; };
   }
   void Confirm(const std::vector<size_t>& yes) {
     for (size_t i : yes) w->markButtons[i]->click();  // blank -> yes

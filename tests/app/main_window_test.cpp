@@ -412,9 +412,8 @@ TEST(MainWindow, InfoRowHeightAndDialogTexts) {
   w.addWriteInAction->trigger();
   w.buttonRebuildTimer.stop();
   w.CreateMarkButtons();
-  w.ctrlDown = [] { return true; };
   w.markButtons[0]->click();
-  w.confirmButton->click();
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   std::vector<std::pair<QString, QString>> asked;
   for (const auto& shown : s.prompter.shown)
     if (shown.kind == QStringLiteral("input")) asked.emplace_back(shown.text, shown.title);
