@@ -20,9 +20,6 @@ namespace {
 int PointSize(const QFont& f, int def) {
   return f.pointSize() > 0 ? f.pointSize() : def;
 }
-}  // namespace
-
-namespace {
 
 // One key as the dialog leaves it.
 struct DialogValue {
@@ -126,10 +123,6 @@ void MainWindow::openSettings() {
   LoadSettings();
   if (failure) std::rethrow_exception(failure);
 }
-
-}  // namespace qm
-
-namespace qm {
 
 ChartLook MainWindow::chartLook() const {
   return resultsChart->look();

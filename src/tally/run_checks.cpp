@@ -18,21 +18,18 @@ QString AskDiscardBallotsText(int ballots) {
 }
 
 QString ExplainEngineError(const QString& engineMessage) {
+  // Faults of the file and the disk are explained where every database
+  // error is made (DbError); what is left here are the statement's own.
+  // A DbError's message may carry that explanation already: the engine's
+  // own words are its last line.
+  const QString engineWords = engineMessage.section(QLatin1Char('\n'), -1);
+  const QString explained = ExplainDbError(-1, engineWords);
+  if (explained != engineWords) return explained;
   struct Known {
     const char* part;  // lower case
     const char* explanation;
   };
   static const Known known[] = {
-      {"disk is full", "磁盘已满"},
-      {"database or disk is full", "磁盘已满"},
-      {"readonly", "数据库文件只读，不能写入"},
-      {"read-only", "数据库文件只读，不能写入"},
-      {"locked", "数据库文件正被其他程序使用"},
-      {"busy", "数据库文件正被其他程序使用"},
-      {"disk i/o error", "读写磁盘出错"},
-      {"unable to open", "无法打开数据库文件"},
-      {"malformed", "数据库文件已损坏"},
-      {"not a database", "文件不是选举数据库"},
       {"no such table", "数据库中缺少所需的表，请重新开始唱票"},
       {"no such column", "明细表与候选人名单不一致，请重新开始唱票"},
       {"ambiguous column", "明细表的列名有冲突"},

@@ -26,7 +26,8 @@ inline const QString kBatchNotPositive =
 // ballots.
 QString AskDiscardBallotsText(int ballots);
 
-// A Chinese explanation of an engine error, with the engine's own text after
+// A Chinese explanation of an engine error of the ballot path (the file and
+// disk faults as every database error explains them), with the engine's own text after
 // it.
 QString ExplainEngineError(const QString& engineMessage);
 
