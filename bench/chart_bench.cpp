@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 #include "app/platform.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 
 namespace {
 

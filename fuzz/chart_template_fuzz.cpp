@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "display/chart_template.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,7 +1,7 @@
 #include <QGuiApplication>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
 #include "settings/setting_ranges.h"

@@ -4,7 +4,7 @@
 
 #include "app/main_window.h"
 #include "candidates/candidate_list.h"
-#include "candidates/edit_dialog.h"
+#include "candidates/candidate_editor.h"
 
 namespace qm {
 

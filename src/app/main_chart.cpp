@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 #include "display/chart_editor_dialog.h"
 #include "display/chart_geometry.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 
 namespace qm {

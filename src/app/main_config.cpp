@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
-#include "settings/config_dialog.h"
+#include "settings/settings_dialog.h"
 #include "settings/election_facts.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "documents/ballot_paper.h"
 #include "documents/document_file.h"
 #include "documents/docx_writer.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "settings/election_facts.h"
 #include "settings/election_facts_dialog.h"
 

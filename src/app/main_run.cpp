@@ -1,5 +1,5 @@
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "tally/run_checks.h"
 

@@ -5,10 +5,10 @@
 
 #include "app/main_window.h"
 #include "db/schema.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
-#include "settings/config_dialog.h"
+#include "settings/settings_dialog.h"
 #include "settings/setting_ranges.h"
 
 namespace qm {

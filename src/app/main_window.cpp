@@ -14,7 +14,7 @@
 #include "app/about_dialog.h"
 #include "db/file_write.h"
 #include "db/schema.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/setting_ranges.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "ui/prompter.h"
 
 class QCheckBox;

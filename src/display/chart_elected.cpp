@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 
 namespace qm {
 

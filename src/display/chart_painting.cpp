@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "display/chart_text.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 
 namespace qm {
 

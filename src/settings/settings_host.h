@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"

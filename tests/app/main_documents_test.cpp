@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "documents/docx_reader.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"

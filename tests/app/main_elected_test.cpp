@@ -13,10 +13,10 @@
 #include <random>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "documents/docx_reader.h"
-#include "settings/config_dialog.h"
+#include "settings/settings_dialog.h"
 #include "settings/election_facts.h"
 #include "settings/election_facts_dialog.h"
 #include "support/scripted_prompter.h"

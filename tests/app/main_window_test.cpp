@@ -5,7 +5,7 @@
 #include <random>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"

@@ -8,7 +8,7 @@
 
 #include "app/main_window.h"
 #include "candidates/candidate_table_model.h"
-#include "candidates/edit_dialog.h"
+#include "candidates/candidate_editor.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 

@@ -8,7 +8,7 @@
 #include <QFontInfo>
 
 #include "display/chart_geometry.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/scoreboard.h"
 
 namespace qm {

@@ -8,7 +8,7 @@
 
 #include "app/main_window.h"
 #include "display/chart_template.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"

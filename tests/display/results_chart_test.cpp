@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "display/chart_geometry.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 
 namespace qm {
 namespace {

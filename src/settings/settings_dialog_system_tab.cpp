@@ -1,5 +1,5 @@
 // The tab "系统": run flags, seats, the info row and the mark buttons.
-#include "settings/config_dialog.h"
+#include "settings/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
 
-#include "settings/config_dialog_parts.h"
+#include "settings/settings_dialog_parts.h"
 
 namespace qm {
 

@@ -1,5 +1,5 @@
 // The tab "柱状图": titles, background, 3D, bar outlines and colours, the axis.
-#include "settings/config_dialog.h"
+#include "settings/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,12 +19,12 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
 #include "settings/election_facts.h"
 
-#include "settings/config_dialog_parts.h"
+#include "settings/settings_dialog_parts.h"
 
 namespace qm {
 

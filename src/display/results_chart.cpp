@@ -1,4 +1,4 @@
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 
 #include <QFile>
 #include <QFontInfo>

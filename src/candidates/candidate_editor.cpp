@@ -1,4 +1,4 @@
-#include "candidates/edit_dialog.h"
+#include "candidates/candidate_editor.h"
 
 #include <QFile>
 #include <QGuiApplication>

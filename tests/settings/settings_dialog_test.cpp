@@ -1,4 +1,4 @@
-#include "settings/config_dialog.h"
+#include "settings/settings_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "display/chart_widget.h"
+#include "display/results_chart.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
