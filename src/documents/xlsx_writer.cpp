@@ -31,14 +31,14 @@ constexpr quint8 kPaperA4 = 9;
 // The library prints numbers with the C runtime, whose decimal point
 // follows the user's locale ("1,5" in many). While a row is formatted
 // the thread uses the C locale's numbers.
-class CNumbers {
+class CLocaleNumbers {
  public:
 #if defined(Q_OS_UNIX)
-  CNumbers() {
+  CLocaleNumbers() {
     static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
     if (c) previous_ = uselocale(c);
   }
-  ~CNumbers() {
+  ~CLocaleNumbers() {
     if (previous_) uselocale(previous_);
   }
 
@@ -159,7 +159,14 @@ XlsxWriter::XlsxWriter(const QString& sheetName)
 
 XlsxWriter::~XlsxWriter() {
   // Not finished (an export that failed on the way): nothing is written.
-  if (book_) lxw_workbook_free(book_);
+  // Freeing the workbook leaves the rows' scratch file open; it is closed
+  // here, or every failed export would keep a descriptor.
+  if (!book_) return;
+  if (sheet_->optimize_tmpfile) {
+    fclose(sheet_->optimize_tmpfile);
+    sheet_->optimize_tmpfile = nullptr;
+  }
+  lxw_workbook_free(book_);
 }
 
 void XlsxWriter::addRow(const std::vector<XlsCell>& cells) {
@@ -180,7 +187,7 @@ void XlsxWriter::addRow(const std::vector<XlsCell>& cells) {
       if (!std::isfinite(*d)) throw XlsError(QStringLiteral("数值无效。"));
     }
   }
-  const CNumbers numbers;
+  const CLocaleNumbers numbers;
   const int row = rows_++;
   bool any = false;
   for (int c = 0; c < int(cells.size()); ++c) any |= writeCell(row, c, cells[size_t(c)]);
@@ -247,6 +254,8 @@ QByteArray XlsxWriter::finish() {
   // header row and the first column on every page.
   worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);
   worksheet_set_paper(sheet_, kPaperA4);
+  // The margins an .xls sheet without margin records prints with, in inches.
+  worksheet_set_margins(sheet_, 0.75, 0.75, 1.0, 1.0);
   if (PrintsLandscape(used)) {
     worksheet_set_landscape(sheet_);
   } else {
@@ -258,7 +267,7 @@ QByteArray XlsxWriter::finish() {
   lxw_error result;
   int closeErrno;
   {
-    const CNumbers numbers;  // the last row is formatted now
+    const CLocaleNumbers numbers;  // the last row is formatted now
     errno = 0;
     result = workbook_close(book_);  // frees the workbook, also on failure
     closeErrno = errno;

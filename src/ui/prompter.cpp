@@ -161,6 +161,10 @@ QString QtPrompter::saveFile(const FileDialog& spec) {
   QFileDialog dlg(parentWidget(), spec.title, spec.directory, QtFilter(spec.filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // A title that tells why (a sheet too big for one of the types) is read
+  // whole.
+  const int titleWidth = TitleWidth(dlg, spec.title + QStringLiteral(" — ") + AppTitle());
+  if (dlg.sizeHint().width() < titleWidth) dlg.resize(titleWidth, dlg.sizeHint().height());
   if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
   // A name typed without an extension gets the one of the type chosen in
   // the dialog, not always the first type's.
