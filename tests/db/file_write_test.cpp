@@ -100,8 +100,11 @@ TEST(FileWrite, RefusalsSayWhyInChinese) {
   const struct {
     int error;
     const char* words;
-  } cases[] = {
-      {ENOSPC, "磁盘已满"}, {EROFS, "磁盘只读"}, {EACCES, "文件只读"}, {EIO, "磁盘读写错误"}};
+  } cases[] = {{ENOSPC, "磁盘已满"},
+               {EROFS, "磁盘只读"},
+               {EACCES, "文件只读"},
+               {EIO, "磁盘读写错误"},
+               {EBUSY, "文件正被其他程序使用"}};
   for (const auto& c : cases) {
     FailingStep disk(WriteStep::Write, c.error);
     QString why;
