@@ -39,28 +39,23 @@ void MainWindow::exportSummary(int tag) {
   const QString path = AskXlsPath(prompter(), byYesCount ? QStringLiteral("计票结果_票数.xls")
                                                          : QStringLiteral("计票结果_序号.xls"));
   if (path.isEmpty()) return;
-  std::optional<SummaryElected> elected;
-  if (showElected()) elected = SummaryElected{state_.seats, electedBase()};
-  RunExport(prompter(), [&] {
-    ExportSummary(election().db(), path, byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById,
-                  {}, elected);
-  });
+  RunExport(prompter(), [&] { session_->exportSummary(path, byYesCount); });
 }
 
 void MainWindow::exportBallotDetails() {
   const QString path = AskXlsPath(prompter(), QStringLiteral("计票明细.xls"));
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { ExportBallotDetails(election().db(), path); });
+  RunExport(prompter(), [&] { session_->exportBallotDetails(path); });
 }
 
 void MainWindow::exportDetailStatistics() {
   // Reading the columns is outside the export's own error message: a
   // missing ballot table reaches the general error box.
-  const QStringList columns = DetailCandidateColumns(election().db());
+  const QStringList columns = session_->detailCandidateColumns();
   if (columns.isEmpty()) return;
   const QString path = AskXlsPath(prompter(), QStringLiteral("明细统计.xls"));
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { ExportDetailStatistics(election().db(), columns, path); });
+  RunExport(prompter(), [&] { session_->exportDetailStatistics(columns, path); });
 }
 
 }  // namespace qm
