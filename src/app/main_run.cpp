@@ -92,9 +92,8 @@ void MainWindow::renderCommands() {
 }
 
 void MainWindow::renderPhase() {
+  // Announced once per change of phase: what a new phase brings.
   const RunPhase phase = session_->phase();
-  if (phase == shownPhase_) return;
-  shownPhase_ = phase;
   seatsLabel->setText(seatsLabelText());
   seatsLabel->adjustSize();
   if (phase == RunPhase::Open) {

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "app/main_window.h"
-#include "db/schema.h"
+#include "db/paths.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"

@@ -263,7 +263,6 @@ class MainWindow : public QWidget,
   Prompter& prompter_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<CountingSession> session_;
-  RunPhase shownPhase_ = RunPhase::NotStarted;
   bool closing_ = false;
   bool askingAboutBallot_ = false;  // a question about the current ballot is open
   // Modifiers of the last mouse or key event that reached the confirm button.
