@@ -58,34 +58,29 @@ void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
 
 void MainWindow::exportSummary(int tag) {
   const bool byYesCount = tag == 1;
-  std::optional<SummaryElected> elected;
-  if (showElected()) elected = SummaryElected{state_.seats, electedBase()};
   const QString path = AskSheetPath(
       prompter(), byYesCount ? QStringLiteral("计票结果_票数") : QStringLiteral("计票结果_序号"),
-      SummarySheetSize(election().db(), elected.has_value()));
+      session_->summarySheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] {
-    ExportSummary(election().db(), path, byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById,
-                  {}, elected);
-  });
+  RunExport(prompter(), [&] { session_->exportSummary(path, byYesCount); });
 }
 
 void MainWindow::exportBallotDetails() {
   const QString path =
-      AskSheetPath(prompter(), QStringLiteral("计票明细"), BallotDetailsSheetSize(election().db()));
+      AskSheetPath(prompter(), QStringLiteral("计票明细"), session_->ballotDetailsSheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { ExportBallotDetails(election().db(), path); });
+  RunExport(prompter(), [&] { session_->exportBallotDetails(path); });
 }
 
 void MainWindow::exportDetailStatistics() {
   // Reading the columns is outside the export's own error message: a
   // missing ballot table reaches the general error box.
-  const QStringList columns = DetailCandidateColumns(election().db());
+  const QStringList columns = session_->detailCandidateColumns();
   if (columns.isEmpty()) return;
   const QString path = AskSheetPath(prompter(), QStringLiteral("明细统计"),
-                                    DetailStatisticsSheetSize(election().db(), columns));
+                                    session_->detailStatisticsSheetSize(columns));
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { ExportDetailStatistics(election().db(), columns, path); });
+  RunExport(prompter(), [&] { session_->exportDetailStatistics(columns, path); });
 }
 
 }  // namespace qm
