@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
 #include <QTest>
+
+#include <string_view>
 
 #include "app/main_window.h"
 #include "db/fault_vfs.h"
 #include "display/mark_button.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "tally/election.h"
 
 using namespace qm;
 using qm::test::ProgramFolder;
@@ -23,6 +27,35 @@ struct FaultyDisk {
     SetWriteFault(WriteFault::None);
     Database::setDefaultVfs(QString());
   }
+};
+
+// The disk fails the reads of the one statement that reads the ballot
+// table's columns back right after the table was created.
+class ColumnReadFault {
+ public:
+  explicit ColumnReadFault(sqlite3* db) : db_(db) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &ColumnReadFault::statementStarts, this);
+  }
+  ~ColumnReadFault() {
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    SetReadFault(0);
+  }
+  bool fired = false;
+
+ private:
+  static int statementStarts(unsigned, void* self, void*, void* sqlText) {
+    auto& f = *static_cast<ColumnReadFault*>(self);
+    const std::string_view sql(static_cast<const char*>(sqlText));
+    if (sql.starts_with("create table detail")) {
+      f.created = true;
+    } else if (f.created && !f.fired && sql.find("pragma_table_info") != sql.npos) {
+      f.fired = true;
+      SetReadFault(1);
+    }
+    return 0;
+  }
+  sqlite3* db_;
+  bool created = false;
 };
 
 qint64 Rows(MainWindow& w) {
@@ -205,4 +238,37 @@ TEST(Faults, InterruptedStoreKeepsTheWindowWorking) {
   // The menu's commands answer again.
   QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Rows(w), 0);
+}
+
+// The disk fails just as the new ballot table's columns are read back: the
+// start says that the table could not be made and opens no run; once the
+// disk answers again the same command starts the run.
+TEST(Faults, UnreadableBallotColumnsStopTheStartWithAMessage) {
+  FaultyDisk disk;
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  ScriptedPrompter p;
+  MainWindow w(pf.path(), p);
+  w.startUp();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  p.clear();
+  {
+    ColumnReadFault fault(w.election().db().rawHandle());
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(fault.fired);
+  }
+  EXPECT_EQ(p.messages(), QStringList{kCreateDetailFailed})
+      << p.all().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(w.runOpen());
+  EXPECT_TRUE(w.startRunAction->isVisible());
+  EXPECT_FALSE(w.confirmButton->isVisible());
+  EXPECT_FALSE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
+
+  p.clear();
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(p.shown.empty()) << p.all().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(w.runOpen());
+  EXPECT_TRUE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
 }
