@@ -34,7 +34,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
       QApplication::activePopupWidget())
     return QWidget::eventFilter(watched, e);
   auto* k = static_cast<QKeyEvent*>(e);
+  // Every key acts once per press: a held key's repeats are dropped here,
+  // before the typed number or the focused button sees them. (The shortcuts
+  // do not repeat either: the commands are made so.)
+  if (k->isAutoRepeat()) return true;
   if (typedNumberKey(k->key(), k->modifiers())) return true;
+  // Return and Enter on the focused confirm button confirm, as Space does;
+  // with Ctrl held, a batch.
+  if (watched == confirmButton && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+    confirmButton->click();
+    return true;
+  }
   return QWidget::eventFilter(watched, e);
 }
 
