@@ -1,6 +1,7 @@
 #include "ui/prompter.h"
 
 #include "ui/font_dialog.h"
+#include "ui/key_repeats.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -62,10 +63,16 @@ class HeldKeyFilter : public QObject {
   ~HeldKeyFilter() override { qApp->removeEventFilter(this); }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-    if (!static_cast<QKeyEvent*>(e)->isAutoRepeat()) return false;
+    const QEvent::Type type = e->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+      return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool repeat = KeyRepeats::instance().isRepeat(*k) || k->isAutoRepeat();
     auto* w = qobject_cast<QWidget*>(watched);
-    return w && w->window() == &box_;
+    if (!repeat || !w || w->window() != &box_) return false;
+    // Taken as handled: no shortcut, no key press.
+    e->accept();
+    return true;
   }
 
  private:
