@@ -38,7 +38,10 @@ TEST(KeyRepeatsTest, TellsHeldKeysFromFreshPresses) {
         {S, 1500, false, false}}},  // pressed again after letting go
       // Servers that send the repeated presses alone.
       {"presses alone",
-       {{P, 100, false, false}, {P, 760, false, true}, {P, 800, false, true}, {R, 850, false, false},
+       {{P, 100, false, false},
+        {P, 760, false, true},
+        {P, 800, false, true},
+        {R, 850, false, false},
         {P, 990, false, false}}},
       // Quick typing of one key twice is two presses.
       {"typed twice", {{P, 100, false, false}, {R, 160, false, false}, {P, 220, false, false}}},
@@ -46,7 +49,10 @@ TEST(KeyRepeatsTest, TellsHeldKeysFromFreshPresses) {
       {"release lost", {{P, 100, false, false}, {P, 100 + 1000, false, false}}},
       // Events without a time (made by the program or a test): Qt's mark alone.
       {"no time",
-       {{P, 0, false, false}, {R, 0, true, false}, {P, 0, true, true}, {R, 0, false, false},
+       {{P, 0, false, false},
+        {R, 0, true, false},
+        {P, 0, true, true},
+        {R, 0, false, false},
         {P, 0, false, false}}},
   };
   for (const Case& c : cases) {
