@@ -36,7 +36,12 @@ bool MainWindow::askAboutBallot(const Question& q) {
 }
 
 void MainWindow::confirmBallot(bool batch) {
-  if (!session_->prepareConfirmation(1)) return;
+  const std::optional<BallotConfirmation> possible = session_->prepareConfirmation(1);
+  if (!possible) return;
+  if (possible->refusal) {
+    prompter_.message(possible->refusal.text);
+    return;
+  }
   int n = 1;
   if (batch) {
     std::optional<QString> answer;
@@ -56,6 +61,10 @@ void MainWindow::confirmBallot(bool batch) {
   }
   const std::optional<BallotConfirmation> confirmation = session_->prepareConfirmation(n);
   if (!confirmation) return;
+  if (confirmation->refusal) {
+    prompter_.message(confirmation->refusal.text);
+    return;
+  }
   for (const Question& q : confirmation->questions)
     if (!askAboutBallot(q)) return;
   // A batch that takes more than a second shows its progress and can be

@@ -99,7 +99,14 @@ void MainWindow::cycleMarkByKey(int tag) {
 }
 
 void MainWindow::focusConfirmButton() {
-  if (!runOpen() || !confirmButton->isVisibleTo(this)) return;
+  if (!runOpen()) return;
+  // With the info row hidden there is no button to go to: Ctrl+F9 then
+  // enters the batch itself, or identical ballots could not be entered from
+  // the keyboard at all.
+  if (!confirmButton->isVisibleTo(this)) {
+    confirmBallot(true);
+    return;
+  }
   confirmButton->setFocus(Qt::ShortcutFocusReason);
   if (movePointer) movePointer(confirmButton->mapToGlobal(confirmButton->rect().center()));
 }

@@ -73,6 +73,7 @@ std::vector<DialogValue> DialogValues(SettingsDialog& d, const ChartLook& look) 
       {keys::NOFontColor.name, d.lastBallotLabel->colorValue()},
       // Stored only once it is changed: a file that never used it stays as it was.
       {keys::ShowElected.name, d.showElectedBox->isChecked()},
+      {keys::ShowLastBallot.name, d.showLastBallotBox->isChecked()},
   };
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "display/mark_button.h"
+#include "ui/key_repeats.h"
 
 namespace qm {
 
@@ -28,13 +29,37 @@ void MainWindow::setupTypedNumber() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   noteConfirmModifiers(watched, e);
-  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+  const QEvent::Type type = e->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    return QWidget::eventFilter(watched, e);
+  // Every key event of the program passes here, whichever window has it:
+  // the repeats of a held key are told by what came before.
+  auto* k = static_cast<QKeyEvent*>(e);
+  const bool repeat = KeyRepeats::instance().isRepeat(*k) || k->isAutoRepeat();
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || QApplication::activeModalWidget() ||
       QApplication::activePopupWidget())
     return QWidget::eventFilter(watched, e);
-  auto* k = static_cast<QKeyEvent*>(e);
+  // Every key acts once per press: a held key's repeats are dropped here,
+  // before a shortcut, the typed number or the focused button sees them.
+  if (repeat) {
+    e->accept();
+    return true;
+  }
+  if (type == QEvent::ShortcutOverride) return QWidget::eventFilter(watched, e);
+  // Return, Enter and Space on the focused confirm button confirm at the
+  // press (with Ctrl held, a batch); their releases do nothing more.
+  const bool confirmKey =
+      k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space;
+  if (type == QEvent::KeyRelease) {
+    if (watched == confirmButton && confirmKey) return true;
+    return QWidget::eventFilter(watched, e);
+  }
   if (typedNumberKey(k->key(), k->modifiers())) return true;
+  if (watched == confirmButton && confirmKey) {
+    confirmButton->click();
+    return true;
+  }
   return QWidget::eventFilter(watched, e);
 }
 

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "tally/run_checks.h"
@@ -103,8 +104,9 @@ void MainWindow::renderPhase() {
     buttonRebuildTimer.stop();
     for (MarkButton* b : markButtons) b->hide();
     bottomPanelHeight_ = infoRow->height();
-    placeBottomPanel();
   }
+  // The last-ballot strip comes and goes with the open run.
+  placeBottomPanel();
 }
 
 void MainWindow::renderTally() {
@@ -119,6 +121,10 @@ void MainWindow::renderTally() {
         LastBallotLabelText(s.lastBallotNo.isEmpty() ? QStringLiteral("0") : s.lastBallotNo));
     lastBallotLabel->adjustSize();
   }
+  if (const std::optional<BallotChange> change = LastBallotChange(s))
+    lastBallotStrip->showChange(*change);
+  else
+    lastBallotStrip->clear();
   refreshElected();
   candidatesLoaded();
 }

@@ -109,6 +109,8 @@ void MainWindow::applySettings() {
   } else {
     infoRow->hide();
   }
+  showLastBallot_ = s.read(keys::ShowLastBallot);
+  placeBottomPanel();
   infoRow->update();
   bottomPanel->update();
 }

@@ -14,6 +14,7 @@
 #include "app/about_dialog.h"
 #include "db/file_write.h"
 #include "db/schema.h"
+#include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/setting_ranges.h"
@@ -138,19 +139,37 @@ void MainWindow::buildControls() {
   lastBallotLabel = label("lastBallotLabel", QStringLiteral("上次票号：0"));
   lastBallotLabel->hide();
   overIssuedLabel = label("overIssuedLabel", QString());
+  lastBallotStrip = new LastBallotStrip(bottomPanel);
+  lastBallotStrip->setObjectName(QStringLiteral("lastBallotStrip"));
+  lastBallotStrip->hide();
   overIssuedLabel->hide();
   placeBottomPanel();
+}
+
+int MainWindow::lastBallotStripHeight() const {
+  if (!showLastBallot_ || !runOpen()) return 0;
+  // The window is as high as the screen.
+  return LastBallotStrip::HeightFor(height());
 }
 
 void MainWindow::placeBottomPanel() {
   if (!resultsChart) return;
   resultsChart->setGeometry(rect());
-  bottomPanel->setGeometry(0, resultsChart->height() - bottomPanelHeight_, resultsChart->width(),
-                           bottomPanelHeight_);
+  // The strip takes its own band under the chart, so that it covers
+  // neither the names nor the buttons.
+  const int strip = lastBallotStripHeight();
+  resultsChart->setReservedBottom(strip);
+  const int panelHeight = bottomPanelHeight_ + strip;
+  bottomPanel->setGeometry(0, resultsChart->height() - panelHeight, resultsChart->width(),
+                           panelHeight);
   // The info-label row lies along the panel's bottom edge; at the end of a
   // run the panel shrinks to the row, which then stands at its top.
   infoRow->resize(infoRow->width() > 0 ? infoRow->width() : resultsChart->width(), kInfoRowHeight);
-  infoRow->move(0, qMax(0, bottomPanelHeight_ - infoRow->height()));
+  infoRow->move(0, qMax(0, panelHeight - infoRow->height()));
+  // The strip stands on the info row, or in its place when the row is hidden.
+  const int below = infoRow->isVisibleTo(this) ? infoRow->height() : 0;
+  lastBallotStrip->setGeometry(0, panelHeight - below - strip, resultsChart->width(), strip);
+  lastBallotStrip->setVisible(strip > 0);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
@@ -162,6 +181,9 @@ QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QKeyS
                                 std::function<void()> handler) {
   auto* a = new QAction(caption, this);
   if (!keys.isEmpty()) a->setShortcut(keys);
+  // A held key acts once: its repeats neither confirm ballots nor step marks
+  // nor undo one ballot after another.
+  a->setAutoRepeat(false);
   a->setShortcutContext(Qt::WindowShortcut);
   if (menu) menu->addAction(a);
   addAction(a);  // shortcuts work while the window is active

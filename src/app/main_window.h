@@ -23,6 +23,7 @@
 
 namespace qm {
 
+class LastBallotStrip;
 class MarkButton;
 class ResultsChart;
 class SettingsDialog;
@@ -83,6 +84,8 @@ class MainWindow : public QWidget,
   QLabel* totalCountLabel = nullptr;
   QLabel* lastBallotLabel = nullptr;
   QLabel* overIssuedLabel = nullptr;  // "收回选票多于发出选票", red
+  // Above the info row while a run is open: what the last ballot was.
+  LastBallotStrip* lastBallotStrip = nullptr;
 
   QMenu* commandMenu = nullptr;
   QAction* startRunAction = nullptr;
@@ -248,6 +251,9 @@ class MainWindow : public QWidget,
   // Runs a command only when its action is shown and enabled.
   void runCommand(QAction* a, const std::function<void()>& handler);
   void placeBottomPanel();
+  // Height the last-ballot strip takes now: none when it is off or no run
+  // is open.
+  int lastBallotStripHeight() const;
   // The one place the window follows the session.
   void render(CountingSession::Changes what);
   void renderCommands();
@@ -268,6 +274,7 @@ class MainWindow : public QWidget,
   // Modifiers of the last mouse or key event that reached the confirm button.
   Qt::KeyboardModifiers confirmModifiers_;
   int bottomPanelHeight_ = 122;
+  bool showLastBallot_ = true;  // 显示上一张选票
   // Height of the info-label row along the chart's bottom edge.
   static constexpr int kInfoRowHeight = 52;
 };

@@ -30,7 +30,8 @@ QFont ScoreboardFont(const QFont& base, int pixelSize, bool bold) {
 ScoreboardLayout ResultsChart::scoreboardLayout() const {
   // From under the title to the top of the bottom panel (the margin).
   const int top = headerHeight() + 8;
-  const QRect area(QPoint(16, top), QPoint(width() - 17, height() - look_.marginBottom - 8));
+  const QRect area(QPoint(16, top),
+                   QPoint(width() - 17, height() - look_.marginBottom - reservedBottom_ - 8));
   // Widths in type sizes, measured once in a large type.
   const QFont f = ScoreboardFont(nameFont(), 100, true);
   const QFontMetricsF fm(f);

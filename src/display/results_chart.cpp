@@ -161,6 +161,12 @@ void ResultsChart::setAutoMarksSize(bool on) {
   invalidateLayout();
 }
 
+void ResultsChart::setReservedBottom(int pixels) {
+  if (reservedBottom_ == pixels) return;
+  reservedBottom_ = pixels;
+  invalidateLayout();
+}
+
 QFont ResultsChart::marksFont() const {
   layout();
   return marksFont_;
@@ -205,7 +211,7 @@ ChartLayout ResultsChart::computeLayout() const {
   layoutSize_ = size();
   in.marginLeft = look_.marginLeft;
   in.marginRight = look_.marginRight;
-  in.marginBottom = look_.marginBottom;
+  in.marginBottom = look_.marginBottom + reservedBottom_;
   in.view3D = look_.view3D;
   in.depth3DPercent = look_.depth3DPercent;
   in.barWidthPercent = look_.barWidthPercent;

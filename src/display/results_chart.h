@@ -141,6 +141,11 @@ class ResultsChart : public QWidget {
   // The counts' font as drawn: the look's, or the automatic size.
   QFont marksFont() const;
 
+  // Room kept free under the bottom margin for a panel of the window (the
+  // strip that shows the last ballot); not part of the look.
+  void setReservedBottom(int pixels);
+  int reservedBottom() const { return reservedBottom_; }
+
   // The table view (序号, 姓名, 赞成票 of every candidate) instead of the bars.
   void setTableView(bool on);
   bool tableView() const { return tableView_; }
@@ -199,6 +204,7 @@ class ResultsChart : public QWidget {
   bool stackedNames() const;
 
   bool autoMarks_ = false;
+  int reservedBottom_ = 0;
   bool tableView_ = false;
   mutable QFont marksFont_;  // as drawn
   mutable std::optional<ChartLayout> layout_;

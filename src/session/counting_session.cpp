@@ -65,6 +65,28 @@ CommandOffer OfferedIn(RunPhase phase, Command command) {
   return hidden;
 }
 
+QString BeyondIssuedText(int issued, int collectedAfter, int count) {
+  const QString head = QStringLiteral("发出选票%1张，确认后收回选票将达到%2张，多于发出选票。\n")
+                           .arg(issued)
+                           .arg(collectedAfter);
+  if (count == 1)
+    return head + QStringLiteral(
+                      "请核对这张选票是否已经录入过，或发出选票数是否填错。仍要确认这张选票吗？");
+  return head + QStringLiteral("请核对是否输错了批量数量。仍要确认这%1张选票吗？").arg(count);
+}
+
+std::optional<BallotChange> LastBallotChange(const TallySnapshot& s) {
+  const LastChange& last = s.lastChange;
+  if (last.kind == LastChange::Kind::None || last.count <= 0 || !last.type) return std::nullopt;
+  QStringList names;
+  names.reserve(qsizetype(s.candidates.size()));
+  for (const Candidate& c : s.candidates) names << c.name;
+  BallotChange change =
+      StoredBallots(*last.type, last.marks, names, last.firstBallotNo, last.count);
+  if (last.kind == LastChange::Kind::Undone) change.action = BallotChange::Action::Undone;
+  return change;
+}
+
 CountingSession::CountingSession(Database db, Settings& settings, QObject* parent)
     : QObject(parent), election_(std::make_unique<Election>(std::move(db))), settings_(settings) {
   snapshot_.candidates = election_->Candidates();
@@ -188,6 +210,8 @@ void CountingSession::undoLastBallot() {
   undone.kind = LastChange::Kind::Undone;
   undone.firstBallotNo = snapshot_.lastBallotNo.toLongLong();
   undone.count = undone.firstBallotNo > 0 ? 1 : 0;
+  // The hall is told which ballot went: its number and type.
+  if (undone.count > 0) undone.type = election_->LastBallotType();
   election_->UndoLastBallot();
   rebuildSnapshot();
   snapshot_.lastChange = undone;
@@ -229,6 +253,13 @@ std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count
   if (!runOpen() || storing_ || count <= 0) return std::nullopt;
   BallotConfirmation c;
   c.count = count;
+  // A candidate added since the buttons were built has no button yet: the
+  // operator has not seen that mark, so nothing is stored until the new row
+  // is up (it comes within a second) and the ballot is entered again.
+  if (draftOutdated()) {
+    c.refusal = {draftOutdatedText(), false};
+    return c;
+  }
   c.marks = draft_;
   c.type = ClassifyBallot(CountYes(c.marks), state_.seats);
   const ElectionFacts facts = ReadElectionFacts(settings_);
@@ -239,19 +270,14 @@ std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count
     c.questions.push_back({Kind::LargeBatch, BatchQuestionText(count), false, false});
   const int after = snapshot_.counters.total + count;
   if (MoreCollectedThanIssued(facts, after)) {
-    c.questions.push_back({Kind::BeyondIssued,
-                           QStringLiteral("发出选票%1张，确认后收回选票将达到%2张，多于发出选票。\n"
-                                          "请核对是否输错了批量数量。仍要确认这%3张选票吗？")
-                               .arg(*facts.ballotsIssued)
-                               .arg(after)
-                               .arg(count),
-                           false, false});
+    c.questions.push_back(
+        {Kind::BeyondIssued, BeyondIssuedText(*facts.ballotsIssued, after, count), false, false});
   }
   if (c.type == BallotType::Abstained) {
-    c.questions.push_back({Kind::Abstained, kAskAbstained, true, true});
+    c.questions.push_back({Kind::Abstained, kAskAbstained, false, true});
     c.marks.clear();  // an abstained ballot stores its type alone
   } else if (c.type == BallotType::Invalid) {
-    c.questions.push_back({Kind::Invalid, kAskInvalid, true, true});
+    c.questions.push_back({Kind::Invalid, kAskInvalid, false, true});
   }
   return c;
 }
@@ -259,6 +285,10 @@ std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count
 bool CountingSession::storeBallots(const BallotConfirmation& c,
                                    const std::function<bool(int)>& progress, QString* error) {
   if (!runOpen() || storing_) return false;
+  if (c.refusal || draftOutdated()) {
+    if (error) *error = c.refusal ? c.refusal.text : draftOutdatedText();
+    return false;
+  }
   bool stored = false;
   {
     FlagScope storing(storing_);
@@ -375,7 +405,9 @@ SheetSize CountingSession::summarySheetSize() {
   return SummarySheetSize(election_->db(), settings_.read(keys::ShowElected));
 }
 
-SheetSize CountingSession::ballotDetailsSheetSize() { return BallotDetailsSheetSize(election_->db()); }
+SheetSize CountingSession::ballotDetailsSheetSize() {
+  return BallotDetailsSheetSize(election_->db());
+}
 
 SheetSize CountingSession::detailStatisticsSheetSize(const QStringList& columns) {
   return DetailStatisticsSheetSize(election_->db(), columns);

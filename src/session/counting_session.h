@@ -12,6 +12,7 @@
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "tally/ballot.h"
+#include "tally/ballot_caption.h"
 #include "tally/elected.h"
 #include "tally/election.h"
 
@@ -63,13 +64,31 @@ struct Question {
   bool operator==(const Question&) const = default;
 };
 
+// A refusal or failure to tell the operator; empty when all went well.
+struct SessionMessage {
+  QString text;
+  bool isError = false;
+  explicit operator bool() const { return !text.isEmpty(); }
+};
+
 // One ballot (or a batch of equal ones) ready to be stored.
 struct BallotConfirmation {
   int count = 1;
   BallotType type = BallotType::Valid;
   std::vector<int> marks;
   std::vector<Question> questions;  // in the order they are asked
+  // Set when the ballot may not be stored now (the operator is told, and
+  // nothing is asked); then there are no questions.
+  SessionMessage refusal;
 };
+
+// A candidate was added and the row of buttons with the new one's button is
+// still to come: the marks on screen are not the whole ballot.
+inline const QString kWaitForNewButton = QStringLiteral(
+    "新候选人的按钮还没有出现，这张选票没有保存。\n请等新候选人的按钮出现后，重新录入这张选票。");
+// The run has just started or resumed and the buttons are still to come.
+inline const QString kWaitForButtons =
+    QStringLiteral("候选人的按钮还没有出现，这张选票没有保存。\n请等按钮出现后再录入这张选票。");
 
 // What the last change stored or took back, for views that follow it.
 struct LastChange {
@@ -77,7 +96,7 @@ struct LastChange {
   Kind kind = Kind::None;
   qint64 firstBallotNo = 0;  // the first stored, or the one undone
   int count = 0;
-  std::optional<BallotType> type;  // unknown for an undone ballot
+  std::optional<BallotType> type;  // unknown only for a ballot row without a type
   std::vector<int> marks;          // of the stored ballot(s)
 };
 
@@ -96,12 +115,15 @@ struct TallySnapshot {
   LastChange lastChange;
 };
 
-// A refusal or failure to tell the operator; empty when all went well.
-struct SessionMessage {
-  QString text;
-  bool isError = false;
-  explicit operator bool() const { return !text.isEmpty(); }
-};
+// The question before ballots that take the ballots collected beyond those
+// issued: for one ballot, a ballot entered twice is the likely slip; for a
+// batch, a mistyped count.
+QString BeyondIssuedText(int issued, int collectedAfter, int count);
+
+// What the last change stored or took back, with the names its marks stand
+// for (candidate i+1 for mark i): the caption the hall reads. Nothing after a
+// start, a clear or a merge.
+std::optional<BallotChange> LastBallotChange(const TallySnapshot& s);
 
 // The counting run of one station: the election, the phase (its one copy;
 // zcjs is its stored form), the marks being entered, the tally snapshot and
@@ -174,6 +196,11 @@ class CountingSession : public QObject {
   bool storeBallots(const BallotConfirmation& c, const std::function<bool(int)>& progress,
                     QString* error);
   bool storing() const { return storing_; }
+  // The draft was made for fewer candidates than the list now holds: a
+  // candidate was added and its button is not up yet (or no button is).
+  bool draftOutdated() const { return draft_.size() != snapshot_.candidates.size(); }
+  // What to tell the operator about an outdated draft.
+  QString draftOutdatedText() const { return draft_.empty() ? kWaitForButtons : kWaitForNewButton; }
 
   // --- candidates --------------------------------------------------------
   // Adds a candidate (writeIn: a write-in) during a run; the message when

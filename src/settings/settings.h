@@ -81,6 +81,8 @@ inline constexpr IntKey FontSizeLblsDialog{"FontSize_lbls", 9};
 // Run state.
 inline constexpr BoolKey RunEnded{"zcjs", true};
 inline constexpr BoolKey SortByNameFailed{"sortbynamefailed", false};
+// The strip that shows the hall the last ballot stored (显示上一张选票).
+inline constexpr BoolKey ShowLastBallot{"ShowLastBallot", true};
 }  // namespace keys
 
 // Written-side spellings used when the settings dialog is stored.

@@ -131,6 +131,7 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
       {showBallotNumberBox, "showBallotNumberBox"},
       {autoSizeBox, "autoSizeBox"},
       {doubleScreenBox, "doubleScreenBox"},
+      {showLastBallotBox, "showLastBallotBox"},
       {seatsCaption, "seatsCaption"},
       {seatsBox, "seatsBox"},
       {infoGroup, "infoGroup"},
@@ -186,6 +187,7 @@ void SettingsDialog::loadValues() {
   autoSizeBox->setChecked(run.autoSize);
   seatsBox->setValue(run.seats);
   doubleScreenBox->setChecked(s.read(keys::DoubleScreen));
+  showLastBallotBox->setChecked(s.read(keys::ShowLastBallot));
 
   showInfoRowBox->setChecked(s.read(keys::ShowInfoLbls));
   // Each sample shows the colour of the window's label; the stored value is

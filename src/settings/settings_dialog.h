@@ -51,6 +51,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* showBallotNumberBox = nullptr;
   QCheckBox* autoSizeBox = nullptr;
   QCheckBox* doubleScreenBox = nullptr;
+  QCheckBox* showLastBallotBox = nullptr;  // 显示上一张选票
   QLabel* seatsCaption = nullptr;
   QSpinBox* seatsBox = nullptr;
 

@@ -39,6 +39,9 @@ QWidget* SettingsDialog::BuildSystemTab() {
   autoSizeBox = new QCheckBox(QStringLiteral("智能设置"), page);
   autoSizeBox->setToolTip(QStringLiteral("根据候选人数量自动调整下述配置"));
   doubleScreenBox = new QCheckBox(QStringLiteral("双屏"), page);
+  showLastBallotBox = new QCheckBox(QStringLiteral("显示上一张选票"), page);
+  showLastBallotBox->setToolTip(
+      QStringLiteral("每张选票保存后，在屏幕下方显示它的编号、类型和标记，供会场核对"));
   seatsCaption = new QLabel(QStringLiteral("应选人数"), page);
   seatsBox = NumberBox(0, kSeatsMax, page);
   const QString seatsHint = QStringLiteral("超过此人数的选票会视为无效票");
@@ -51,11 +54,12 @@ QWidget* SettingsDialog::BuildSystemTab() {
   general->addWidget(showBallotNumberBox, 0, 1);
   general->addWidget(autoSizeBox, 1, 0);
   general->addWidget(doubleScreenBox, 1, 1);
+  general->addWidget(showLastBallotBox, 2, 0, 1, 2);
   auto* seats = new QHBoxLayout;
   seats->addWidget(seatsCaption);
   seats->addWidget(seatsBox);
   seats->addStretch(1);
-  general->addLayout(seats, 2, 0, 1, 2);
+  general->addLayout(seats, 3, 0, 1, 2);
   general->setColumnStretch(2, 1);
 
   // Info labels of the main window.

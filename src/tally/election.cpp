@@ -273,6 +273,14 @@ QString Election::LastBallotNo() {
   return db_.scalarText(QStringLiteral("select max(id) as m from detail"));
 }
 
+std::optional<BallotType> Election::LastBallotType() {
+  const QString type = db_.scalarText(
+      QStringLiteral("select \"票类型\" from detail where id = (select max(id) from detail)"));
+  for (BallotType t : {BallotType::Valid, BallotType::Invalid, BallotType::Abstained})
+    if (type == BallotTypeText(t)) return t;
+  return std::nullopt;
+}
+
 bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int n,
                             const std::function<bool(int)>& progress) {
   if (n <= 0) return true;

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "db/database.h"
@@ -89,6 +90,9 @@ class Election {
   void RecountCandidates();
   // Text of the highest ballot number; empty with no ballots.
   QString LastBallotNo();
+  // Type of the ballot with the highest number; nullopt without ballots or
+  // when its type is none of the three.
+  std::optional<BallotType> LastBallotType();
 
   // --- ballots ----------------------------------------------------------
   // Stores n identical ballots and the recount they cause in one

@@ -1,6 +1,7 @@
 #include "ui/prompter.h"
 
 #include "ui/font_dialog.h"
+#include "ui/key_repeats.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -34,18 +36,52 @@ int TitleWidth(const QWidget& w, const QString& title) {
   return QFontMetrics(f).horizontalAdvance(title) + 140;
 }
 
-// Qt's translations name the standard buttons in Chinese; where they are not
-// installed the boxes still must not read "OK" and "Cancel".
+// Qt's own translation names the standard buttons ("是(&Y)", "否(&N)",
+// "确定", "取消"), and its accelerators let Y and N answer a question. Only
+// where the translation is not installed do the boxes get the same names from
+// us: they must not read "OK" and "&Yes".
 void NameButtons(QMessageBox& box) {
   const struct {
     QMessageBox::StandardButton which;
+    const char* untranslated;
     const char* text;
-  } names[] = {{QMessageBox::Ok, "确定"},
-               {QMessageBox::Cancel, "取消"},
-               {QMessageBox::Yes, "是"},
-               {QMessageBox::No, "否"}};
-  for (const auto& n : names)
-    if (QAbstractButton* b = box.button(n.which)) b->setText(QString::fromUtf8(n.text));
+  } names[] = {{QMessageBox::Ok, "OK", "确定"},
+               {QMessageBox::Cancel, "Cancel", "取消"},
+               {QMessageBox::Yes, "&Yes", "是(&Y)"},
+               {QMessageBox::No, "&No", "否(&N)"}};
+  for (const auto& n : names) {
+    QAbstractButton* b = box.button(n.which);
+    if (b && b->text() == QLatin1String(n.untranslated)) b->setText(QString::fromUtf8(n.text));
+  }
+}
+
+// A key held down when a box opens (F9, Return on the confirm button) goes on
+// repeating into it; only a fresh press may answer a question or an input box.
+class HeldKeyFilter : public QObject {
+ public:
+  explicit HeldKeyFilter(QWidget& box) : box_(box) { qApp->installEventFilter(this); }
+  ~HeldKeyFilter() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+      return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool repeat = KeyRepeats::instance().isRepeat(*k) || k->isAutoRepeat();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!repeat || !w || w->window() != &box_) return false;
+    // Taken as handled: no shortcut, no key press.
+    e->accept();
+    return true;
+  }
+
+ private:
+  QWidget& box_;
+};
+
+int ExecBox(QDialog& box) {
+  HeldKeyFilter held(box);
+  return box.exec();
 }
 
 // A message box sizes itself by its text alone; a short text would cut the
@@ -63,13 +99,13 @@ void FitTitle(QMessageBox& box) {
 void QtPrompter::message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, parentWidget());
   FitTitle(box);
-  box.exec();
+  ExecBox(box);
 }
 
 void QtPrompter::error(const QString& text) {
   QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parentWidget());
   FitTitle(box);
-  box.exec();
+  ExecBox(box);
 }
 
 Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Icon icon,
@@ -111,7 +147,7 @@ Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Icon
   FitTitle(box);
   box.setDefaultButton(def);
   box.setEscapeButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
-  switch (box.exec()) {
+  switch (ExecBox(box)) {
     case QMessageBox::Ok:
       return Answer::Ok;
     case QMessageBox::Yes:
@@ -132,7 +168,7 @@ std::optional<QString> QtPrompter::input(const QString& caption, const QString& 
   dlg.setOkButtonText(QStringLiteral("确定"));
   dlg.setCancelButtonText(QStringLiteral("取消"));
   dlg.setMinimumWidth(qMax(320, TitleWidth(dlg, caption)));
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  if (ExecBox(dlg) != QDialog::Accepted) return std::nullopt;
   return dlg.textValue();
 }
 
@@ -231,7 +267,7 @@ void QtPrompter::showSavedFile(const QString& text, const QString& folder) {
   QMessageBox box(QMessageBox::Information, AppTitle(), text, QMessageBox::Ok, parentWidget());
   QPushButton* open = box.addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
   FitTitle(box);
-  box.exec();
+  ExecBox(box);
   if (box.clickedButton() == open) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 

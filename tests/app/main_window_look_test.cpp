@@ -45,7 +45,7 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
             for (auto* x : w.markButtons) m.push_back(x->mark);
             return m;
           }()) == 0)
-        p.answers.push_back(Prompter::Answer::Ok);
+        p.answers.push_back(Prompter::Answer::Yes);
       w.confirmBallot();
     }
     QTest::qWait(50);

@@ -246,7 +246,7 @@ TEST(MainWindow, CountingRunEndToEnd) {
   };
   auto confirm = [&](const std::vector<int>& marks, int n = 1) {
     const BallotType t = ClassifyBallot(CountYes(marks), 5);
-    if (t != BallotType::Valid) s.prompter.answers.push_back(Answer::Ok);
+    if (t != BallotType::Valid) s.prompter.answers.push_back(Answer::Yes);
     if (n != 1) {
       // A batch: Ctrl held in the click that confirms.
       s.prompter.inputs.push_back(QString::number(n));
@@ -271,7 +271,7 @@ TEST(MainWindow, CountingRunEndToEnd) {
       // An invalid ballot whose question is cancelled, corrected, confirmed.
       std::vector<int> wrong = randomMarks(7);
       enterMarks(wrong);
-      s.prompter.answers.push_back(Answer::Cancel);
+      s.prompter.answers.push_back(Answer::No);
       s.key(Qt::Key_F9);
       for (int i = 0; i < kCandidates; ++i)
         EXPECT_EQ(w.markButtons[size_t(i)]->mark, wrong[size_t(i)]);

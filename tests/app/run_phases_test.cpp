@@ -130,10 +130,10 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       s.mark({MarkYes, MarkNo, MarkBlank});
       s.key(Qt::Key_F9);  // valid
       s.mark({MarkYes, MarkYes, MarkYes});
-      s.prompter.answers.push_back(Answer::Ok);
+      s.prompter.answers.push_back(Answer::Yes);
       s.key(Qt::Key_F9);  // invalid
       s.mark({MarkBlank, MarkNo, MarkBlank});
-      s.prompter.answers.push_back(Answer::Ok);
+      s.prompter.answers.push_back(Answer::Yes);
       s.key(Qt::Key_F9);  // abstained
       s.mark({MarkNo, MarkYes, MarkBlank});
       s.prompter.inputs.push_back(QStringLiteral("3"));
@@ -182,7 +182,7 @@ TEST(RunPhases, OddNamesCountWithBatches) {
     auto enter = [&](const std::vector<int>& marks, int n, bool invalid) {
       for (size_t i = 0; i < marks.size(); ++i)
         while (w.markButtons[i]->mark != marks[i]) w.markButtons[i]->click();
-      if (invalid) s.prompter.answers.push_back(Answer::Ok);
+      if (invalid) s.prompter.answers.push_back(Answer::Yes);
       if (n > 1) {
         s.prompter.inputs.push_back(QString::number(n));
         QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
@@ -318,7 +318,7 @@ TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
     w.buttonRebuildTimer.start(0);
     QTest::qWait(50);
   };
-  s.prompter.answers.push_back(Answer::Ok);
+  s.prompter.answers.push_back(Answer::Yes);
   s.key(Qt::Key_F9);
   s.prompter.whileAsking = nullptr;
   EXPECT_EQ(w.election().Counters().invalid, 1);

@@ -184,7 +184,23 @@ TEST(CountingSession, QuestionTextsAndAnswers) {
                       QStringLiteral("发出选票2张，确认后收回选票将达到3张，多于发出选票。\n"
                                      "请核对是否输错了批量数量。仍要确认这3张选票吗？"),
                       false, false}));
-  EXPECT_EQ(c->questions[1], (Question{Kind::Abstained, kAskAbstained, true, true}));
+  // Asked as 是/否, so that Y and N answer it; 是 is the default.
+  EXPECT_EQ(c->questions[1], (Question{Kind::Abstained, kAskAbstained, false, true}));
+  // One ballot beyond those issued is more likely entered twice than mistyped.
+  Session one({QStringLiteral("甲")}, "BDY=1\r\nBallotsIssued=1\r\n");
+  one.start();
+  one.session.cycleMark(0);
+  ASSERT_TRUE(one.confirm());
+  one.session.cycleMark(0);
+  const auto single = one.session.prepareConfirmation(1);
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->questions,
+            (std::vector<Question>{
+                {Kind::BeyondIssued,
+                 QStringLiteral(
+                     "发出选票1张，确认后收回选票将达到2张，多于发出选票。\n"
+                     "请核对这张选票是否已经录入过，或发出选票数是否填错。仍要确认这张选票吗？"),
+                 false, false}}));
   s.session.cycleMark(0);
   Session u({QStringLiteral("甲")}, "BDY=1\r\n");
   u.start();
@@ -301,6 +317,73 @@ TEST(CountingSession, FailedStoreLeavesNothingBusy) {
   EXPECT_EQ(s.session.draft(), (std::vector<int>{MarkYes}));  // the marks stay
   EXPECT_TRUE(s.confirm());
   EXPECT_EQ(s.session.snapshot().counters.total, 1);
+}
+
+// A candidate added during the run has no button for a moment: a ballot
+// confirmed then would carry a mark nobody saw. Nothing is stored, and the
+// operator is told to wait and enter it again.
+TEST(CountingSession, NoBallotWhileTheButtonsAreStillToCome) {
+  Session s({QStringLiteral("甲"), QStringLiteral("乙")}, "BDY=2\r\nCheckall=1\r\n");
+  s.start();
+  const auto before = s.session.prepareConfirmation(1);  // prepared before the add
+  ASSERT_TRUE(before);
+  ASSERT_FALSE(s.session.addCandidate(QStringLiteral("丙"), false));
+  const auto refused = s.session.prepareConfirmation(1);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->refusal.text, kWaitForNewButton);
+  EXPECT_FALSE(refused->refusal.isError);
+  EXPECT_TRUE(refused->questions.empty());
+  QString error;
+  EXPECT_FALSE(s.session.storeBallots(*before, {}, &error));
+  EXPECT_EQ(error, kWaitForNewButton);
+  EXPECT_FALSE(s.session.storeBallots(*refused, {}, &error));
+  EXPECT_EQ(s.session.snapshot().counters.total, 0);
+  // The new row of buttons brings a fresh ballot with the new candidate.
+  s.session.newDraft();
+  ASSERT_TRUE(s.confirm());
+  EXPECT_EQ(s.session.snapshot().lastChange.marks, (std::vector<int>{MarkYes, MarkYes, MarkYes}));
+  EXPECT_EQ(s.session.snapshot().counters.invalid, 1);
+
+  // Right after a start, before the first row of buttons.
+  Session t({QStringLiteral("甲")});
+  ASSERT_FALSE(t.session.startRun());
+  const auto early = t.session.prepareConfirmation(1);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->refusal.text, kWaitForButtons);
+  EXPECT_FALSE(t.session.storeBallots(*early, {}, &error));
+  EXPECT_EQ(t.session.snapshot().counters.total, 0);
+}
+
+// What the hall reads after each change, from the snapshot.
+TEST(CountingSession, LastBallotCaptionFollowsStoresAndUndos) {
+  Session s({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}, "BDY=1\r\n");
+  s.start();
+  const auto caption = [&] {
+    const std::optional<BallotChange> c = LastBallotChange(s.session.snapshot());
+    return c ? BallotCaption(*c) : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(caption(), QStringLiteral("(none)"));
+  s.session.cycleMark(0);
+  s.session.setMark(1, MarkNo);
+  ASSERT_TRUE(s.confirm());
+  EXPECT_EQ(caption(), QStringLiteral("第 1 张：有效票　赞成：甲　不赞成：乙"));
+  s.session.setMark(0, MarkYes);
+  s.session.setMark(2, MarkYes);
+  ASSERT_TRUE(s.confirm(3));
+  EXPECT_EQ(caption(), QStringLiteral("第 2～4 张（共 3 张）：废票　赞成：甲、丙"));
+  s.session.setMark(1, MarkNo);
+  ASSERT_TRUE(s.confirm());
+  EXPECT_EQ(caption(), QStringLiteral("第 5 张：弃权票"));
+  s.session.undoLastBallot();
+  EXPECT_EQ(caption(), QStringLiteral("已撤销第 5 张：弃权票"));
+  s.session.undoLastBallot();
+  EXPECT_EQ(caption(), QStringLiteral("已撤销第 4 张：废票"));
+  // A new run starts with nothing to show.
+  ASSERT_FALSE(s.session.endRun());
+  Session t({QStringLiteral("甲")});
+  t.start();
+  t.session.undoLastBallot();  // nothing to undo
+  EXPECT_FALSE(LastBallotChange(t.session.snapshot()));
 }
 
 TEST(CountingSession, StartRefusals) {

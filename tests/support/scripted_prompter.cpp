@@ -76,6 +76,14 @@ Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title
   }
   Answer a = answers.front();
   answers.pop_front();
+  // The real box offers only its own two buttons (Esc and the close button
+  // give No or Cancel).
+  const bool offered = buttons == Buttons::YesNo ? (a == Answer::Yes || a == Answer::No)
+                                                 : (a == Answer::Ok || a == Answer::Cancel);
+  if (!offered) {
+    ADD_FAILURE() << "the box has no such button for: " << text.toStdString();
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+  }
   return a;
 }
 

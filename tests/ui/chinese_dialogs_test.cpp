@@ -148,7 +148,7 @@ TEST(QtPrompterTest, BoxesNameTheirButtonsInChineseAndKeepTheTitleWhole) {
          prompter.ask(QStringLiteral("删除？"), title, Prompter::Icon::Warning,
                       Prompter::Buttons::YesNo, Prompter::Answer::No);
        },
-       {QStringLiteral("是"), QStringLiteral("否")}},
+       {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}},
       {"ask ok/cancel",
        [&] {
          prompter.ask(QStringLiteral("开始？"), title, Prompter::Icon::None,
