@@ -52,7 +52,14 @@ void InTransaction(Database& db, F&& f) {
 
 }  // namespace
 
-Election::Election(Database db) : db_(std::move(db)) {}
+Election::Election(Database db) : db_(std::move(db)) {
+  // A file that cannot be written to cannot count either; it keeps the
+  // identity it has.
+  try {
+    ClaimStation(db_);
+  } catch (const DbError&) {
+  }
+}
 
 std::vector<Candidate> Election::Candidates() {
   std::vector<Candidate> out;
@@ -366,6 +373,47 @@ void Election::UndoLastBallot() {
   counters_ = cache_.counters;
 }
 
+std::optional<Election::RemovedBallot> Election::UndoLastOwnBallot() {
+  if (!db_.tableExists(kBallotSourceTable)) {
+    // A file no merge has touched holds only its own ballots.
+    RemovedBallot last;
+    QSqlQuery q =
+        db_.query(QStringLiteral("select id,\"票类型\" from detail order by id desc limit 1"));
+    if (!q.next()) return std::nullopt;
+    last = {q.value(0).toLongLong(), q.value(1).toString()};
+    UndoLastBallot();
+    return last;
+  }
+  const QString run = ReadStationIdentity(db_).run;
+  std::optional<RemovedBallot> removed;
+  Tally t;
+  {
+    Transaction tx(db_);
+    QSqlQuery q = db_.query(QStringLiteral("select id,\"票类型\" from detail where ") +
+                                OwnBallotCondition() + QStringLiteral(" order by id desc limit 1"),
+                            {run});
+    if (!q.next()) return std::nullopt;
+    removed = RemovedBallot{q.value(0).toLongLong(), q.value(1).toString()};
+    q.finish();
+    db_.exec(QStringLiteral("delete from detail where id=?"), {removed->number});
+    t = FullTally();
+    WriteCandidateCounts(t, nullptr);
+    tx.commit();
+  }
+  Remember(std::move(t));
+  counters_ = cache_.counters;
+  return removed;
+}
+
+int Election::OwnBallotCount() {
+  if (!TableExists(QStringLiteral("detail"))) return 0;
+  if (!db_.tableExists(kBallotSourceTable))
+    return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
+  return int(
+      db_.scalarInt(QStringLiteral("select count(*) from detail where ") + OwnBallotCondition(),
+                    {ReadStationIdentity(db_).run}));
+}
+
 void Election::ZeroCandidateCounts() {
   db_.exec(QStringLiteral("update abc set zc=0,bzc=0,qq=0"));
 }
@@ -375,6 +423,7 @@ void Election::ClearCounts() {
     Transaction tx(db_);
     ZeroCandidateCounts();
     if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("delete from detail"));
+    if (db_.tableExists(kBallotSourceTable)) db_.exec(QStringLiteral("delete from ballot_source"));
     tx.commit();
   }
   cache_.valid = false;

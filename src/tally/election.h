@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "db/database.h"
@@ -49,6 +50,8 @@ inline const QString kCreateDetailFailed =
 // ballot table detail, DetailColumns and the four ballot counters.
 class Election {
  public:
+  // Opening the election database claims it for the place it lies in (see
+  // ClaimStation): a copy opened elsewhere counts as a station of its own.
   explicit Election(Database db);
 
   Database& db() { return db_; }
@@ -94,6 +97,16 @@ class Election {
   static constexpr int kBatchChunk = 20000;
   // Removes the ballot with the highest number and recounts.
   void UndoLastBallot();
+  // Removes this station's own last ballot, never one merged from another
+  // station, and recounts, in one transaction. Returns the ballot removed;
+  // nothing when the station holds no ballot of its own.
+  struct RemovedBallot {
+    qint64 number = 0;
+    QString type;  // as stored: "有效票", "废票" or "弃权票"
+  };
+  std::optional<RemovedBallot> UndoLastOwnBallot();
+  // The number of the file's own ballots (those not merged from elsewhere).
+  int OwnBallotCount();
   // Zeroes every count and, when detail exists, empties it.
   void ClearCounts();
   // update abc set zc=0,bzc=0,qq=0
