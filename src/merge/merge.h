@@ -169,6 +169,13 @@ void ApplyMerge(Election& election, OtherStation& other, const QStringList& colu
 int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
                          const MergePlan& plan);
 
+// A file whose merges were recorded by an earlier version (merge_log, with
+// merge_rows) gets the sources of those ballots that are still in detail,
+// so undo never takes them and the station's next file updates them. The old
+// records are dropped; returns whether there were any. Planning a merge and
+// listing the merged stations do it first; the program does it on opening.
+bool AdoptEarlierMergeRecords(Election& election);
+
 // 合并记录: the stations whose ballots are counted here, in the order they
 // were first merged.
 struct MergedStation {

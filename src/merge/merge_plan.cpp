@@ -120,6 +120,12 @@ QString BestUnsureMatch(const std::vector<Held>& held,
   return best;
 }
 
+void EnsureMergeRecordTable(Database& db) {
+  db.exec(
+      QStringLiteral("create table if not exists merge_record(station text primary key, "
+                     "file text, merged_at text)"));
+}
+
 QString NewFileKey() {
   return QStringLiteral("file:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -208,11 +214,86 @@ QString MergePlan::resultText() const {
   return text;
 }
 
+bool AdoptEarlierMergeRecords(Election& election) {
+  Database& db = election.db();
+  const QString logTable = QStringLiteral("merge_log");
+  const QString rowsTable = QStringLiteral("merge_rows");
+  if (!db.tableExists(logTable)) return false;
+  const QString run = ReadStationIdentity(db).run;
+  if (run.isEmpty() || !db.tableExists(kDetail)) return false;
+  QStringList columns = db.columns(kDetail);
+  columns.removeAll(QStringLiteral("id"));
+  if (columns.isEmpty()) return false;
+  const bool rows = db.tableExists(rowsTable);
+  Transaction tx(db);
+  EnsureBallotSourceTable(db);
+  EnsureMergeRecordTable(db);
+  db.exec(QStringLiteral("delete from ballot_source where run <> ?"), {run});
+  struct Entry {
+    qint64 log;
+    QString fingerprint, file, mergedAt;
+    qint64 firstId;
+    int ballots;
+  };
+  std::vector<Entry> entries;
+  {
+    QSqlQuery q = db.query(QStringLiteral(
+        "select rowid,fingerprint,first_id,ballots,file,merged_at from merge_log order by rowid"));
+    while (q.next()) {
+      entries.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(4).toString(),
+                         q.value(5).toString(), q.value(2).toLongLong(), q.value(3).toInt()});
+    }
+  }
+  Statement sel(db, QStringLiteral("select ") + ColumnList(columns) +
+                        QStringLiteral(" from detail where id between ? and ? order by id"));
+  for (const Entry& e : entries) {
+    // Only the ballots still in detail as they were appended: a new run or
+    // a cleared table has forgotten the entry.
+    sqlite3_reset(sel.get());
+    sqlite3_bind_int64(sel.get(), 1, e.firstId);
+    sqlite3_bind_int64(sel.get(), 2, e.firstId + e.ballots - 1);
+    int found = 0;
+    const QByteArray hash = HashRows(sel, columns, &found);
+    if (found != e.ballots || QString::fromLatin1(hash.toHex()) != e.fingerprint) continue;
+    QString station;
+    std::vector<qint64> numbers;
+    if (rows) {
+      QSqlQuery q = db.query(
+          QStringLiteral("select station,number from merge_rows where log=? order by number"),
+          {e.log});
+      while (q.next()) {
+        station = q.value(0).toString();
+        numbers.push_back(q.value(1).toLongLong());
+      }
+    }
+    if (numbers.size() != size_t(e.ballots)) {
+      // A whole file merged before ballots were remembered one by one: its
+      // ballots were taken in number order.
+      station = NewFileKey();
+      numbers.clear();
+      for (int i = 1; i <= e.ballots; ++i) numbers.push_back(i);
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      db.exec(QStringLiteral("insert or replace into ballot_source(id,run,station,number,via) "
+                             "values(?,?,?,?,?)"),
+              {e.firstId + qint64(i), run, station, numbers[i], station});
+    }
+    db.exec(QStringLiteral("insert or replace into merge_record(station,file,merged_at) "
+                           "values(?,?,?)"),
+            {station, e.file, e.mergedAt});
+  }
+  db.exec(QStringLiteral("drop table merge_log"));
+  if (rows) db.exec(QStringLiteral("drop table merge_rows"));
+  tx.commit();
+  return true;
+}
+
 MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& columns,
                     MergePlan::Choice choice) {
   CheckColumns(columns);
   Database& db = election.db();
   if (!db.tableExists(kDetail)) throw DbError(QStringLiteral("no such table: detail"));
+  AdoptEarlierMergeRecords(election);
   MergePlan plan;
   plan.file = QFileInfo(other.path()).absoluteFilePath();
   const std::vector<OtherStation::Ballot>& ballots = other.Ballots(columns);
@@ -351,12 +432,6 @@ MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& 
 
 namespace {
 
-void EnsureMergeRecordTable(Database& db) {
-  db.exec(
-      QStringLiteral("create table if not exists merge_record(station text primary key, "
-                     "file text, merged_at text)"));
-}
-
 // The ballots counted from a station are exactly the ones planned: none
 // lost, none twice.
 void CheckStationBallots(Database& db, const QString& run, const MergePlan& plan) {
@@ -477,6 +552,7 @@ int AppendStationBallots(Election& election, OtherStation& other, const QStringL
 std::vector<MergedStation> MergedStations(Election& election) {
   std::vector<MergedStation> out;
   Database& db = election.db();
+  AdoptEarlierMergeRecords(election);
   const QString run = ReadStationIdentity(db).run;
   if (run.isEmpty() || !db.tableExists(kBallotSourceTable) || !db.tableExists(kDetail)) return out;
   const bool records = db.tableExists(kMergeRecordTable);

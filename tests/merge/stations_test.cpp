@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 
+#include "db/statement.h"
+#include "merge/ballot_rows.h"
 #include "merge/merge.h"
 #include "support/test_util.h"
 #include "tally/election.h"
@@ -500,6 +502,57 @@ TEST(Stations, MergeRecordListsAndWithdrawsStations) {
   // Withdrawn, the station's file merges in full again.
   EXPECT_EQ(Merge(*h.main, h["C"].path()).result, QStringLiteral("已成功导入选票4张!"));
   ExpectEveryBallotOnce(*h.main, {&h["C"], &h["D"]});
+}
+
+// A file kept by the earlier version: the run's identity only, and merges
+// remembered in merge_log and merge_rows.
+TEST(Stations, MergesRecordedByTheEarlierVersionAreAdopted) {
+  Hall h;
+  h.main->count(1, 3);
+  Station& c = h.add("C");
+  c.count(1, 4);
+  c.election->db().exec(QStringLiteral("update station set station_id=null, place=null"));
+  c.election->db().exec(QStringLiteral("drop table ballot_source"));
+  Database& db = h.main->election->db();
+  const QString list = SelectColumns(QStringLiteral("c.detail"));
+  QStringList quoted;
+  for (const QString& col : MergedColumns()) quoted << QuoteIdent(col);
+  db.exec(QStringLiteral("attach ? as c"), {c.path()});
+  db.exec(QStringLiteral("insert into detail(") + quoted.join(QLatin1Char(',')) +
+          QStringLiteral(") select ") + list +
+          QStringLiteral(" from c.detail order by c.detail.id"));
+  db.exec(QStringLiteral("detach c"));
+  QByteArray fingerprint;
+  {
+    Statement sel(db, QStringLiteral("select ") + quoted.join(QLatin1Char(',')) +
+                          QStringLiteral(" from detail where id between 4 and 7 order by id"));
+    fingerprint = HashRows(sel, MergedColumns(), nullptr);
+  }
+  db.exec(
+      QStringLiteral("create table merge_log(fingerprint text, file text, ballots integer, "
+                     "merged_at text, first_id integer)"));
+  db.exec(
+      QStringLiteral("create table merge_rows(log integer, station text, number integer, "
+                     "digest blob)"));
+  db.exec(QStringLiteral("insert into merge_log values(?,?,4,'2026-12-01 10:00:00',4)"),
+          {QString::fromLatin1(fingerprint.toHex()), c.path()});
+  for (int n = 1; n <= 4; ++n) {
+    db.exec(QStringLiteral("insert into merge_rows values(1,?,?,x'00')"),
+            {QString(QStringLiteral("run:") + ReadStationIdentity(c.election->db()).run), n});
+  }
+
+  // Adopted on first use: undo takes the own last ballot, not the merged one.
+  ASSERT_EQ(MergedStations(*h.main->election).size(), 1u);
+  EXPECT_EQ(MergedStations(*h.main->election)[0].mergedAt, QStringLiteral("2026-12-01 10:00:00"));
+  EXPECT_FALSE(db.tableExists(QStringLiteral("merge_log")));
+  EXPECT_EQ(h.main->election->UndoLastOwnBallot()->number, 3);
+  // Copies made by the earlier version shared the run's identity: the
+  // operator is asked whether the grown file is the same station.
+  c.count(5, 2);
+  h.merge(c);
+  EXPECT_TRUE(h.merges.back().question.contains(QStringLiteral("选“是”：新增 2 张，撤回 0 张")))
+      << h.merges.back().question.toStdString();
+  ExpectEveryBallotOnce(*h.main, {&c});
 }
 
 }  // namespace
