@@ -30,8 +30,8 @@ QString ColumnText(sqlite3_stmt* st, int i) {
   return s.isNull() ? QStringLiteral("") : s;
 }
 
-// A file's own ballots (not the ones it merged) over the given columns, in
-// number order.
+// The ballots a file counted (not the ones it merged; those it held when it
+// was copied to its place count), over the given columns, in number order.
 std::vector<Row> OwnRows(Database& db, const QStringList& columns) {
   const QString run = ReadStationIdentity(db).run;
   const bool sources =
@@ -41,7 +41,7 @@ std::vector<Row> OwnRows(Database& db, const QStringList& columns) {
           {kBallotSourceTable}) > 0;
   Statement sel(db, QStringLiteral("select id,") + ColumnList(columns) +
                         QStringLiteral(" from detail") +
-                        (sources ? QStringLiteral(" where ") + OwnBallotCondition() : QString()) +
+                        (sources ? QStringLiteral(" where ") + CountedHereCondition() : QString()) +
                         QStringLiteral(" order by id"));
   const QByteArray r = run.toUtf8();
   if (sources) sqlite3_bind_text(sel.get(), 1, r.constData(), int(r.size()), SQLITE_STATIC);

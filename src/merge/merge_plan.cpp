@@ -557,11 +557,14 @@ std::vector<MergedStation> MergedStations(Election& election) {
   if (run.isEmpty() || !db.tableExists(kBallotSourceTable) || !db.tableExists(kDetail)) return out;
   const bool records = db.tableExists(kMergeRecordTable);
   QSqlQuery q = db.query(
-      records ? QStringLiteral("select s.via,count(*),r.file,r.merged_at from ballot_source s "
-                               "join detail d on d.id=s.id left join merge_record r on "
-                               "r.station=s.via where s.run=? group by s.via order by min(d.id)")
-              : QStringLiteral("select s.via,count(*),null,null from ballot_source s join detail "
-                               "d on d.id=s.id where s.run=? group by s.via order by min(d.id)"),
+      records
+          ? QStringLiteral(
+                "select s.via,count(*),r.file,r.merged_at from ballot_source s "
+                "join detail d on d.id=s.id left join merge_record r on "
+                "r.station=s.via where s.run=? and s.copied=0 group by s.via order by min(d.id)")
+          : QStringLiteral(
+                "select s.via,count(*),null,null from ballot_source s join detail "
+                "d on d.id=s.id where s.run=? and s.copied=0 group by s.via order by min(d.id)"),
       {run});
   while (q.next()) {
     out.push_back({q.value(0).toString(), q.value(2).isNull() ? QString() : q.value(2).toString(),
@@ -578,10 +581,10 @@ int WithdrawStation(Election& election, const QString& station) {
   try {
     Transaction tx(db);
     db.exec(QStringLiteral("delete from detail where id in "
-                           "(select id from ballot_source where via=? and run=?)"),
+                           "(select id from ballot_source where via=? and run=? and copied=0)"),
             {station, run});
     removed = sqlite3_changes(db.rawHandle());
-    db.exec(QStringLiteral("delete from ballot_source where via=?"), {station});
+    db.exec(QStringLiteral("delete from ballot_source where via=? and copied=0"), {station});
     if (db.tableExists(kMergeRecordTable))
       db.exec(QStringLiteral("delete from merge_record where station=?"), {station});
     election.RecountCandidates();

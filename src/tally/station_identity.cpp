@@ -84,12 +84,19 @@ QString PlaceOf(const QString& databasePath) {
 void EnsureBallotSourceTable(Database& db) {
   db.exec(QStringLiteral(
       "create table if not exists ballot_source(id integer primary key, run text not null, "
-      "station text not null, number integer not null, via text not null)"));
+      "station text not null, number integer not null, via text not null, "
+      "copied integer not null default 0)"));
 }
 
 QString OwnBallotCondition() {
   return QStringLiteral(
       "not exists (select 1 from ballot_source s where s.id = detail.id and s.run = ?)");
+}
+
+QString CountedHereCondition() {
+  return QStringLiteral(
+      "not exists (select 1 from ballot_source s where s.id = detail.id and s.run = ? "
+      "and s.copied = 0)");
 }
 
 void NewStationIdentity(Database& db) {
@@ -114,8 +121,8 @@ bool ClaimStation(Database& db) {
   db.exec(QStringLiteral("delete from ballot_source where run <> ?"), {id.run});
   if (moved && db.tableExists(QStringLiteral("detail"))) {
     // Counted before the copy: the earlier station's, which still holds them.
-    db.exec(QStringLiteral("insert into ballot_source(id,run,station,number,via) "
-                           "select id,?,?,id,? from detail where ") +
+    db.exec(QStringLiteral("insert into ballot_source(id,run,station,number,via,copied) "
+                           "select id,?,?,id,?,1 from detail where ") +
                 OwnBallotCondition(),
             {id.run, id.key(), id.key(), id.run});
   }

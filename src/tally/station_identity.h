@@ -51,12 +51,16 @@ bool ClaimStation(Database& db);
 // station that counted it (its key), its number there, and the station whose
 // file it was merged from (via), which is the one a later merge of that file
 // replaces. Rows belong to one counting run, so a ballot table made anew by
-// any version of the program never inherits them.
+// any version of the program never inherits them. The ballots a file held
+// when it was opened in a new place are marked copied: counted in this file's
+// line (before a move to another machine, say), though no longer its own.
 inline const QString kBallotSourceTable = QStringLiteral("ballot_source");
 void EnsureBallotSourceTable(Database& db);
 
 // A condition on detail (as "detail") true for the file's own ballots; binds
 // the run once.
 QString OwnBallotCondition();
+// The same, with the ballots the file held when it was copied counted in.
+QString CountedHereCondition();
 
 }  // namespace qm

@@ -14,6 +14,7 @@
 
 #include "db/statement.h"
 #include "merge/ballot_rows.h"
+#include "merge/count_check.h"
 #include "merge/merge.h"
 #include "support/test_util.h"
 #include "tally/election.h"
@@ -476,6 +477,12 @@ TEST(Stations, ACopyIsItsOwnStation) {
   EXPECT_EQ(copy->election->OwnBallotCount(), 0);
   EXPECT_FALSE(copy->election->UndoLastOwnBallot().has_value());
   EXPECT_EQ(copy->election->CountBallots().total, 2);
+  // They were not merged: nothing to withdraw, and checking the copy
+  // against the first file compares them.
+  EXPECT_TRUE(MergedStations(*copy->election).empty());
+  const CountCheck check = CheckCounts(*copy->election, s->path());
+  EXPECT_EQ(check.ownBallots, 2);
+  EXPECT_TRUE(check.same());
 }
 
 // Merged stations listed with what each contributes now, and one withdrawn.
