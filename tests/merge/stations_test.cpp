@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "db/fault_vfs.h"
 #include "db/statement.h"
 #include "merge/ballot_rows.h"
 #include "merge/count_check.h"
@@ -509,6 +510,53 @@ TEST(Stations, MergeRecordListsAndWithdrawsStations) {
   // Withdrawn, the station's file merges in full again.
   EXPECT_EQ(Merge(*h.main, h["C"].path()).result, QStringLiteral("已成功导入选票4张!"));
   ExpectEveryBallotOnce(*h.main, {&h["C"], &h["D"]});
+}
+
+// The disk fails at every point of a merge that adds, withdraws and changes
+// ballots in turn: each failure leaves the ballots, their sources and the
+// counts exactly as they were, and the merge then succeeds in full.
+TEST(Stations, AMergeThatFailsChangesNothing) {
+  Hall h;
+  h.main->count(1, 4);
+  Station& c = h.add("C");
+  c.count(1, 5);
+  h.merge(c);
+  ASSERT_TRUE(c.election->UndoLastOwnBallot().has_value());
+  c.count(6, 3);
+  c.election->db().exec(QStringLiteral("update detail set \"票类型\"='废票' where id=2"));
+  const QString key = h.main->key();
+  h.main->close();
+  {
+    Election faulty(Database::open(h.main->path(), Database::Mode::ReadWrite,
+                                   QString::fromLatin1(RegisterFaultVfs())));
+    auto state = [&] {
+      return std::make_tuple(BallotsOf(faulty.db(), key), faulty.Candidates(),
+                             MergedStations(faulty).front().ballots);
+    };
+    const auto before = state();
+    bool merged = false;
+    int failures = 0;
+    for (int after = 0; after < 500 && !merged; ++after) {
+      SCOPED_TRACE(after);
+      OtherStation other(c.path());
+      const MergePlan plan = PlanMerge(faulty, other, MergedColumns());
+      ASSERT_EQ(plan.added + plan.withdrawn + plan.changed, 5);
+      SetWriteFault(WriteFault::DiskFull, -1, after);
+      try {
+        ApplyMerge(faulty, other, MergedColumns(), plan);
+        merged = true;
+      } catch (const DbError&) {
+        SetWriteFault(WriteFault::None);
+        ++failures;
+        ASSERT_EQ(state(), before);
+      }
+      SetWriteFault(WriteFault::None);
+    }
+    EXPECT_TRUE(merged);
+    EXPECT_GT(failures, 10);
+  }
+  h.main->open();
+  ExpectEveryBallotOnce(*h.main, {&c});
 }
 
 // A file kept by the earlier version: the run's identity only, and merges
