@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
-#include "settings/settings_dialog.h"
 #include "settings/election_facts.h"
+#include "settings/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,20 +33,20 @@ std::vector<DialogValue> DialogValues(SettingsDialog& d, const ChartLook& look) 
   return {
       {writekeys::Title, d.titleEdit->text()},
       {writekeys::SubTitle, d.subtitleEdit->text()},
-      {keys::Checkall.name, d.selectAllBox->isChecked(), true},
-      {writekeys::ShowNo, d.showBallotNumberBox->isChecked(), true},
-      {keys::AutoConfig.name, d.autoSizeBox->isChecked(), true},
+      {keys::SelectAllByDefault.name, d.selectAllBox->isChecked(), true},
+      {writekeys::ShowBallotNumber, d.showBallotNumberBox->isChecked(), true},
+      {keys::AutoSize.name, d.autoSizeBox->isChecked(), true},
       {keys::DoubleScreen.name, d.doubleScreenBox->isChecked()},
       {keys::ShowInfoLbls.name, d.showInfoRowBox->isChecked()},
       {keys::View3D.name, d.view3DBox->isChecked()},
       {keys::View3DWalls.name, d.view3DWallsBox->isChecked()},
       {keys::BarPen.name, d.barOutlineBox->isChecked()},
-      {keys::BarColor.name, d.barColorBox->isChecked()},
+      {keys::BarColorMode.name, d.barColorBox->isChecked()},
       {keys::StartColor.name, d.gradientStartPanel->colorValue()},
       {keys::EndColor.name, d.gradientEndPanel->colorValue()},
       {keys::Direction.name, d.gradientDirectionBox->currentIndex()},
       {keys::MarginBottom.name, d.marginBottomBox->value()},
-      {keys::BDY.name, d.seatsBox->value(), true},
+      {keys::Seats.name, d.seatsBox->value(), true},
       {keys::TopBtns.name, d.buttonTopBox->value()},
       {keys::HeightBtns.name, d.buttonHeightBox->value()},
       {keys::Icon.name, d.glyphLayoutBox->currentIndex()},
@@ -111,7 +111,7 @@ void MainWindow::openSettings() {
   if (prompter().execDialog(*dialog) == QDialog::Accepted) {
     try {
       StoreDialogValues(settings(), DialogValues(*dialog, resultsChart->look()), shown);
-      LoadSettings();
+      applySettings();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -120,7 +120,7 @@ void MainWindow::openSettings() {
   // Applying the file once more undoes whatever preview OK did not store,
   // also when storing failed half-way: the window then shows what the file
   // holds before the error is reported.
-  LoadSettings();
+  applySettings();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -133,7 +133,7 @@ void MainWindow::previewChartLook(const ChartLook& look) {
 }
 
 void MainWindow::previewAutoSize(bool on) {
-  state_.autoSize = on;
+  mutableRunState().autoSize = on;
   resultsChart->setAutoMarksSize(on);
   // The next drawing of the chart arms or disarms the name sizing.
   resultsChart->update();

@@ -1,19 +1,55 @@
-// Merging the ballots counted at another station.
+// Merging the ballots counted at another station, the record of the
+// stations merged, and checking two counts of one stack.
+#include <optional>
+
 #include "app/main_window.h"
 #include "db/schema.h"
+#include "merge/count_check_dialog.h"
 #include "merge/merge.h"
+#include "merge/merge_records_dialog.h"
 
 namespace qm {
 
-void MainWindow::mergeStation() {
-  const QString file =
-      prompter().openFile({kMergeTitle, QStringLiteral("mdb"), kMergeFilter, QString(), QString()});
-  if (file.isEmpty()) return;
+namespace {
 
-  // Merging the own file would count every own ballot twice.
+Prompter::FileDialog StationFileDialog(const QString& title) {
+  return {title, QStringLiteral("mdb"), kMergeFilter, QString(), QString()};
+}
+
+}  // namespace
+
+void MainWindow::mergeStation() {
+  const QString file = prompter().openFile(StationFileDialog(kMergeTitle));
+  if (file.isEmpty()) return;
+  const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
+  const SessionMessage m = session_->mergeStation(
+      own, file, [this](const Question& q) { return askAboutBallot(q); });
+  if (m.isError) {
+    prompter().error(m.text);
+  } else if (m) {
+    prompter().message(m.text);
+  }
+}
+
+void MainWindow::showMergeRecords() {
+  MergeRecordsDialog dialog(*this, this);
+  prompter().execDialog(dialog);
+}
+
+std::vector<MergedStation> MainWindow::mergedStations() {
+  return session_->mergedStations();
+}
+
+int MainWindow::withdrawStation(const QString& station) {
+  return session_->withdrawStation(station);
+}
+
+void MainWindow::checkCounts() {
+  const QString file = prompter().openFile(StationFileDialog(kCountCheckTitle));
+  if (file.isEmpty()) return;
   const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
   if (IsSameFile(own, file)) {
-    prompter().message(MergeOwnFileText(file));
+    prompter().message(CountCheckOwnFileText(file));
     return;
   }
   const QString problem = CheckDatabaseSignature(file);
@@ -21,59 +57,15 @@ void MainWindow::mergeStation() {
     prompter().error(problem);
     return;
   }
-
-  // A file that cannot be read at all reaches the error box through Guard.
-  const DetailColumnsMatch match = MatchDetailColumns(own, file);
-  if (!match.same) {
-    prompter().message(kMergeIncompatible);
-    return;
-  }
-  QStringList columns = match.own;
-  columns.removeAll(QStringLiteral("id"));
-
-  OtherStation other(file);
-  MergePlan plan;
-  int appended = 0;
+  std::optional<CountCheck> check;
   try {
-    plan = PlanMerge(election(), other, columns);
-    switch (plan.kind) {
-      case MergePlan::Kind::New:
-        break;
-      case MergePlan::Kind::Again: {
-        const auto answer = prompter().ask(MergeAgainQuestion(file, plan.earlier, plan.mergedAt),
-                                           QStringLiteral("提示"), Prompter::Icon::Warning,
-                                           Prompter::Buttons::YesNo, Prompter::Answer::No);
-        if (answer != Prompter::Answer::Yes) return;
-        plan.mergeAgainAnyway();
-        break;
-      }
-      case MergePlan::Kind::Grown:
-        // Without the file's own identity its ballots only look like the
-        // same station's: the operator knows.
-        if (!plan.sureSameStation &&
-            prompter().ask(MergeSameStationQuestion(file, plan.earlierFile, plan.mergedAt,
-                                                    plan.earlier, plan.ballots),
-                           QStringLiteral("提示"), Prompter::Icon::Warning,
-                           Prompter::Buttons::YesNo,
-                           Prompter::Answer::Yes) != Prompter::Answer::Yes) {
-          plan.treatAsAnotherStation();
-        }
-        break;
-      case MergePlan::Kind::Changed:
-        prompter().message(MergeChangedText(file, plan.differing));
-        return;
-    }
-    appended = AppendStationBallots(election(), other, columns, plan);
-  } catch (const std::exception&) {
-    prompter().message(kMergeFailed);
+    check = session_->checkCounts(file);
+  } catch (const DbError& e) {
+    prompter().error(e.message());
     return;
   }
-
-  // The ballots are stored; the chart and the counters follow them.
-  reloadCandidates();
-  CountBallots();
-  prompter().message(plan.kind == MergePlan::Kind::Grown ? MergeGrownText(plan.earlier, appended)
-                                                         : MergeSucceededText(appended));
+  CountCheckDialog dialog(std::move(*check), prompter(), this);
+  prompter().execDialog(dialog);
 }
 
 }  // namespace qm

@@ -4,12 +4,12 @@
 #include <QScreen>
 
 #include "app/main_window.h"
-#include "db/schema.h"
-#include "display/results_chart.h"
+#include "db/paths.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
-#include "settings/settings_dialog.h"
 #include "settings/setting_ranges.h"
+#include "settings/settings_dialog.h"
 
 namespace qm {
 
@@ -30,7 +30,7 @@ QFont FontFace(QFont f, const QString& face, int pointSize) {
 
 }  // namespace
 
-void MainWindow::ApplyTitles() {
+void MainWindow::applyTitles() {
   Settings& s = *settings_;
   resultsChart->setTitleText(s.read(keys::Title));
   resultsChart->setSubtitleText(s.read(keys::SubTitle));
@@ -44,47 +44,37 @@ void MainWindow::ApplyTitles() {
   resultsChart->setLook(look);
 }
 
-void MainWindow::LoadSettings() {
+void MainWindow::applySettings() {
+  // The look of the window only: the phase of the run is the session's.
   Settings& s = *settings_;
-  // 1. The window covers the screen, or two screens side by side.
+  // The window covers the screen, or two screens side by side.
   const QRect screen = ScreenRect(this);
   const bool twoScreens = s.read(keys::DoubleScreen);
   setGeometry(screen.left(), screen.top(), screen.width() * (twoScreens ? 2 : 1), screen.height());
-  // 2. All bars on one page.
+  // All bars on one page.
   {
     ChartLook look = resultsChart->look();
     look.maxBarsPerPage = 0;
     look.page = 1;
     resultsChart->setLook(look);
   }
-  // 3.
-  ApplyTitles();
-  // 4.
-  state_.seats = ReadInRange(s, keys::BDY, ranges::Seats);
-  state_.selectAllByDefault = s.read(keys::Checkall);
-  state_.showBallotNumber = s.read(keys::ShowNo);
-  state_.autoSize = s.read(keys::AutoConfig);
-  // 5.
-  state_.barColorMode = s.read(keys::BarColor);
-  barColorAction->setVisible(state_.barColorMode);
-  if (state_.barColorMode) {
-    LoadBarColors();
+  applyTitles();
+  session_->readSettings();
+  const RunState& state = runState();
+  barColorAction->setVisible(state.barColorMode);
+  if (state.barColorMode) {
+    loadBarColors();
   } else {
     reloadCandidates();
   }
-  // 6.
-  state_.runEnded = s.read(keys::Zcjs);
-  settingsLoaded_ = true;
-  // 7.
-  seatsLabel->setText(SeatsLabelText(state_.seats));
+  seatsLabel->setText(seatsLabelText());
 
   ChartLook look = resultsChart->look();
-  // 8.-10.
   look.view3D = s.read(keys::View3D);
   look.view3DWalls = false;
   look.barPen = s.read(keys::BarPen);
   look.alternate = s.read(keys::Alternate);
-  // 11. Background picture, or the gradient.
+  // Background picture, or the gradient.
   const QString back = s.read(keys::BackImage);
   const QString backPath = JoinPath(back, programDir_);
   QImage picture;
@@ -101,41 +91,38 @@ void MainWindow::LoadSettings() {
     look.gradientDirection = ReadInRange(s, keys::Direction, ranges::Direction);
     look.gradientVisible = true;
   }
-  // 12.
   look.marginBottom = ReadInRange(s, keys::MarginBottom, {0, SettingsDialog::MarginBottomMax()});
-  // 13. With automatic sizing the names' size follows the bar width.
-  if (!state_.autoSize) {
+  // With automatic sizing the names' size follows the bar width.
+  if (!state.autoSize) {
     look.axisFont =
         FontFace(look.axisFont, s.read(keys::FontNameBottomAxis), s.read(keys::FontSizeBottomAxis));
     look.axisColor = ColorFromInt(s.read(keys::FontColorBottomAxis));
   }
-  // 14. A vertical face ("@" in its name) stands the names upright.
+  // A vertical face ("@" in its name) stands the names upright.
   look.axisAngle = look.axisFont.family().contains(QLatin1Char('@')) ? 270 : 0;
   resultsChart->setLook(look);
   // With automatic sizing the counts grow with the bars.
-  resultsChart->setAutoMarksSize(state_.autoSize);
-  // 15.
-  LoadBarColors();
-  // 16.
+  resultsChart->setAutoMarksSize(state.autoSize);
+  loadBarColors();
   if (s.read(keys::ShowInfoLbls)) {
-    LayoutInfoLabels();
+    layoutInfoLabels();
   } else {
     infoRow->hide();
   }
-  // 17.
   infoRow->update();
   bottomPanel->update();
 }
 
-void MainWindow::LayoutInfoLabels() {
+void MainWindow::layoutInfoLabels() {
   Settings& s = *settings_;
+  const RunState& state = runState();
   infoRow->show();
-  lastBallotLabel->setVisible(state_.showBallotNumber);
+  lastBallotLabel->setVisible(state.showBallotNumber);
   QFont f = abstainedCountLabel->font();
   f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
   // With automatic sizing the labels' type follows the screen height, for
   // the back of the hall: 24 pixels at 1080 lines.
-  if (state_.autoSize) f.setPixelSize(qMax(12, ScreenRect(this).height() * 24 / 1080));
+  if (state.autoSize) f.setPixelSize(qMax(12, ScreenRect(this).height() * 24 / 1080));
   for (QLabel* l : {abstainedCountLabel, invalidCountLabel, validCountLabel, seatsLabel,
                     totalCountLabel, lastBallotLabel})
     l->setFont(f);
@@ -161,7 +148,7 @@ void MainWindow::LayoutInfoLabels() {
 
   int k = confirmButton->width() + seatsLabel->width() + validCountLabel->width() +
           invalidCountLabel->width() + abstainedCountLabel->width() + totalCountLabel->width();
-  k += state_.showBallotNumber ? 2 * lastBallotLabel->width() : totalCountLabel->width();
+  k += state.showBallotNumber ? 2 * lastBallotLabel->width() : totalCountLabel->width();
   const int w = ScreenRect(this).width();
   infoRow->resize(w, infoRow->height());
   const int m = (w - k) / 8;  // truncates towards zero, as the layout has always done

@@ -78,6 +78,11 @@ QStringList Sorted(QStringList names) {
 
 }  // namespace
 
+QString CountCheckOwnFileText(const QString& path) {
+  return QStringLiteral("“%1”是本站自己的数据库文件，不能与本站核对。请选择另一计票点的数据库文件。")
+      .arg(QDir::toNativeSeparators(path));
+}
+
 CountCheck CheckCounts(Election& election, const QString& otherPath) {
   Database& db = election.db();
   QStringList columns = db.columns(QStringLiteral("detail"));
@@ -100,6 +105,9 @@ CountCheck CheckCounts(Election& election, const QString& otherPath) {
     throw DbError(text);
   }
   OtherStation other(otherPath);
+  const QString ownKey = ReadStationIdentity(db).key();
+  if (!ownKey.isEmpty() && other.Identity().key() == ownKey)
+    throw DbError(CountCheckOwnFileText(otherPath));
 
   CountCheck check;
   check.file = QFileInfo(otherPath).absoluteFilePath();

@@ -39,45 +39,6 @@ QString MergeChangesText(int added, int withdrawn, int changed) {
       .arg(changed);
 }
 
-QString MergeAgainQuestion(const QString& path, int ballots, const QString& mergedAt) {
-  return QStringLiteral(
-             "“%1”中的%2张选票已经于%3合并到本站，再次合并会重复计票。\r\n是否仍要再次合并？")
-      .arg(QDir::toNativeSeparators(path))
-      .arg(ballots)
-      .arg(mergedAt);
-}
-
-QString MergeGrownText(int earlier, int added) {
-  return QStringLiteral("已合并过该计票点的前 %1 张选票，本次导入新增的 %2 张")
-      .arg(earlier)
-      .arg(added);
-}
-
-QString MergeChangedText(const QString& path, const QList<qint64>& numbers) {
-  QStringList shown;
-  for (qint64 n : numbers.mid(0, 10)) shown << QString::number(n);
-  QString list = shown.join(QStringLiteral("、"));
-  if (numbers.size() > 10) list += QStringLiteral(" 等");
-  return QStringLiteral(
-             "“%1”是已经合并过的计票点的文件，但其中编号为 %2 的选票与上次合并的不一致"
-             "（在该计票点被修改、删除或插入过）。\r\n为避免重复计票，本次没有合并任何选票，"
-             "请与该计票点核对。")
-      .arg(QDir::toNativeSeparators(path), list);
-}
-
-QString MergeSameStationQuestion(const QString& path, const QString& earlierFile,
-                                 const QString& mergedAt, int earlier, int ballots) {
-  return QStringLiteral(
-             "“%1”的前 %2 张选票与%3合并的“%4”完全相同，它可能是同一计票点后来的文件。\r\n"
-             "是同一计票点的文件，选“是”，只导入新增的 %5 张；"
-             "是另一个计票点的文件，选“否”，导入全部 %6 张。")
-      .arg(QDir::toNativeSeparators(path))
-      .arg(earlier)
-      .arg(mergedAt, earlierFile)
-      .arg(ballots - earlier)
-      .arg(ballots);
-}
-
 namespace {
 
 const QString kDetail = QStringLiteral("detail");

@@ -21,11 +21,6 @@ inline const QString kMergeTitle = QStringLiteral("合并mdb文件");
 inline const QString kMergeFilter = QStringLiteral("access数据库文件|*.mdb");
 QString MergeSucceededText(int ballots);  // "已成功导入选票37张!"
 QString MergeOwnFileText(const QString& path);
-QString MergeAgainQuestion(const QString& path, int ballots, const QString& mergedAt);
-QString MergeGrownText(int earlier, int added);
-QString MergeChangedText(const QString& path, const QList<qint64>& numbers);
-QString MergeSameStationQuestion(const QString& path, const QString& earlierFile,
-                                 const QString& mergedAt, int earlier, int ballots);
 // "新增 2 张，撤回 1 张，改动 0 张"
 QString MergeChangesText(int added, int withdrawn, int changed);
 
@@ -141,15 +136,6 @@ struct MergePlan {
   std::vector<qint64> deletes;                     // own numbers
   QString rekeyFrom;  // an earlier key of the same station, renamed to station
   std::vector<std::pair<QString, qint64>> expected;  // every ballot via station afterwards
-
-  // The same plan in the terms the window of the previous version asks in.
-  enum class Kind { New, Again, Grown, Changed };
-  Kind kind = Kind::New;
-  int earlier = 0;          // unchanged
-  QList<qint64> differing;  // withdrawn and changed
-  bool asAnotherStation = false;
-  void treatAsAnotherStation() { asAnotherStation = true; }
-  void mergeAgainAnyway() {}  // the same ballots are never counted twice
 };
 
 // Plans the merge of the other file's ballots over the given columns (the
@@ -164,11 +150,6 @@ MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& 
 // counted from the station are checked against the file's.
 void ApplyMerge(Election& election, OtherStation& other, const QStringList& columns,
                 const MergePlan& plan);
-// The same, in the terms the window of the previous version uses; returns
-// the number of ballots added.
-int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
-                         const MergePlan& plan);
-
 // A file whose merges were recorded by an earlier version (merge_log, with
 // merge_rows) gets the sources of those ballots that are still in detail,
 // so undo never takes them and the station's next file updates them. The old

@@ -416,17 +416,6 @@ MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& 
     }
   }
 
-  // The terms of the previous window.
-  plan.earlier = plan.unchanged;
-  plan.differing = plan.withdrawnNumbers + plan.changedNumbers;
-  if (!plan.mergedBefore)
-    plan.kind = MergePlan::Kind::New;
-  else if (plan.nothingNew())
-    plan.kind = MergePlan::Kind::Again;
-  else if (plan.withdrawn == 0 && plan.changed == 0)
-    plan.kind = MergePlan::Kind::Grown;
-  else
-    plan.kind = MergePlan::Kind::Changed;
   return plan;
 }
 
@@ -535,18 +524,6 @@ void ApplyMerge(Election& election, OtherStation& other, const QStringList& colu
     throw;
   }
   election.InvalidateTally();
-}
-
-int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
-                         const MergePlan& plan) {
-  if (plan.asAnotherStation) {
-    const MergePlan another =
-        PlanMerge(election, other, columns, MergePlan::Choice::AnotherStation);
-    ApplyMerge(election, other, columns, another);
-    return another.added;
-  }
-  ApplyMerge(election, other, columns, plan);
-  return plan.added;
 }
 
 std::vector<MergedStation> MergedStations(Election& election) {

@@ -220,7 +220,7 @@ void SettingsDialog::loadValues() {
   view3DBox->setChecked(s.read(keys::View3D));
   view3DWallsBox->setChecked(s.read(keys::View3DWalls));
   barOutlineBox->setChecked(s.read(keys::BarPen));
-  barColorBox->setChecked(s.read(keys::BarColor));
+  barColorBox->setChecked(s.read(keys::BarColorMode));
 
   const int dir = s.read(keys::Direction);
   gradientDirectionBox->setCurrentIndex(dir >= 0 && dir <= 9 ? dir : 0);

@@ -100,8 +100,12 @@ bool Election::CreateDetailTable(QString* error) {
       }
     }
   } catch (const DbError&) {
+    // Also when the new table's columns cannot be read: no run can count
+    // into it.
+    result = false;
     if (error) *error = kCreateDetailFailed;
   }
+  if (!result && error && error->isEmpty()) *error = kCreateDetailFailed;
   return result;
 }
 
@@ -247,10 +251,8 @@ void Election::Remember(Tally t) {
 }
 
 const BallotCounters& Election::CountBallots() {
-  if (!TableExists(QStringLiteral("detail"))) return counters_;
-  if (!CacheCurrent()) Remember(FullTally());
-  counters_ = cache_.counters;
-  return counters_;
+  if (TableExists(QStringLiteral("detail")) && !CacheCurrent()) Remember(FullTally());
+  return cache_.counters;
 }
 
 void Election::RecountCandidates() {
@@ -260,6 +262,18 @@ void Election::RecountCandidates() {
     WriteCandidateCounts(t, nullptr);
   });
   if (!db_.inTransaction()) Remember(std::move(t));
+}
+
+int Election::LowestCandidateNumber() {
+  return db_.scalarInt(QStringLiteral("select min(id) as m from abc;"));
+}
+
+int Election::CandidateCount() {
+  return db_.scalarInt(QStringLiteral("select count(*) from abc"));
+}
+
+int Election::BallotCount() {
+  return db_.scalarInt(QStringLiteral("select count(*) from detail"));
 }
 
 QString Election::LastBallotNo() {
@@ -356,7 +370,6 @@ bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
   WriteCandidateCounts(t, &before);
   tx.commit();
   Remember(std::move(t));
-  counters_ = cache_.counters;
   return true;
 }
 
@@ -370,38 +383,37 @@ void Election::UndoLastBallot() {
     tx.commit();
   }
   Remember(std::move(t));
-  counters_ = cache_.counters;
 }
 
-std::optional<Election::RemovedBallot> Election::UndoLastOwnBallot() {
-  if (!db_.tableExists(kBallotSourceTable)) {
-    // A file no merge has touched holds only its own ballots.
-    RemovedBallot last;
-    QSqlQuery q =
-        db_.query(QStringLiteral("select id,\"票类型\" from detail order by id desc limit 1"));
-    if (!q.next()) return std::nullopt;
-    last = {q.value(0).toLongLong(), q.value(1).toString()};
-    UndoLastBallot();
-    return last;
-  }
-  const QString run = ReadStationIdentity(db_).run;
+std::optional<Election::RemovedBallot> Election::LastUndoableBallot() {
+  // A file no merge or copy has touched holds only its own ballots.
+  const bool sources = db_.tableExists(kBallotSourceTable);
+  QSqlQuery q = db_.query(
+      sources ? QStringLiteral("select id,\"票类型\",not ") + OwnBallotCondition() +
+                    QStringLiteral(" from detail where ") + CountedHereCondition() +
+                    QStringLiteral(" order by id desc limit 1")
+              : QStringLiteral("select id,\"票类型\",0 from detail order by id desc limit 1"),
+      sources ? QVariantList{ReadStationIdentity(db_).run, ReadStationIdentity(db_).run}
+              : QVariantList{});
+  if (!q.next()) return std::nullopt;
+  return RemovedBallot{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() != 0};
+}
+
+std::optional<Election::RemovedBallot> Election::UndoLastOwnBallot(bool includeCopied) {
   std::optional<RemovedBallot> removed;
   Tally t;
   {
     Transaction tx(db_);
-    QSqlQuery q = db_.query(QStringLiteral("select id,\"票类型\" from detail where ") +
-                                OwnBallotCondition() + QStringLiteral(" order by id desc limit 1"),
-                            {run});
-    if (!q.next()) return std::nullopt;
-    removed = RemovedBallot{q.value(0).toLongLong(), q.value(1).toString()};
-    q.finish();
+    removed = LastUndoableBallot();
+    if (!removed || (removed->copied && !includeCopied)) return std::nullopt;
     db_.exec(QStringLiteral("delete from detail where id=?"), {removed->number});
+    if (db_.tableExists(kBallotSourceTable))
+      db_.exec(QStringLiteral("delete from ballot_source where id=?"), {removed->number});
     t = FullTally();
     WriteCandidateCounts(t, nullptr);
     tx.commit();
   }
   Remember(std::move(t));
-  counters_ = cache_.counters;
   return removed;
 }
 
@@ -427,7 +439,7 @@ void Election::ClearCounts() {
     tx.commit();
   }
   cache_.valid = false;
-  counters_ = BallotCounters{};
+  cache_.counters = BallotCounters{};
 }
 
 }  // namespace qm

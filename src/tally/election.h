@@ -60,6 +60,12 @@ class Election {
   std::vector<Candidate> Candidates();
 
   bool TableExists(const QString& name) { return db_.tableExists(name); }
+  // The lowest candidate number; 0 with none (or a candidate numbered 0).
+  int LowestCandidateNumber();
+  // How many candidates the list holds.
+  int CandidateCount();
+  // How many ballots detail holds (it must exist).
+  int BallotCount();
 
   // --- ballot table ---------------------------------------------------
   // (Re)creates detail with one column per candidate, in number order.
@@ -76,8 +82,12 @@ class Election {
   // Recomputes the four counters when detail exists; otherwise they keep
   // their values.
   const BallotCounters& CountBallots();
-  const BallotCounters& Counters() const { return counters_; }
-  void SetCounters(const BallotCounters& c) { counters_ = c; }
+  const BallotCounters& Counters() const { return cache_.counters; }
+  // Counters known otherwise (no ballot table): the next count recounts.
+  void SetCounters(const BallotCounters& c) {
+    cache_.counters = c;
+    cache_.valid = false;
+  }
   // Rewrites zc, bzc and qq of every candidate from detail, in one pass.
   void RecountCandidates();
   // Text of the highest ballot number; empty with no ballots.
@@ -97,14 +107,20 @@ class Election {
   static constexpr int kBatchChunk = 20000;
   // Removes the ballot with the highest number and recounts.
   void UndoLastBallot();
-  // Removes this station's own last ballot, never one merged from another
-  // station, and recounts, in one transaction. Returns the ballot removed;
-  // nothing when the station holds no ballot of its own.
+  // The ballot undo would take: this station's own last ballot, never one
+  // merged from another station; when the file was copied here after its
+  // last own ballot, the last ballot it held then (copied: counted before the
+  // copy, which the first station may still be counting on).
   struct RemovedBallot {
     qint64 number = 0;
     QString type;  // as stored: "有效票", "废票" or "弃权票"
+    bool copied = false;
   };
-  std::optional<RemovedBallot> UndoLastOwnBallot();
+  std::optional<RemovedBallot> LastUndoableBallot();
+  // Removes this station's own last ballot (with includeCopied, the one
+  // LastUndoableBallot names) and recounts, in one transaction. Returns the
+  // ballot removed; nothing when there is none.
+  std::optional<RemovedBallot> UndoLastOwnBallot(bool includeCopied = false);
   // The number of the file's own ballots (those not merged from elsewhere).
   int OwnBallotCount();
   // Zeroes every count and, when detail exists, empties it.
@@ -135,7 +151,6 @@ class Election {
 
   Database db_;
   QStringList detailColumns_;
-  BallotCounters counters_;
   Tally cache_;
 };
 

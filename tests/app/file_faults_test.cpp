@@ -75,7 +75,7 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
   ScriptedPrompter p;
   MainWindow w(pf.path(), p);
   w.startUp();
-  EXPECT_FALSE(w.runState().runEnded);
+  EXPECT_TRUE(w.runOpen());
   EXPECT_EQ(w.runState().seats, 2);
   EXPECT_EQ(p.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});

@@ -70,7 +70,7 @@ struct ElectedWindow : ::testing::Test {
   void StartRun() {
     w->startRunAction->trigger();
     w->buttonRebuildTimer.stop();
-    w->CreateMarkButtons();
+    w->createMarkButtons();
   }
   void Confirm(const std::vector<size_t>& yes) {
     for (size_t i : yes) w->markButtons[i]->click();  // blank -> yes

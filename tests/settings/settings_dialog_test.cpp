@@ -157,7 +157,7 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
     }
     if (c.stored.empty()) {
       // Only the values in effect in the window, which are the readers' defaults.
-      EXPECT_EQ(after.read(keys::BDY), 5);
+      EXPECT_EQ(after.read(keys::Seats), 5);
       EXPECT_EQ(after.read(keys::Title), QStringLiteral("启明软件选举计票工具"));
       EXPECT_FALSE(after.exists("Height_btns"));
       EXPECT_FALSE(after.exists("BarColor"));
@@ -488,7 +488,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
     d.seatsBox->setValue(0);
     return int(QDialog::Accepted);
   });
-  EXPECT_EQ(file().read(keys::BDY), 0);
+  EXPECT_EQ(file().read(keys::Seats), 0);
   EXPECT_EQ(main->runState().seats, 0);
   // Left at the value shown: what the window uses stays stored.
   EXPECT_EQ(file().read(keys::HeightBtns), 5000);
