@@ -22,8 +22,8 @@ void MainWindow::mergeStation() {
   const QString file = prompter().openFile(StationFileDialog(kMergeTitle));
   if (file.isEmpty()) return;
   const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
-  const SessionMessage m = session_->mergeStation(
-      own, file, [this](const Question& q) { return askAboutBallot(q); });
+  const SessionMessage m =
+      session_->mergeStation(own, file, [this](const Question& q) { return askAboutBallot(q); });
   if (m.isError) {
     prompter().error(m.text);
   } else if (m) {

@@ -12,8 +12,8 @@
 
 #include "app/typed_number.h"
 #include "candidates/candidate_editor_host.h"
-#include "session/counting_session.h"
 #include "merge/merge_records_dialog.h"
+#include "session/counting_session.h"
 #include "settings/election_facts_host.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"

@@ -79,7 +79,8 @@ QStringList Sorted(QStringList names) {
 }  // namespace
 
 QString CountCheckOwnFileText(const QString& path) {
-  return QStringLiteral("“%1”是本站自己的数据库文件，不能与本站核对。请选择另一计票点的数据库文件。")
+  return QStringLiteral(
+             "“%1”是本站自己的数据库文件，不能与本站核对。请选择另一计票点的数据库文件。")
       .arg(QDir::toNativeSeparators(path));
 }
 

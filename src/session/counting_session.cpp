@@ -32,7 +32,7 @@ class FlagScope {
 }  // namespace
 
 QString UndoneText(qint64 number, const QString& type) {
-  return QStringLiteral("已撤销本站 %1 号选票（%2）。").arg(number).arg(type);
+  return QStringLiteral("已撤销 %1 号选票（%2）。").arg(number).arg(type);
 }
 
 QString UndoCopiedQuestion(qint64 number, const QString& type) {
@@ -202,12 +202,10 @@ SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Qu
     return {snapshot_.counters.total > 0 ? kNothingOwnToUndo : kNothingToUndo, false};
   }
   if (last->copied && !(ask && ask({Question::Kind::UndoCopied,
-                                    UndoCopiedQuestion(last->number, last->type), false,
-                                    false}))) {
+                                    UndoCopiedQuestion(last->number, last->type), false, false}))) {
     return {};
   }
-  const std::optional<Election::RemovedBallot> removed =
-      election_->UndoLastOwnBallot(last->copied);
+  const std::optional<Election::RemovedBallot> removed = election_->UndoLastOwnBallot(last->copied);
   if (!removed) return {kNothingToUndo, false};
   LastChange undone;
   undone.kind = LastChange::Kind::Undone;
@@ -354,9 +352,9 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
     plan = PlanMerge(*election_, other, columns);
     if (plan.ownFile) return {plan.resultText(), false};
     if (plan.needsQuestion()) {
-      const bool yes = ask({plan.sureSameStation ? Question::Kind::MergeUpdate
-                                                 : Question::Kind::MergeSameStation,
-                            plan.question(), false, plan.questionDefaultsToYes()});
+      const bool yes = ask(
+          {plan.sureSameStation ? Question::Kind::MergeUpdate : Question::Kind::MergeSameStation,
+           plan.question(), false, plan.questionDefaultsToYes()});
       if (!yes) {
         // Declined: nothing changes. Of a station the file only looked
         // like, "no" says it is another one.
@@ -406,7 +404,9 @@ SheetSize CountingSession::summarySheetSize() {
   return SummarySheetSize(election_->db(), settings_.read(keys::ShowElected));
 }
 
-SheetSize CountingSession::ballotDetailsSheetSize() { return BallotDetailsSheetSize(election_->db()); }
+SheetSize CountingSession::ballotDetailsSheetSize() {
+  return BallotDetailsSheetSize(election_->db());
+}
 
 SheetSize CountingSession::detailStatisticsSheetSize(const QStringList& columns) {
   return DetailStatisticsSheetSize(election_->db(), columns);

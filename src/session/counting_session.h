@@ -75,11 +75,11 @@ struct Question {
 };
 
 // What undo says.
-QString UndoneText(qint64 number, const QString& type);  // "已撤销本站 5 号选票（有效票）。"
+QString UndoneText(qint64 number, const QString& type);  // "已撤销 5 号选票（有效票）。"
 QString UndoCopiedQuestion(qint64 number, const QString& type);
 inline const QString kNothingToUndo = QStringLiteral("没有可以撤销的选票。");
-inline const QString kNothingOwnToUndo = QStringLiteral(
-    "本站没有可以撤销的选票。从其他计票点合并来的选票请在“系统 → 合并记录”中撤回。");
+inline const QString kNothingOwnToUndo =
+    QStringLiteral("本站没有可以撤销的选票。从其他计票点合并来的选票请在“系统 → 合并记录”中撤回。");
 
 // One ballot (or a batch of equal ones) ready to be stored.
 struct BallotConfirmation {
@@ -96,7 +96,7 @@ struct LastChange {
   qint64 firstBallotNo = 0;  // the first stored, or the one undone
   int count = 0;
   std::optional<BallotType> type;
-  std::vector<int> marks;          // of the stored ballot(s)
+  std::vector<int> marks;  // of the stored ballot(s)
 };
 
 // The tally as the views show it, rebuilt after every change.
