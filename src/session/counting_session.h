@@ -65,7 +65,6 @@ struct Question {
     MergeUpdate,       // what a merge changes, or leaves out
     MergeSameStation,  // whether a file without identity is an earlier station's
     UndoCopied,        // undo of a ballot counted before the file was copied here
-    WithdrawStation,
   };
   Kind kind;
   QString text;
