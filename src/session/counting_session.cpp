@@ -80,6 +80,12 @@ CommandOffer OfferedIn(RunPhase phase, Command command) {
 
 CountingSession::CountingSession(Database db, Settings& settings, QObject* parent)
     : QObject(parent), election_(std::make_unique<Election>(std::move(db))), settings_(settings) {
+  // Ballots an earlier version merged are known as merged before the first
+  // undo; a file that cannot be written keeps its old records for later.
+  try {
+    AdoptEarlierMergeRecords(*election_);
+  } catch (const DbError&) {
+  }
   snapshot_.candidates = election_->Candidates();
 }
 
