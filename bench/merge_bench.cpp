@@ -75,14 +75,47 @@ void BM_MergeStation(benchmark::State& state) {
     columns.removeAll(QStringLiteral("id"));
     qm::OtherStation other(f.other);
     const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
-    if (plan.kind != qm::MergePlan::Kind::New) state.SkipWithError("asked");
-    qm::AppendStationBallots(e, other, columns, plan, state.range(0) != 0);
+    if (plan.needsQuestion() || plan.added != kBallots) state.SkipWithError("asked");
+    qm::ApplyMerge(e, other, columns, plan);
     e.Candidates();
     if (e.CountBallots().total != 2 * kBallots) state.SkipWithError("wrong total");
   }
 }
-// Argument 1: the engine copies through ATTACH; 0: row by row.
-BENCHMARK(BM_MergeStation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergeStation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The station's file merged again after it counted 100 more: every ballot
+// of it is compared with the ones merged before. (All files lie in one
+// folder, one place: opening the station's file keeps its identity.)
+void BM_MergeStationAgain(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.reset();
+    qm::Election e(qm::Database::open(f.own));
+    QStringList columns = qm::ReadDetailColumns(f.own);
+    columns.removeAll(QStringLiteral("id"));
+    const QString station = f.dir.filePath(QStringLiteral("station.mdb"));
+    QFile::remove(station);
+    QFile::copy(f.other, station);
+    {
+      qm::OtherStation other(station);
+      qm::ApplyMerge(e, other, columns, qm::PlanMerge(e, other, columns));
+    }
+    {
+      qm::Election counting(qm::Database::open(station));
+      counting.LoadDetailColumns();
+      counting.StoreBallots(qm::BallotType::Abstained, {}, 100);
+    }
+    state.ResumeTiming();
+
+    qm::OtherStation other(station);
+    const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
+    if (plan.unchanged != kBallots || plan.added != 100) state.SkipWithError("not compared");
+    qm::ApplyMerge(e, other, columns, plan);
+    if (e.CountBallots().total != 2 * kBallots + 100) state.SkipWithError("wrong total");
+  }
+}
+BENCHMARK(BM_MergeStationAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RecountBaseline(benchmark::State& state) {
   Fixture& f = Shared();

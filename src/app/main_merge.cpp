@@ -1,26 +1,71 @@
-// Merging the ballots counted at another station.
+// Merging the ballots counted at another station, the record of the
+// stations merged, and checking two counts of one stack.
+#include <optional>
+
 #include "app/main_window.h"
 #include "db/schema.h"
+#include "merge/count_check_dialog.h"
 #include "merge/merge.h"
+#include "merge/merge_records_dialog.h"
 
 namespace qm {
 
+namespace {
+
+Prompter::FileDialog StationFileDialog(const QString& title) {
+  return {title, QStringLiteral("mdb"), kMergeFilter, QString(), QString()};
+}
+
+}  // namespace
+
 void MainWindow::mergeStation() {
-  const QString file =
-      prompter().openFile({kMergeTitle, QStringLiteral("mdb"), kMergeFilter, QString(), QString()});
+  const QString file = prompter().openFile(StationFileDialog(kMergeTitle));
   if (file.isEmpty()) return;
   const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
-  const SessionMessage m = session_->mergeStation(own, file, [this](const Question& q) {
-    using Answer = Prompter::Answer;
-    return prompter().ask(q.text, QStringLiteral("提示"), Prompter::Icon::Warning,
-                          Prompter::Buttons::YesNo,
-                          q.defaultAccept ? Answer::Yes : Answer::No) == Answer::Yes;
-  });
+  const SessionMessage m =
+      session_->mergeStation(own, file, [this](const Question& q) { return askAboutBallot(q); });
   if (m.isError) {
     prompter().error(m.text);
   } else if (m) {
     prompter().message(m.text);
   }
+}
+
+void MainWindow::showMergeRecords() {
+  MergeRecordsDialog dialog(*this, this);
+  prompter().execDialog(dialog);
+}
+
+std::vector<MergedStation> MainWindow::mergedStations() {
+  return session_->mergedStations();
+}
+
+int MainWindow::withdrawStation(const QString& station) {
+  return session_->withdrawStation(station);
+}
+
+void MainWindow::checkCounts() {
+  const QString file = prompter().openFile(StationFileDialog(kCountCheckTitle));
+  if (file.isEmpty()) return;
+  const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
+  if (IsSameFile(own, file)) {
+    prompter().message(CountCheckOwnFileText(file));
+    return;
+  }
+  const QString problem = CheckDatabaseSignature(file);
+  if (!problem.isEmpty()) {
+    prompter().error(problem);
+    return;
+  }
+  std::optional<CountCheck> check;
+  try {
+    check = session_->checkCounts(file);
+  } catch (const DbError& e) {
+    prompter().error(e.message());
+    return;
+  }
+  CountCheckDialog dialog(std::move(*check), prompter(), this);
+  prompter().execDialog(dialog);
 }
 
 }  // namespace qm

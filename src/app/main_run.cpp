@@ -53,7 +53,10 @@ void MainWindow::clearCounts() {
 }
 
 void MainWindow::undoLastBallot() {
-  session_->undoLastBallot();
+  // The operator sees which ballot went: only this station's own are taken.
+  const SessionMessage m =
+      session_->undoLastBallot([this](const Question& q) { return askAboutBallot(q); });
+  if (m) Tell(prompter_, m);
 }
 
 QString MainWindow::seatsLabelText() const {

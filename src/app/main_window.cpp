@@ -263,6 +263,9 @@ void MainWindow::buildMenu() {
                            [this] { showAbout(); });
   mergeStationAction =
       addCommand(systemMenu, QStringLiteral("合并mdb文件"), {}, [this] { mergeStation(); });
+  mergeRecordsAction =
+      addCommand(systemMenu, kMergeRecordsTitle, {}, [this] { showMergeRecords(); });
+  checkCountsAction = addCommand(systemMenu, kCountCheckTitle, {}, [this] { checkCounts(); });
   helpAction = addCommand(systemMenu, QStringLiteral("帮助"), {}, [this] { showHelp(); });
   closeAction = addCommand(systemMenu, QStringLiteral("关闭"), QKeySequence(Qt::ALT | Qt::Key_F4),
                            [this] { closeProgram(); });

@@ -12,6 +12,7 @@
 
 #include "app/typed_number.h"
 #include "candidates/candidate_editor_host.h"
+#include "merge/merge_records_dialog.h"
 #include "session/counting_session.h"
 #include "settings/election_facts_host.h"
 #include "settings/run_state.h"
@@ -44,7 +45,8 @@ class StartupError : public std::runtime_error {
 class MainWindow : public QWidget,
                    public SettingsHost,
                    public CandidateEditorHost,
-                   public ElectionFactsHost {
+                   public ElectionFactsHost,
+                   public MergeRecordsHost {
   Q_OBJECT
  public:
   // Opens the election database and the candidate list; throws StartupError
@@ -114,6 +116,8 @@ class MainWindow : public QWidget,
   QAction* minimizeAction = nullptr;
   QAction* aboutAction = nullptr;
   QAction* mergeStationAction = nullptr;
+  QAction* mergeRecordsAction = nullptr;
+  QAction* checkCountsAction = nullptr;
   QAction* helpAction = nullptr;
   QAction* closeAction = nullptr;
   QAction* focusConfirmAction = nullptr;
@@ -207,6 +211,10 @@ class MainWindow : public QWidget,
 
   // Merge (main_merge.cpp).
   void mergeStation();
+  void showMergeRecords();
+  void checkCounts();
+  std::vector<MergedStation> mergedStations() override;
+  int withdrawStation(const QString& station) override;
 
   // Settings dialog (main_config.cpp).
   void openSettings();

@@ -48,6 +48,26 @@ void RowBytes(std::string& buffer, sqlite3_stmt* st, int first, int n) {
   }
 }
 
+void BindRowBytes(sqlite3_stmt* st, const std::string& bytes, int first) {
+  size_t at = 0;
+  for (int param = first; at < bytes.size(); ++param) {
+    const auto head = static_cast<unsigned char>(bytes[at++]);
+    if (head == 0) {
+      sqlite3_bind_null(st, param);
+      continue;
+    }
+    size_t len = head - 1;
+    if (head == 0xff) {
+      len = 0;
+      for (int k = 0; k < 4; ++k)
+        len |= size_t(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+      at += 4;
+    }
+    sqlite3_bind_text(st, param, bytes.data() + at, int(len), SQLITE_STATIC);
+    at += len;
+  }
+}
+
 static void HashRow(QCryptographicHash& hash, std::string& buffer, sqlite3_stmt* st, int n) {
   RowBytes(buffer, st, 0, n);
   hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));

@@ -22,6 +22,9 @@ QString ColumnList(const QStringList& columns);
 void HashColumns(QCryptographicHash& hash, const QStringList& columns);
 // The bytes of columns first..first+n-1 of the statement's current row.
 void RowBytes(std::string& buffer, sqlite3_stmt* st, int first, int n);
+// Binds the values of RowBytes to the parameters first, first+1, ... of a
+// statement; the bytes must outlive its next step.
+void BindRowBytes(sqlite3_stmt* st, const std::string& bytes, int first);
 // 128 bits of SHA-256 of one row's bytes.
 QByteArray RowDigest(const std::string& bytes);
 // Fingerprint of the column names and the rows a statement gives; *rows

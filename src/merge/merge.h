@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "db/database.h"
+#include "tally/station_identity.h"
 
 namespace qm {
 
@@ -18,12 +21,8 @@ inline const QString kMergeTitle = QStringLiteral("合并mdb文件");
 inline const QString kMergeFilter = QStringLiteral("access数据库文件|*.mdb");
 QString MergeSucceededText(int ballots);  // "已成功导入选票37张!"
 QString MergeOwnFileText(const QString& path);
-QString MergeAgainQuestion(const QString& path, int ballots, const QString& mergedAt);
-// "已合并过该计票点的前 37 张选票，本次导入新增的 10 张"
-QString MergeGrownText(int earlier, int added);
-QString MergeChangedText(const QString& path, const QList<qint64>& numbers);
-QString MergeSameStationQuestion(const QString& path, const QString& earlierFile,
-                                 const QString& mergedAt, int earlier, int ballots);
+// "新增 2 张，撤回 1 张，改动 0 张"
+QString MergeChangesText(int added, int withdrawn, int changed);
 
 // Column names of a file's table detail (id included), in table order.
 // The file is opened read-only on a short-lived connection of its own; a
@@ -50,7 +49,8 @@ DetailColumnsCheck CompareDetailColumns(const QString& path, const QStringList& 
 bool IsSameFile(const QString& a, const QString& b);
 
 // Another station's database, opened read-only and holding one read
-// snapshot of its ballot table for as long as it lives.
+// snapshot for as long as it lives: the ballots planned with are the ballots
+// merged.
 class OtherStation {
  public:
   // Throws DbError when the file cannot be read or is damaged.
@@ -62,91 +62,117 @@ class OtherStation {
   const QString& path() const { return path_; }
   Database& db() { return db_; }
 
-  // Number of ballots in the ballot table.
   int BallotCount();
-  // The identity of the counting run the file holds; empty when it has none.
-  QString Identity();
+  StationIdentity Identity();
 
-  // One ballot as a merge remembers it: its number in this file and a digest
-  // of its type and marks.
-  struct Row {
+  // One ballot of the file: its number there, where it came from (empty: the
+  // file's own ballot, otherwise the key of the station that counted it and
+  // its number there), its values over the merged columns and their digest.
+  struct Ballot {
     qint64 number = 0;
+    QString station;
+    qint64 stationNumber = 0;
+    std::string values;  // see RowBytes
     QByteArray digest;
-    bool operator==(const Row&) const = default;
   };
   // Every ballot over the given columns, in number order; read once.
-  const std::vector<Row>& Rows(const QStringList& columns);
-  // SHA-256 over the given columns of every ballot in number order: the same
-  // ballots give the same fingerprint wherever they are stored.
-  QByteArray Fingerprint(const QStringList& columns);
+  const std::vector<Ballot>& Ballots(const QStringList& columns);
 
  private:
   QString path_;
   Database db_;
-  QStringList rowColumns_;
-  std::vector<Row> rows_;
+  QStringList ballotColumns_;
+  std::vector<Ballot> ballots_;
 };
 
-// What merging a station's file would do, from what earlier merges of the
-// same station took (only merges whose ballots are still in detail count).
+// What merging a station's file does. The ballots taken from a station's file
+// earlier are brought to what the file holds now: its new ballots are added,
+// the ones it no longer holds are withdrawn, the changed ones are changed.
+// Ballots that are this station's own (a file that merged ours, or a copy of
+// ours) and ballots already counted through another station's file are left
+// out and said so.
 struct MergePlan {
-  enum class Kind {
-    New,      // no earlier merge of this station: every ballot
-    Again,    // exactly the ballots merged before: ask, merge again only on request
-    Grown,    // the ballots merged before, then more: only those after them
-    Changed,  // ballots merged before were changed or removed there: refuse
-  };
-  Kind kind = Kind::New;
-  QString station;               // key the merged ballots are remembered under
-  bool sureSameStation = false;  // the file's identity says so, not only its ballots
-  int ballots = 0;               // ballots in the file
-  int earlier = 0;               // of them, merged before (Again, Grown)
-  QString earlierFile;           // the earlier merge's file and time
+  QString file;
+  QString station;              // the key the file's ballots are merged under
+  bool ownFile = false;         // this station's own file, under any name: refused
+  bool mergedBefore = false;    // ballots of this station are counted here already
+  bool sureSameStation = true;  // the file's identity says so, not only its ballots
+  QString earlierFile;          // the last merge of that station
   QString mergedAt;
-  QList<qint64> differing;  // numbers in the file that differ (Changed)
+  int ballots = 0;    // in the file
+  int added = 0;      // new ballots
+  int withdrawn = 0;  // counted here, no longer in the file
+  int changed = 0;    // counted here, different in the file
+  int unchanged = 0;
+  int own = 0;                     // this station's own ballots, left out
+  int elsewhere = 0;               // counted already through another station's file, left out
+  int matching = 0;                // of an unsure station: ballots equal to the earlier merge's
+  int addedAsAnother = 0;          // of an unsure station: ballots added if it is another
+  QList<qint64> withdrawnNumbers;  // their numbers at that station
+  QList<qint64> changedNumbers;
 
-  int toAppend() const { return kind == Kind::Grown ? ballots - earlier : ballots; }
-  // The operator says this file (one without an identity) is another
-  // station's: every ballot, remembered as that station's.
-  void treatAsAnotherStation();
-  // The operator wants the same ballots merged once more: every ballot,
-  // remembered apart, so later files of the station compare with the first.
-  void mergeAgainAnyway();
+  bool nothingNew() const { return added == 0 && withdrawn == 0 && changed == 0; }
+  // Whether the operator is asked first: on every merge that changes what a
+  // station contributed, and on any that leaves ballots out.
+  bool needsQuestion() const;
+  QString question() const;
+  // Enter answers the question with yes only when nothing is withdrawn or
+  // changed.
+  bool questionDefaultsToYes() const;
+  // After ApplyMerge, or instead of it when nothing is new.
+  QString resultText() const;
+
+  // Of an unsure station, the operator's "no": the file is another station's.
+  enum class Choice { Auto, AnotherStation };
+
+  // What ApplyMerge does, ballot by ballot.
+  struct Insert {
+    size_t ballot;  // index into the file's ballots
+    QString station;
+    qint64 stationNumber;
+  };
+  std::vector<Insert> inserts;
+  std::vector<std::pair<qint64, size_t>> updates;  // own number, file ballot
+  std::vector<qint64> deletes;                     // own numbers
+  QString rekeyFrom;  // an earlier key of the same station, renamed to station
+  std::vector<std::pair<QString, qint64>> expected;  // every ballot via station afterwards
 };
-MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& columns);
 
-// Whether the other file can be attached read-only to the election
-// connection, so that the engine copies the ballots itself.
-bool CanAttachReadOnly();
+// Plans the merge of the other file's ballots over the given columns (the
+// columns of detail without id; both tables must have exactly these).
+// Throws DbError when there are no columns or a file cannot be read.
+MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& columns,
+                    MergePlan::Choice choice = MergePlan::Choice::Auto);
 
-// Appends the ballots of the other station the plan takes (all, or those
-// after the ones merged before) to detail, copying the given columns by
-// name, recounts the candidates and records the merge with every ballot
-// taken; all in one transaction, so a failure appends and records nothing.
-// The ballots get new numbers above every own ballot. With attach the engine copies them through a
-// read-only ATTACH (see CanAttachReadOnly), otherwise they are copied row by
-// row from the other connection. Returns the number appended.
-int AppendStationBallots(Election& election, OtherStation& other, const QStringList& columns,
-                         const MergePlan& plan, bool attach = CanAttachReadOnly());
+// Carries out a plan in one transaction with the recount: on any failure
+// nothing of it stays. The added ballots get new numbers above every ballot;
+// each remembers its station and its number there. Afterwards the ballots
+// counted from the station are checked against the file's.
+void ApplyMerge(Election& election, OtherStation& other, const QStringList& columns,
+                const MergePlan& plan);
+// A file whose merges were recorded by an earlier version (merge_log, with
+// merge_rows) gets the sources of those ballots that are still in detail,
+// so undo never takes them and the station's next file updates them. The old
+// records are dropped; returns whether there were any. Planning a merge and
+// listing the merged stations do it first; the program does it on opening.
+bool AdoptEarlierMergeRecords(Election& election);
 
-// The other file attached read-only to a connection as "other" for the time
-// of one copy, with its schema distrusted. Throws when the file cannot be
-// attached, or is attached but not read-only; it is detached again on every
-// path. The file is named by a URI (file:…?mode=ro).
-class ReadOnlyAttachment {
- public:
-  ReadOnlyAttachment(Database& own, const QString& uri);
-  ~ReadOnlyAttachment();
-  ReadOnlyAttachment(const ReadOnlyAttachment&) = delete;
-  ReadOnlyAttachment& operator=(const ReadOnlyAttachment&) = delete;
-  static QString UriOf(const QString& path);
-
- private:
-  void release();
-  Database& own_;
-  struct sqlite3* h_;
-  int trusted_ = 1;
-  bool attached_ = false;
+// 合并记录: the stations whose ballots are counted here, in the order they
+// were first merged.
+struct MergedStation {
+  QString station;   // key
+  QString file;      // the file last merged; empty for the ballots a copied file held
+  QString mergedAt;  // "yyyy-MM-dd HH:mm:ss"
+  int ballots = 0;   // counted here now
 };
+std::vector<MergedStation> MergedStations(Election& election);
+// Removes every ballot merged from that station's files and recounts, in one
+// transaction; the station's record goes with them. Returns the ballots
+// removed.
+int WithdrawStation(Election& election, const QString& station);
+QString WithdrawStationQuestion(const MergedStation& station);
+QString WithdrawnStationText(int ballots);
+// How the list names the ballots a copied file held before it was opened here.
+inline const QString kCopiedBallotsName = QStringLiteral("（复制本文件之前已计入的选票）");
 
 }  // namespace qm

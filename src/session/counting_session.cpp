@@ -31,6 +31,19 @@ class FlagScope {
 
 }  // namespace
 
+QString UndoneText(qint64 number, const QString& type) {
+  return QStringLiteral("已撤销 %1 号选票（%2）。").arg(number).arg(type);
+}
+
+QString UndoCopiedQuestion(qint64 number, const QString& type) {
+  return QStringLiteral(
+             "%1 号选票（%2）是本文件复制到这里之前录入的。\r\n"
+             "如果这里是接替原来的电脑继续唱票，可以撤销它；如果原来的电脑也在计票，"
+             "撤销会使两边的计票不一致。\r\n是否撤销？")
+      .arg(number)
+      .arg(type);
+}
+
 CommandOffer OfferedIn(RunPhase phase, Command command) {
   constexpr CommandOffer hidden{false, false}, shown{true, true}, greyed{true, false};
   struct Row {
@@ -89,6 +102,12 @@ std::optional<BallotChange> LastBallotChange(const TallySnapshot& s) {
 
 CountingSession::CountingSession(Database db, Settings& settings, QObject* parent)
     : QObject(parent), election_(std::make_unique<Election>(std::move(db))), settings_(settings) {
+  // Ballots an earlier version merged are known as merged before the first
+  // undo; a file that cannot be written keeps its old records for later.
+  try {
+    AdoptEarlierMergeRecords(*election_);
+  } catch (const DbError&) {
+  }
   snapshot_.candidates = election_->Candidates();
 }
 
@@ -205,17 +224,28 @@ void CountingSession::clearCounts() {
   announce(TallyChanged);
 }
 
-void CountingSession::undoLastBallot() {
+SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Question&)>& ask) {
+  const std::optional<Election::RemovedBallot> last = election_->LastUndoableBallot();
+  if (!last) {
+    return {snapshot_.counters.total > 0 ? kNothingOwnToUndo : kNothingToUndo, false};
+  }
+  if (last->copied && !(ask && ask({Question::Kind::UndoCopied,
+                                    UndoCopiedQuestion(last->number, last->type), false, false}))) {
+    return {};
+  }
+  const std::optional<Election::RemovedBallot> removed = election_->UndoLastOwnBallot(last->copied);
+  if (!removed) return {kNothingToUndo, false};
   LastChange undone;
   undone.kind = LastChange::Kind::Undone;
-  undone.firstBallotNo = snapshot_.lastBallotNo.toLongLong();
-  undone.count = undone.firstBallotNo > 0 ? 1 : 0;
-  // The hall is told which ballot went: its number and type.
-  if (undone.count > 0) undone.type = election_->LastBallotType();
-  election_->UndoLastBallot();
+  undone.firstBallotNo = removed->number;
+  undone.count = 1;
+  for (BallotType t : {BallotType::Valid, BallotType::Invalid, BallotType::Abstained}) {
+    if (BallotTypeText(t) == removed->type) undone.type = t;
+  }
   rebuildSnapshot();
   snapshot_.lastChange = undone;
   announce(TallyChanged);
+  return {UndoneText(removed->number, removed->type), false};
 }
 
 void CountingSession::newDraft() {
@@ -338,7 +368,8 @@ void CountingSession::renumberCandidates() {
 
 SessionMessage CountingSession::mergeStation(const QString& own, const QString& file,
                                              const std::function<bool(const Question&)>& ask) {
-  // Merging the own file would count every own ballot twice.
+  // The own file under its own name; under any other name its identity
+  // tells (the plan).
   if (IsSameFile(own, file)) return {MergeOwnFileText(file), false};
   const QString problem = CheckDatabaseSignature(file);
   if (!problem.isEmpty()) return {problem, true};
@@ -351,43 +382,45 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
 
   OtherStation other(file);
   MergePlan plan;
-  int appended = 0;
   try {
     plan = PlanMerge(*election_, other, columns);
-    switch (plan.kind) {
-      case MergePlan::Kind::New:
-        break;
-      case MergePlan::Kind::Again:
-        if (!ask({Question::Kind::MergeAgain, MergeAgainQuestion(file, plan.earlier, plan.mergedAt),
-                  false, false}))
-          return {};
-        plan.mergeAgainAnyway();
-        break;
-      case MergePlan::Kind::Grown:
-        // Without the file's own identity its ballots only look like the
-        // same station's: the operator knows.
-        if (!plan.sureSameStation &&
-            !ask({Question::Kind::MergeSameStation,
-                  MergeSameStationQuestion(file, plan.earlierFile, plan.mergedAt, plan.earlier,
-                                           plan.ballots),
-                  false, true})) {
-          plan.treatAsAnotherStation();
-        }
-        break;
-      case MergePlan::Kind::Changed:
-        return {MergeChangedText(file, plan.differing), false};
+    if (plan.ownFile) return {plan.resultText(), false};
+    if (plan.needsQuestion()) {
+      const bool yes = ask(
+          {plan.sureSameStation ? Question::Kind::MergeUpdate : Question::Kind::MergeSameStation,
+           plan.question(), false, plan.questionDefaultsToYes()});
+      if (!yes) {
+        // Declined: nothing changes. Of a station the file only looked
+        // like, "no" says it is another one.
+        if (plan.sureSameStation) return {};
+        plan = PlanMerge(*election_, other, columns, MergePlan::Choice::AnotherStation);
+      }
     }
-    appended = AppendStationBallots(*election_, other, columns, plan);
+    if (!plan.nothingNew()) ApplyMerge(*election_, other, columns, plan);
   } catch (const std::exception&) {
-    return {kMergeFailed, false};
+    return {kMergeFailed, false};  // nothing of it was stored
   }
   // The ballots are stored; the views follow them.
   rebuildSnapshot();
   snapshot_.lastChange = {};
   announce(TallyChanged);
-  return {plan.kind == MergePlan::Kind::Grown ? MergeGrownText(plan.earlier, appended)
-                                              : MergeSucceededText(appended),
-          false};
+  return {plan.resultText(), false};
+}
+
+std::vector<MergedStation> CountingSession::mergedStations() {
+  return MergedStations(*election_);
+}
+
+int CountingSession::withdrawStation(const QString& station) {
+  const int removed = WithdrawStation(*election_, station);
+  rebuildSnapshot();
+  snapshot_.lastChange = {};
+  announce(TallyChanged);
+  return removed;
+}
+
+CountCheck CountingSession::checkCounts(const QString& otherFile) {
+  return CheckCounts(*election_, otherFile);
 }
 
 void CountingSession::exportSummary(const QString& path, bool byYesCount) {

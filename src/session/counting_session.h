@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "documents/exports.h"
+#include "merge/count_check.h"
+#include "merge/merge.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "tally/ballot.h"
@@ -56,7 +58,15 @@ CommandOffer OfferedIn(RunPhase phase, Command command);
 // A question a command needs answered before it goes on. The window asks
 // it and tells the session whether it was accepted.
 struct Question {
-  enum class Kind { LargeBatch, BeyondIssued, Abstained, Invalid, MergeAgain, MergeSameStation };
+  enum class Kind {
+    LargeBatch,
+    BeyondIssued,
+    Abstained,
+    Invalid,
+    MergeUpdate,       // what a merge changes, or leaves out
+    MergeSameStation,  // whether a file without identity is an earlier station's
+    UndoCopied,        // undo of a ballot counted before the file was copied here
+  };
   Kind kind;
   QString text;
   bool okCancel = false;  // 确定/取消 (accepted by Ok); otherwise 是/否 (accepted by Yes)
@@ -70,6 +80,13 @@ struct SessionMessage {
   bool isError = false;
   explicit operator bool() const { return !text.isEmpty(); }
 };
+
+// What undo says.
+QString UndoneText(qint64 number, const QString& type);  // "已撤销 5 号选票（有效票）。"
+QString UndoCopiedQuestion(qint64 number, const QString& type);
+inline const QString kNothingToUndo = QStringLiteral("没有可以撤销的选票。");
+inline const QString kNothingOwnToUndo =
+    QStringLiteral("本站没有可以撤销的选票。从其他计票点合并来的选票请在“系统 → 合并记录”中撤回。");
 
 // One ballot (or a batch of equal ones) ready to be stored.
 struct BallotConfirmation {
@@ -177,7 +194,10 @@ class CountingSession : public QObject {
   SessionMessage startRun();
   SessionMessage endRun();
   void clearCounts();
-  void undoLastBallot();
+  // Takes back this station's own last ballot, never one merged from
+  // another station, and says which it took (or why none). A ballot counted
+  // before the file was copied here is taken only after ask accepts.
+  SessionMessage undoLastBallot(const std::function<bool(const Question&)>& ask = {});
 
   // --- ballot ----------------------------------------------------------
   const std::vector<int>& draft() const { return draft_; }
@@ -214,6 +234,12 @@ class CountingSession : public QObject {
   // questions a merge may need.
   SessionMessage mergeStation(const QString& ownFile, const QString& otherFile,
                               const std::function<bool(const Question&)>& ask);
+  // 合并记录: the stations merged, and withdrawing all ballots of one.
+  std::vector<MergedStation> mergedStations();
+  int withdrawStation(const QString& station);
+  // 核对: this station's ballots against another file's, ballot by ballot.
+  // Throws DbError with the reason when the file cannot be compared.
+  CountCheck checkCounts(const QString& otherFile);
 
   // --- exports and documents ---------------------------------------------
   // Each writes from the stored election; errors of the export itself are

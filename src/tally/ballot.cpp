@@ -4,9 +4,12 @@ namespace qm {
 
 QString BallotTypeText(BallotType t) {
   switch (t) {
-    case BallotType::Valid: return kTypeValid;
-    case BallotType::Invalid: return kTypeInvalid;
-    case BallotType::Abstained: return kTypeAbstained;
+    case BallotType::Valid:
+      return kTypeValid;
+    case BallotType::Invalid:
+      return kTypeInvalid;
+    case BallotType::Abstained:
+      return kTypeAbstained;
   }
   return kTypeValid;
 }
@@ -25,13 +28,18 @@ int CountYes(const std::vector<int>& marks) {
 
 QString MarkLetter(int mark) {
   switch (mark) {
-    case MarkYes: return QStringLiteral("O");
-    case MarkNo: return QStringLiteral("X");
-    default: return QStringLiteral(" ");
+    case MarkYes:
+      return QStringLiteral("O");
+    case MarkNo:
+      return QStringLiteral("X");
+    default:
+      return QStringLiteral(" ");
   }
 }
 
-int NextMark(int mark) { return (mark + 1) % 3; }
+int NextMark(int mark) {
+  return (mark + 1) % 3;
+}
 
 std::optional<int> ParseBatchCount(const QString& answer) {
   const QString t = answer.trimmed();

@@ -52,7 +52,14 @@ void InTransaction(Database& db, F&& f) {
 
 }  // namespace
 
-Election::Election(Database db) : db_(std::move(db)) {}
+Election::Election(Database db) : db_(std::move(db)) {
+  // A file that cannot be written to cannot count either; it keeps the
+  // identity it has.
+  try {
+    ClaimStation(db_);
+  } catch (const DbError&) {
+  }
+}
 
 std::vector<Candidate> Election::Candidates() {
   std::vector<Candidate> out;
@@ -386,6 +393,47 @@ void Election::UndoLastBallot() {
   Remember(std::move(t));
 }
 
+std::optional<Election::RemovedBallot> Election::LastUndoableBallot() {
+  // A file no merge or copy has touched holds only its own ballots.
+  const bool sources = db_.tableExists(kBallotSourceTable);
+  QSqlQuery q = db_.query(
+      sources ? QStringLiteral("select id,\"票类型\",not ") + OwnBallotCondition() +
+                    QStringLiteral(" from detail where ") + CountedHereCondition() +
+                    QStringLiteral(" order by id desc limit 1")
+              : QStringLiteral("select id,\"票类型\",0 from detail order by id desc limit 1"),
+      sources ? QVariantList{ReadStationIdentity(db_).run, ReadStationIdentity(db_).run}
+              : QVariantList{});
+  if (!q.next()) return std::nullopt;
+  return RemovedBallot{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() != 0};
+}
+
+std::optional<Election::RemovedBallot> Election::UndoLastOwnBallot(bool includeCopied) {
+  std::optional<RemovedBallot> removed;
+  Tally t;
+  {
+    Transaction tx(db_);
+    removed = LastUndoableBallot();
+    if (!removed || (removed->copied && !includeCopied)) return std::nullopt;
+    db_.exec(QStringLiteral("delete from detail where id=?"), {removed->number});
+    if (db_.tableExists(kBallotSourceTable))
+      db_.exec(QStringLiteral("delete from ballot_source where id=?"), {removed->number});
+    t = FullTally();
+    WriteCandidateCounts(t, nullptr);
+    tx.commit();
+  }
+  Remember(std::move(t));
+  return removed;
+}
+
+int Election::OwnBallotCount() {
+  if (!TableExists(QStringLiteral("detail"))) return 0;
+  if (!db_.tableExists(kBallotSourceTable))
+    return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
+  return int(
+      db_.scalarInt(QStringLiteral("select count(*) from detail where ") + OwnBallotCondition(),
+                    {ReadStationIdentity(db_).run}));
+}
+
 void Election::ZeroCandidateCounts() {
   db_.exec(QStringLiteral("update abc set zc=0,bzc=0,qq=0"));
 }
@@ -395,6 +443,7 @@ void Election::ClearCounts() {
     Transaction tx(db_);
     ZeroCandidateCounts();
     if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("delete from detail"));
+    if (db_.tableExists(kBallotSourceTable)) db_.exec(QStringLiteral("delete from ballot_source"));
     tx.commit();
   }
   cache_.valid = false;

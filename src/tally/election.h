@@ -50,6 +50,8 @@ inline const QString kCreateDetailFailed =
 // ballot table detail, DetailColumns and the four ballot counters.
 class Election {
  public:
+  // Opening the election database claims it for the place it lies in (see
+  // ClaimStation): a copy opened elsewhere counts as a station of its own.
   explicit Election(Database db);
 
   Database& db() { return db_; }
@@ -108,6 +110,22 @@ class Election {
   static constexpr int kBatchChunk = 20000;
   // Removes the ballot with the highest number and recounts.
   void UndoLastBallot();
+  // The ballot undo would take: this station's own last ballot, never one
+  // merged from another station; when the file was copied here after its
+  // last own ballot, the last ballot it held then (copied: counted before the
+  // copy, which the first station may still be counting on).
+  struct RemovedBallot {
+    qint64 number = 0;
+    QString type;  // as stored: "有效票", "废票" or "弃权票"
+    bool copied = false;
+  };
+  std::optional<RemovedBallot> LastUndoableBallot();
+  // Removes this station's own last ballot (with includeCopied, the one
+  // LastUndoableBallot names) and recounts, in one transaction. Returns the
+  // ballot removed; nothing when there is none.
+  std::optional<RemovedBallot> UndoLastOwnBallot(bool includeCopied = false);
+  // The number of the file's own ballots (those not merged from elsewhere).
+  int OwnBallotCount();
   // Zeroes every count and, when detail exists, empties it.
   void ClearCounts();
   // update abc set zc=0,bzc=0,qq=0

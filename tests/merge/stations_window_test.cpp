@@ -1,0 +1,243 @@
+// Counting at several stations through the real windows: the stations count
+// with the keys, the main station merges, undoes, withdraws and checks
+// through the 系统 menu and the file dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "display/mark_button.h"
+#include "merge/count_check_dialog.h"
+#include "merge/merge.h"
+#include "merge/merge_records_dialog.h"
+#include "session/counting_session.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+#include "support/xls_reader.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace qm {
+namespace {
+
+using test::ProgramFolder;
+using test::ScriptedPrompter;
+using Answer = Prompter::Answer;
+
+using Marks = std::vector<int>;
+const Marks kA = {MarkYes, MarkBlank, MarkBlank};
+const Marks kB = {MarkBlank, MarkYes, MarkNo};
+const Marks kC = {MarkYes, MarkYes, MarkBlank};
+const Marks kD = {MarkNo, MarkNo, MarkYes};
+const Marks kE = {MarkYes, MarkNo, MarkYes};
+
+struct Station {
+  std::unique_ptr<ProgramFolder> folder = std::make_unique<ProgramFolder>();
+  ScriptedPrompter prompter;
+  std::unique_ptr<MainWindow> w;
+
+  MainWindow& start() {
+    w = std::make_unique<MainWindow>(folder->path(), prompter);
+    w->startUp();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->buttonRebuildTimer.stop();
+    w->rebuildMarkButtons();
+    prompter.clear();
+    return *w;
+  }
+  void close() {
+    prompter.answers.push_back(Answer::Yes);
+    w->close();
+    w.reset();
+  }
+  // Shortcuts reach the active window only: several stations' windows are
+  // open at once here.
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    if (QApplication::activeWindow() != w.get()) {
+      QApplication::setActiveWindow(w.get());
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    QTest::keyClick(w.get(), k, m);
+  }
+  void startRun() {
+    key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(w->runOpen());
+    w->buttonRebuildTimer.stop();
+    w->rebuildMarkButtons();
+  }
+  // One valid ballot, marked with the digit keys and confirmed with F9.
+  void count(const Marks& marks) {
+    ASSERT_EQ(w->markButtons.size(), marks.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+      for (int press = 0; press < 3 && w->markButtons[i]->mark != marks[i]; ++press)
+        key(Qt::Key(Qt::Key_1 + int(i)), Qt::ControlModifier);
+      ASSERT_EQ(w->markButtons[i]->mark, marks[i]);
+    }
+    key(Qt::Key_F9);
+  }
+  // The station's program folder, carried to another machine before it
+  // starts: qm.mdb and qm.ini.
+  std::unique_ptr<Station> copy() {
+    auto s = std::make_unique<Station>();
+    for (const QString& name : {QStringLiteral("qm.mdb"), QStringLiteral("qm.ini")}) {
+      QFile::remove(s->folder->path() + name);
+      EXPECT_TRUE(QFile::copy(folder->path() + name, s->folder->path() + name));
+    }
+    return s;
+  }
+  // The menu command with the file dialog answered.
+  void command(QAction* action, QStringList files, std::deque<Answer> answers = {}) {
+    prompter.clear();
+    prompter.files.assign(files.begin(), files.end());
+    prompter.answers = std::move(answers);
+    action->trigger();
+  }
+  int total() { return w->session().snapshot().counters.total; }
+  QString path() const { return folder->dbPath(); }
+};
+
+TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
+  // The organiser starts the run and hands copies to stations C and D.
+  Station main;
+  main.folder->addCandidates(
+      {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
+  main.start();
+  main.startRun();
+  main.close();
+  auto c = main.copy();
+  auto d = main.copy();
+  for (Station* s : {c.get(), d.get()}) s->start();
+  for (const Marks& m : {kA, kB, kC}) c->count(m);
+  for (const Marks& m : {kA, kB, kC, kD, kE}) d->count(m);  // the first three as C's
+  ASSERT_EQ(c->total(), 3);
+  ASSERT_EQ(d->total(), 5);
+
+  main.start();
+  main.command(main.w->mergeStationAction, {c->path()});
+  EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已成功导入选票3张!")});
+  main.command(main.w->mergeStationAction, {d->path()});
+  EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已成功导入选票5张!")});
+  EXPECT_TRUE(main.prompter.questions().isEmpty());
+  EXPECT_EQ(main.total(), 8);
+
+  // Undo takes only the main station's own ballots, and says which.
+  main.prompter.clear();
+  main.key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(main.prompter.messages(), QStringList{kNothingOwnToUndo});
+  EXPECT_EQ(main.total(), 8);
+  main.count(kD);
+  main.count(kE);
+  main.prompter.clear();
+  main.key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已撤销 10 号选票（有效票）。")});
+  EXPECT_EQ(main.total(), 9);
+
+  // C undoes a ballot it had delivered and counts two more: merging it again
+  // says what changes, and brings the main station to C's file.
+  c->prompter.clear();
+  c->key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(c->prompter.messages(), QStringList{QStringLiteral("已撤销 3 号选票（有效票）。")});
+  c->count(kD);
+  c->count(kE);
+  main.command(main.w->mergeStationAction, {c->path()}, {Answer::Yes});
+  ASSERT_EQ(main.prompter.questions().size(), 1);
+  EXPECT_TRUE(main.prompter.questions().front().contains(
+      QStringLiteral("新增 2 张，撤回 1 张，改动 0 张。\r\n撤回的是该计票点编号为 3 的选票")));
+  EXPECT_EQ(main.prompter.shown[1].defaultAnswer, Answer::No);
+  ASSERT_EQ(main.prompter.messages().size(), 1);
+  EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("新增 2 张，撤回 1 张")));
+  EXPECT_EQ(main.total(), 10);
+  // The same file once more: nothing new, nothing asked.
+  main.command(main.w->mergeStationAction, {c->path()});
+  EXPECT_TRUE(main.prompter.questions().isEmpty());
+  EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
+  EXPECT_EQ(main.total(), 10);
+
+  // The own file under another name is refused.
+  QTemporaryDir usb;
+  const QString renamed = usb.filePath(QStringLiteral("计票点2.mdb"));
+  ASSERT_TRUE(QFile::copy(main.path(), renamed));
+  main.command(main.w->mergeStationAction, {renamed});
+  ASSERT_EQ(main.prompter.messages().size(), 1);
+  EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("本站自己的数据库文件")));
+  EXPECT_EQ(main.total(), 10);
+
+  // 合并记录: D's ballots withdrawn after the question.
+  main.prompter.clear();
+  main.prompter.answers = {Answer::Yes};
+  int listed = 0;
+  main.prompter.dialogs.push_back([&](QDialog& dialog) {
+    auto& records = dynamic_cast<MergeRecordsDialog&>(dialog);
+    listed = records.table->rowCount();
+    EXPECT_EQ(records.table->item(1, 0)->text(), QDir::toNativeSeparators(d->path()));
+    EXPECT_EQ(records.table->item(1, 2)->text(), QStringLiteral("5"));
+    records.table->selectRow(1);
+    QTest::mouseClick(records.withdrawButton, Qt::LeftButton);
+    return int(QDialog::Rejected);
+  });
+  main.w->mergeRecordsAction->trigger();
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已撤回 5 张选票。")});
+  EXPECT_EQ(main.total(), 5);
+  EXPECT_EQ(main.w->candidates(), main.w->election().Candidates());
+
+  // 核对 at D against C's file: the same stack up to C's undone ballot.
+  QTemporaryDir out;
+  const QString saved = out.filePath(QStringLiteral("核对结果.xls"));
+  d->prompter.clear();
+  d->prompter.files = {c->path(), saved};
+  QString summary;
+  d->prompter.dialogs.push_back([&](QDialog& dialog) {
+    auto& check = dynamic_cast<CountCheckDialog&>(dialog);
+    summary = check.summaryLabel->text();
+    EXPECT_EQ(check.ballotTable->rowCount(), 3);  // positions 3, 4, 5
+    QTest::mouseClick(check.saveButton, Qt::LeftButton);
+    return int(QDialog::Rejected);
+  });
+  d->w->checkCountsAction->trigger();
+  EXPECT_TRUE(summary.contains(QStringLiteral("有 3 张不一致"))) << summary.toStdString();
+  EXPECT_EQ(d->prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
+  EXPECT_EQ(test::ReadXls(saved).sheetName, kCountCheckSheet);
+  EXPECT_EQ(d->total(), 5);  // nothing merged
+}
+
+// A folder carried to another machine and resumed there: its last ballot was
+// counted before the copy, and undo asks before taking it.
+TEST(StationsThroughTheWindow, UndoOfABallotCountedBeforeTheCopyIsAsked) {
+  Station first;
+  first.folder->addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  first.start();
+  first.startRun();
+  first.count({MarkYes, MarkBlank});
+  first.count({MarkNo, MarkYes});
+  first.close();
+  auto moved = first.copy();
+  moved->start();
+  struct Case {
+    Answer answer;
+    int total;
+  } cases[] = {{Answer::No, 2}, {Answer::Yes, 1}};
+  for (const Case& c : cases) {
+    moved->prompter.clear();
+    moved->prompter.answers = {c.answer};
+    moved->key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(moved->prompter.questions().size(), 1);
+    EXPECT_TRUE(moved->prompter.questions().front().startsWith(
+        QStringLiteral("2 号选票（有效票）是本文件复制到这里之前录入的。")));
+    EXPECT_EQ(moved->prompter.shown.front().defaultAnswer, Answer::No);
+    EXPECT_EQ(moved->total(), c.total);
+  }
+  EXPECT_EQ(moved->prompter.messages(), QStringList{QStringLiteral("已撤销 2 号选票（有效票）。")});
+}
+
+}  // namespace
+}  // namespace qm
