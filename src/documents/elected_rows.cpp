@@ -27,8 +27,7 @@ std::vector<ElectedRow> ElectedRows(Database& db, const ElectionRule& rule,
 QStringList ElectedParagraphs(const std::vector<ElectedRow>& rows, const ElectionOutcome& outcome) {
   if (outcome.voided) return {QStringLiteral("收回选票多于发出选票，选举无效，无当选人。")};
   const QString seats = QStringLiteral("应选%1名").arg(outcome.seats);
-  if (!outcome.threshold)
-    return {seats + QStringLiteral("，过半数的基数未知，无法确定当选人。")};
+  if (!outcome.threshold) return {seats + QStringLiteral("，过半数的基数未知，无法确定当选人。")};
   std::vector<ElectedRow> byVotes = rows;
   std::stable_sort(byVotes.begin(), byVotes.end(),
                    [](const ElectedRow& a, const ElectedRow& b) { return a.yes > b.yes; });

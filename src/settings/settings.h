@@ -81,6 +81,8 @@ inline constexpr IntKey FontSizeLblsDialog{"FontSize_lbls", 9};
 // Run state.
 inline constexpr BoolKey Zcjs{"zcjs", true};
 inline constexpr BoolKey SortByNameFailed{"sortbynamefailed", false};
+// The table view instead of bars whose names would be too small to read.
+inline constexpr BoolKey AutoTableView{"AutoTableView", true};
 }  // namespace keys
 
 // Written-side spellings used when the settings dialog is stored.

@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 
 #include "settings/settings_dialog_parts.h"
@@ -169,10 +169,13 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
       {axisGroup, "axisGroup"},
       {axisFontButton, "axisFontButton"},
       {alternateBox, "alternateBox"},
+      {showElectedBox, "showElectedBox"},
+      {autoTableViewBox, "autoTableViewBox"},
       {verticalHowToButton, "verticalHowToButton"}};
   for (const auto& [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 
   loadValues();
+  shown_ = currentValues();
   Connect();
   setFixedSize(sizeHint());
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QVariant>
+#include <vector>
 
 #include "settings/color_widgets.h"
 #include "settings/setting_ranges.h"
@@ -40,6 +42,12 @@ class SettingsDialog : public QDialog {
 
   SettingsDialog(SettingsHost& host, QWidget* parent);
 
+  // Run on 确定: stores, in one write of the file, what was changed here, the
+  // window's values in effect and the chart's title, subtitle and name
+  // fonts (the chart editor's too) where they differ from the file. Writes
+  // nothing when nothing differs. Throws when the file cannot be written.
+  void storeValues();
+
   QTabWidget* tabs = nullptr;
   QWidget* systemTab = nullptr;  // 系统
   QWidget* chartTab = nullptr;   // 柱状图
@@ -74,7 +82,8 @@ class SettingsDialog : public QDialog {
   ColorPanel* buttonFocusColorPanel = nullptr;
 
   // 柱状图
-  QCheckBox* showElectedBox = nullptr;  // 显示当选
+  QCheckBox* showElectedBox = nullptr;    // 显示当选
+  QCheckBox* autoTableViewBox = nullptr;  // 姓名过小时表格显示
   QLineEdit* titleEdit = nullptr;
   QToolButton* titleFontButton = nullptr;
   QLineEdit* subtitleEdit = nullptr;
@@ -121,6 +130,23 @@ class SettingsDialog : public QDialog {
   void showVerticalHowTo();
 
  private:
+  // One key as the dialog leaves it.
+  struct StoredValue {
+    enum class Source {
+      Dialog,    // stored when changed in the dialog
+      InEffect,  // the window's value: stored when the file says otherwise
+      Chart,     // the chart's: stored when the file says otherwise
+    };
+    StoredValue(const char* k, QVariant v, Source src = Source::Dialog, QVariant file = {})
+        : key(k), value(std::move(v)), source(src), stored(std::move(file)) {}
+    const char* key;
+    QVariant value;
+    Source source;
+    QVariant stored;  // what the file gives, for InEffect and Chart
+  };
+  std::vector<StoredValue> currentValues() const;
+  std::vector<StoredValue> shown_;  // as the dialog opened
+
   QWidget* BuildSystemTab();
   QWidget* BuildChartTab();
   void loadValues();

@@ -142,10 +142,11 @@ TEST_F(ElectedDocuments, reportNamesAnUnfilledSeat) {
   db.exec(QStringLiteral("update abc set zc = case id when 2 then 10 when 5 then 9 else 2 end"));
   ReportInput in = Input(Facts(unknown, unknown, 11), true);
   in.counters = {.valid = 11, .invalid = 0, .abstained = 0, .total = 11};
-  EXPECT_EQ(AfterTables(Build(in)),
-            (QStringList{QStringLiteral("当选人：乙（10票）、己（9票）。"),
-                         QStringLiteral(
-                             "应选3名，当选2名，尚缺1名；当选须得票过半数（基数11），即至少6票。")}));
+  EXPECT_EQ(
+      AfterTables(Build(in)),
+      (QStringList{
+          QStringLiteral("当选人：乙（10票）、己（9票）。"),
+          QStringLiteral("应选3名，当选2名，尚缺1名；当选须得票过半数（基数11），即至少6票。")}));
 }
 
 TEST_F(ElectedDocuments, voidVoteGivesTheSameAnswerInReportAndSummary) {
