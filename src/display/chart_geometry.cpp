@@ -96,8 +96,8 @@ struct NameChoice {
 NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, double slot,
                           int heightBudget, int width) {
   const int baseRows = in.alternate ? 2 : 1;
-  const double floor =
-      std::min(1.0, double(ChartLayout::kMinTextPixels) / std::max(1, in.namePixelSize));
+  const double floor = double(in.nameFloorPixelSize) / std::max(1, in.namePixelSize);
+  const double numberFloor = double(in.numberFloorPixelSize) / std::max(1, in.namePixelSize);
   auto sizesOf = [&](NameForm f) -> const std::vector<QSize>& {
     switch (f) {
       case NameForm::Upright:
@@ -111,11 +111,13 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
     }
   };
   // The largest scale at which the texts fit their room across and the
-  // rows fit the height budget.
+  // rows fit the height budget: the font's own size at most, or the floor
+  // where the font is smaller.
   auto fit = [&](NameForm f, int rows) {
     const std::vector<QSize>& sizes = sizesOf(f);
     const int gap = f == NameForm::Across ? ChartLayout::kNameGap : 2;
-    double scale = 1.0;
+    const bool number = f == NameForm::Number || f == NameForm::UprightNumber;
+    double scale = std::max(1.0, number ? numberFloor : floor);
     int tall = 0;
     std::vector<double> rowWidth(size_t(rows), 0.0);
     std::vector<int> rowCount(size_t(rows), 0);
@@ -150,21 +152,24 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
   std::optional<NameChoice> best;
   for (NameForm f : {NameForm::Number, NameForm::UprightNumber}) {
     for (int rows = baseRows; rows <= std::max(baseRows, ChartLayout::kMaxNumberRows); ++rows) {
-      const double s = std::min(1.0, fit(f, rows));
-      if (s < floor) continue;
+      const double s = fit(f, rows);
+      if (s < numberFloor) continue;
       if (!best || s > best->scale + 1e-9) best = NameChoice{f, rows, s};
       break;  // more rows of the same form only cost height
     }
   }
   if (best) return *best;
-  // Nothing readable fits the budget: numbers at the floor on as many rows
-  // as keep them apart, whatever height that takes.
+  // Nothing readable fits the budget (the table view is the place for the
+  // names then): numbers in a 12-pixel font on as many rows as keep them
+  // apart, whatever height that takes.
+  const double least =
+      std::min(numberFloor, double(ChartLayout::kMinTextPixels) / std::max(1, in.namePixelSize));
   for (int rows = baseRows + 1; rows < count; ++rows) {
-    if (fit(NameForm::Number, rows) >= floor || (rows - 1) * slot > width) {
-      return {NameForm::Number, rows, floor};
+    if (fit(NameForm::Number, rows) >= least || (rows - 1) * slot > width) {
+      return {NameForm::Number, rows, least};
     }
   }
-  return {NameForm::Number, std::max(baseRows, count), floor};
+  return {NameForm::Number, std::max(baseRows, count), least};
 }
 
 }  // namespace

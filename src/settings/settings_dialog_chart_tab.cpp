@@ -198,7 +198,10 @@ void SettingsDialog::chooseAxisFont() {
   ChartLook look = host_.chartLook();
   const auto chosen = host_.prompter().chooseFont(ChoiceOf(look.axisFont, look.axisColor));
   if (!chosen) return;
+  const QColor before = look.axisColor;
   ApplyChoice(look.axisFont, look.axisColor, *chosen);
+  // A colour chosen for the names replaces the automatic one.
+  if (look.axisColor != before) look.axisColorAuto = false;
   // A vertical-writing face ("@" in its name) stands the names upright.
   look.axisAngle = chosen->family.contains(QLatin1Char('@')) ? 270 : 0;
   host_.previewChartLook(look);

@@ -28,6 +28,8 @@ std::vector<SettingsDialog::StoredValue> SettingsDialog::currentValues() const {
   // With automatic sizing the names' size follows the bars and the file's
   // name font is not applied: only a font chosen here is the operator's.
   const S axis = autoSizeBox->isChecked() ? S::Dialog : S::Chart;
+  // Names in automatic colours have no colour of the operator's to store.
+  const S axisColor = look.axisColorAuto ? S::Dialog : axis;
   return {
       {writekeys::Title, titleEdit->text()},
       {writekeys::SubTitle, subtitleEdit->text()},
@@ -68,7 +70,7 @@ std::vector<SettingsDialog::StoredValue> SettingsDialog::currentValues() const {
        s.read(keys::FontNameBottomAxis)},
       {keys::FontSizeBottomAxis.name, PointSize(look.axisFont, keys::FontSizeBottomAxis.def), axis,
        s.read(keys::FontSizeBottomAxis)},
-      {keys::FontColorBottomAxis.name, ColorToInt(look.axisColor), axis,
+      {keys::FontColorBottomAxis.name, ColorToInt(look.axisColor), axisColor,
        s.read(keys::FontColorBottomAxis)},
       {keys::Alternate.name, alternateBox->isChecked()},
       {keys::BackImage.name, backImageEdit->fileName()},

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 
 #include "settings/settings_dialog_parts.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <functional>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "ui/prompter.h"
