@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "display/chart_text.h"
@@ -172,16 +173,28 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   }
 }
 
-double ResultsChart::ContrastRatio(QRgb a, QRgb b) {
-  // Relative luminance of sRGB colours, as the readability guidelines define it.
-  auto luminance = [](QRgb c) {
-    auto channel = [](int v) {
+namespace {
+
+// Relative luminance of an sRGB colour, as the readability guidelines
+// define it; the channels' curve from a table, since every name's
+// background is weighed pixel by pixel.
+double Luminance(QRgb c) {
+  static const std::array<double, 256> linear = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) {
       const double x = v / 255.0;
-      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-  };
-  double la = luminance(a), lb = luminance(b);
+      t[size_t(v)] = x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return 0.2126 * linear[size_t(qRed(c))] + 0.7152 * linear[size_t(qGreen(c))] +
+         0.0722 * linear[size_t(qBlue(c))];
+}
+
+}  // namespace
+
+double ResultsChart::ContrastRatio(QRgb a, QRgb b) {
+  double la = Luminance(a), lb = Luminance(b);
   if (la < lb) std::swap(la, lb);
   return (la + 0.05) / (lb + 0.05);
 }
