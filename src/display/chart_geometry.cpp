@@ -37,6 +37,7 @@ QSize UprightMarkBoxSize(QSize text) {
 namespace {
 
 constexpr int kMarkClimbGap = 2;
+constexpr int kMaxNameRows = 3;  // of names across
 
 bool Overlaps(const QRect& a, const QRect& b, int gap) {
   return a.left() < b.right() + 1 + gap && b.left() < a.right() + 1 + gap &&
@@ -148,6 +149,11 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
     return {NameForm::Upright, baseRows, s};
   }
   if (const double s = fit(across, baseRows); s >= floor) return {across, baseRows, s};
+  // The names across, staggered over a few rows, before they give way to
+  // numbers.
+  for (int rows = baseRows + 1; rows <= kMaxNameRows; ++rows) {
+    if (const double s = fit(across, rows); s >= floor) return {across, rows, s};
+  }
   // Numbers: the largest type, then the fewest rows.
   std::optional<NameChoice> best;
   for (NameForm f : {NameForm::Number, NameForm::UprightNumber}) {
