@@ -237,6 +237,14 @@ std::vector<QRgb> SamplePixels(const QImage& image, const QRect& r) {
 
 }  // namespace
 
+std::vector<QRgb> ResultsChart::backgroundUnder(const QRect& r) const {
+  QImage image(size(), QImage::Format_RGB32);
+  QPainter p(&image);
+  drawBackground(p);
+  p.end();
+  return SamplePixels(image, r);
+}
+
 void ResultsChart::drawNames(QPainter& p, const QImage& under, const ChartLayout& l) const {
   // Shrunk names are drawn in a smaller font, not under a scaled painter, so
   // their laid-out text can be kept between redraws.

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,8 +17,8 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
@@ -155,15 +157,10 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
     for (const auto& [key, value] : c.stored) {
       EXPECT_EQ(after.read(TextKey{key, "?"}), value.toString()) << key;
     }
-    if (c.stored.empty()) {
-      // Only the values in effect in the window, which are the readers' defaults.
-      EXPECT_EQ(after.read(keys::BDY), 5);
-      EXPECT_EQ(after.read(keys::Title), QStringLiteral("启明软件选举计票工具"));
-      EXPECT_FALSE(after.exists("Height_btns"));
-      EXPECT_FALSE(after.exists("BarColor"));
-    } else {
-      EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
-    }
+    // Nothing differs from the file, so nothing is written: a fresh folder
+    // still has no settings file.
+    EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
+    if (c.stored.empty()) EXPECT_FALSE(QFileInfo::exists(folder.iniPath()));
   }
 }
 
@@ -335,6 +332,60 @@ TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDia
   EXPECT_EQ(s.read(keys::FontColorBtns), ColorToInt(buttons));
   EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
   EXPECT_EQ(main->resultsChart->look().axisAngle, 270);
+}
+
+// Fonts set in the chart editor (double-click on the chart) are the chart's:
+// 设置 → 确定 stores them, and they are there after a restart.
+TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
+  Start();
+  auto font = [](const char* face, int size, QColor colour) {
+    Prompter::FontChoice f;
+    f.family = QString::fromUtf8(face);
+    f.pointSize = size;
+    f.color = colour;
+    f.bold = true;
+    return f;
+  };
+  const QColor names(0x10, 0x50, 0x10);
+  prompter.fonts = {font("黑体", 60, Qt::black), font("宋体", 28, names)};
+  prompter.dialogs.push_back([](QDialog& editor) {
+    editor.show();
+    // The editor's font buttons, found by the captions of their rows.
+    for (const char* caption : {"标题字体：", "姓名字体："}) {
+      QAbstractButton* button = nullptr;
+      for (QLabel* l : editor.findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8(caption))
+          button = qobject_cast<QAbstractButton*>(l->buddy());
+      EXPECT_NE(button, nullptr) << caption;
+      if (button) QTest::mouseClick(button, Qt::LeftButton);
+    }
+    return int(QDialog::Accepted);
+  });
+  QTest::mouseDClick(main->resultsChart, Qt::LeftButton, {}, QPoint(300, 300));
+  ASSERT_TRUE(prompter.dialogs.empty()) << "the chart editor was not opened";
+  ASSERT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+
+  Configure([](SettingsDialog& d) {
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    return d.result();
+  });
+  EXPECT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+  const Settings s = file();
+  EXPECT_EQ(s.read(keys::TitleFontSize), 60);
+  EXPECT_EQ(s.read(keys::TitleFontName), QStringLiteral("黑体"));
+  EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("宋体"));
+  EXPECT_EQ(s.read(keys::FontSizeBottomAxis), 28);
+  EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(names));
+  // The subtitle font was not touched: not written.
+  EXPECT_FALSE(s.exists(keys::SubtitleFontSize.name));
+
+  main.reset();
+  Start();
+  EXPECT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+  EXPECT_EQ(main->resultsChart->look().titleFont.family(), QStringLiteral("黑体"));
+  EXPECT_EQ(main->resultsChart->look().axisFont.pointSize(), 28);
+  EXPECT_EQ(main->resultsChart->look().axisColor, names);
+  EXPECT_FALSE(main->resultsChart->look().axisColorAuto);
 }
 
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
