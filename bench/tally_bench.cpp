@@ -9,6 +9,8 @@
 
 #include "app/main_window.h"
 #include "db/schema.h"
+#include "session/counting_session.h"
+#include "settings/election_facts.h"
 #include "tally/election.h"
 
 using namespace qm;
@@ -126,6 +128,29 @@ void BM_ConfirmBallot(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_ConfirmBallot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same through the counting session, as F9 takes it: the confirmation's
+// rules, the store, and the snapshot the window renders from.
+void BM_ConfirmThroughSession(benchmark::State& st) {
+  Fixture f(200, 10000);
+  Settings settings(f.dir.path() + QStringLiteral("/qm.ini"));
+  settings.write(keys::RunEnded, false);
+  settings.write(keys::ShowElected, true);
+  CountingSession session(Database::open(f.path), settings);
+  session.readSettings();
+  session.reload();
+  session.resumeStoredRun();
+  session.newDraft();
+  std::mt19937 rng(3);
+  for (auto _ : st) {
+    for (int i = 0; i < 200; ++i) session.setMark(i, int(rng() % 3));
+    const auto c = session.prepareConfirmation(1);
+    QString error;
+    if (!c || !session.storeBallots(*c, {}, &error)) st.SkipWithError("not stored");
+  }
+  st.counters["stored"] = session.snapshot().counters.total - 10000;
+}
+BENCHMARK(BM_ConfirmThroughSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A batch of 100,000 identical ballots, then undo one.
 void BM_Batch100k(benchmark::State& st) {

@@ -47,12 +47,13 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries it links come from dpkg-shlibdeps; what it loads at run time is
-# listed: the SQLite driver of Qt SQL, the X11 platform plugin, the CJK
-# fonts the chart and the documents use, Qt's own translations.
+# Libraries it links come from dpkg-shlibdeps (libxlsxwriter, which writes
+# the .xlsx exports, is named as well); what it loads at run time is listed:
+# the SQLite driver of Qt SQL, the X11 platform plugin, the CJK fonts the
+# chart and the documents use, Qt's own translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
+    "libxlsxwriter4, libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
 # The manual opens in the desktop's browser.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -4,7 +4,8 @@
 # missing ones, and apt-get update only when something is missing.
 set -eu
 PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-libgl-dev libsqlite3-dev libzip-dev libfreexl-dev libgtest-dev libbenchmark-dev fonts-noto-cjk
+libgl-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev python3 python3-openpyxl
+libgtest-dev libbenchmark-dev fonts-noto-cjk
 xdg-utils clang libclang-rt-14-dev sqlite3
 dpkg-dev file qt6-qpa-plugins qt6-translations-l10n"
 missing=""

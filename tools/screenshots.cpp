@@ -95,7 +95,7 @@ bool ShootMainWindow(const QString& out, int candidates, int ballots) {
   if (ballots >= 0) {
     w.startRunAction->trigger();
     w.buttonRebuildTimer.stop();
-    w.CreateMarkButtons();
+    w.createMarkButtons();
     for (int b = 0; b < ballots; ++b) {
       for (int i = b % 4; i < candidates; i += 2 + b % 5) w.markButtons[size_t(i)]->click();
       w.confirmBallot();

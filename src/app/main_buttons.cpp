@@ -1,8 +1,9 @@
 #include <QGuiApplication>
+#include <algorithm>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "settings/setting_ranges.h"
 
@@ -13,19 +14,19 @@ void MainWindow::rebuildMarkButtons() {
   // An ended run shows no buttons; while a question about the current
   // ballot is open, or the ballot is being stored, the buttons wait.
   if (!runOpen()) return;
-  if (askingAboutBallot_ || storing_) {
+  if (askingAboutBallot_ || session_->storing()) {
     buttonRebuildTimer.start();
     return;
   }
-  CreateMarkButtons();
+  createMarkButtons();
 }
 
-void MainWindow::CreateMarkButtons() {
+void MainWindow::createMarkButtons() {
   // Every earlier mark button goes, with its mark; the confirm button stays.
   for (MarkButton* b : markButtons) delete b;
   markButtons.clear();
 
-  const std::vector<Candidate> list = election_->Candidates();
+  const std::vector<Candidate>& list = session_->snapshot().candidates;
   const int n = int(list.size());
   markButtons.resize(size_t(n), nullptr);
 
@@ -56,7 +57,7 @@ void MainWindow::CreateMarkButtons() {
     int top = 5;
     int height = b->height();  // a new button is 25 high, glyph above
     MarkButton::Layout layout = MarkButton::Layout::GlyphTop;
-    if (state_.autoSize) {
+    if (session_->runState().autoSize) {
       const MarkButtonShape shape = AutoMarkButtonShape(width);
       height = shape.height;
       top = shape.top;
@@ -80,20 +81,12 @@ void MainWindow::CreateMarkButtons() {
     b->mark = 0;
     connect(b, &QAbstractButton::clicked, this, [this, b] { guard([this, b] { cycleMark(b); }); });
   }
-  ResetMarks();
-}
-
-void MainWindow::ResetMarks() {
-  const int mark = state_.selectAllByDefault ? MarkYes : MarkBlank;
-  for (MarkButton* b : markButtons) {
-    b->mark = mark;
-    b->setGlyph(mark);
-  }
+  session_->newDraft();
 }
 
 void MainWindow::cycleMark(MarkButton* button) {
-  button->mark = NextMark(button->mark);
-  button->setGlyph(button->mark);
+  const auto it = std::find(markButtons.begin(), markButtons.end(), button);
+  if (it != markButtons.end()) session_->cycleMark(int(it - markButtons.begin()));
 }
 
 void MainWindow::cycleMarkByKey(int tag) {

@@ -26,7 +26,7 @@ void MainWindow::editChartLook() {
 }
 
 void MainWindow::chartDrawn() {
-  if (!state_.autoSize) {
+  if (!runState().autoSize) {
     nameFontTimer.stop();
   } else if (!nameFontTimer.isActive()) {
     // Armed, not restarted: a stream of redraws must not postpone the tick.
@@ -36,7 +36,7 @@ void MainWindow::chartDrawn() {
 
 void MainWindow::fitNameFont() {
   nameFontTimer.stop();
-  if (!state_.autoSize) return;
+  if (!runState().autoSize) return;
   const std::optional<int> size = AutoNameFontSize(resultsChart->barWidth());
   if (!size || resultsChart->look().axisFont.pointSize() == *size) return;
   ChartLook look = resultsChart->look();
@@ -48,7 +48,7 @@ void MainWindow::toggleBarColorMode() {
   // Chosen from the menu, the action has already flipped its own check
   // mark; called any other way, flip it here.
   if (sender() != barColorAction) barColorAction->setChecked(!barColorAction->isChecked());
-  if (!barColorAction->isChecked()) SaveBarColors();
+  if (!barColorAction->isChecked()) saveBarColors();
 }
 
 void MainWindow::chooseBarColor(int index) {
@@ -61,7 +61,7 @@ void MainWindow::chooseBarColor(int index) {
   resultsChart->setBarColor(index, *c);
 }
 
-void MainWindow::LoadBarColors() {
+void MainWindow::loadBarColors() {
   for (int i = 0; i < resultsChart->barCount(); ++i) {
     // A stored value that is not a number leaves the bar's colour as it is.
     if (settings().hasBarColor(i)) {
@@ -71,7 +71,7 @@ void MainWindow::LoadBarColors() {
   }
 }
 
-void MainWindow::SaveBarColors() {
+void MainWindow::saveBarColors() {
   // One replacement of the file for all bars, not one per bar.
   Settings::Batch batch(settings());
   for (int i = 0; i < resultsChart->barCount(); ++i) {
@@ -87,12 +87,12 @@ void MainWindow::toggleTableView() {
 }
 
 void MainWindow::candidatesLoaded() {
-  if (state_.barColorMode) barColorLoadTimer.start();
+  if (runState().barColorMode) barColorLoadTimer.start();
 }
 
 void MainWindow::applyStoredBarColors() {
   barColorLoadTimer.stop();
-  LoadBarColors();
+  loadBarColors();
 }
 
 void MainWindow::saveChartTemplate() {

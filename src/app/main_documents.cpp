@@ -11,7 +11,6 @@
 #include "documents/document_file.h"
 #include "documents/docx_writer.h"
 #include "documents/report.h"
-#include "settings/election_facts.h"
 
 namespace qm {
 
@@ -44,21 +43,13 @@ void ShowDocument(MainWindow& w, const DocxWriter& doc, const QString& stem) {
 
 void MainWindow::makeReport(int tag) {
   DocxWriter doc;
-  ReportInput in;
-  in.counters = election().Counters();
-  in.titleText = resultsChart->titleText();
-  in.order = tag == 0 ? 0 : 1;
-  in.date = QDate::currentDate();
-  in.facts = ReadElectionFacts(settings());
-  in.showElected = showElected();
-  in.seats = state_.seats;
-  BuildCountingReport(doc, election().db(), in);
+  session_->buildReport(doc, resultsChart->titleText(), tag == 0 ? 0 : 1, QDate::currentDate());
   ShowDocument(*this, doc, kReportName);
 }
 
 void MainWindow::makeBallotPaper() {
   DocxWriter doc;
-  BuildBallotPaper(doc, election().db(), resultsChart->titleText(), state_.seats);
+  session_->buildBallotPaper(doc, resultsChart->titleText());
   ShowDocument(*this, doc, kBallotPaperName);
 }
 

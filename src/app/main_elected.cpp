@@ -5,7 +5,6 @@
 
 #include "app/main_window.h"
 #include "display/results_chart.h"
-#include "settings/election_facts.h"
 #include "settings/election_facts_dialog.h"
 
 namespace qm {
@@ -18,43 +17,26 @@ void MainWindow::openElectionFacts() {
 }
 
 void MainWindow::electionFactsChanged() {
-  refreshElected();
-}
-
-bool MainWindow::showElected() const {
-  return settings_->read(keys::ShowElected);
-}
-
-std::optional<int> MainWindow::electedBase() {
-  return MajorityBaseValue(ReadElectionFacts(*settings_), election_->Counters().total);
-}
-
-ElectionOutcome MainWindow::electedOutcome() {
-  std::vector<int> yes;
-  yes.reserve(candidates_.size());
-  for (const Candidate& c : candidates_) yes.push_back(c.yes);
-  return DecideElected(yes, state_.seats, electedBase());
+  session_->reload();
 }
 
 void MainWindow::refreshElected() {
   if (!resultsChart || !overIssuedLabel) return;
-  ChartElected shown;
-  if (showElected()) {
-    const ElectionOutcome o = electedOutcome();
-    shown.threshold = o.threshold;
-    shown.status = o.status;
-  }
+  const TallySnapshot& snapshot = session_->snapshot();
+  // A void vote shows as such whether or not the elected are shown.
+  ChartElected shown = snapshot.showElected ? ChartElected::Of(snapshot.outcome) : ChartElected{};
+  shown.voided = snapshot.overIssued;
   resultsChart->setElected(shown);
 
-  const bool over =
-      MoreCollectedThanIssued(ReadElectionFacts(*settings_), election_->Counters().total);
-  if (!over) {
+  if (!snapshot.overIssued) {
     overIssuedLabel->hide();
     return;
   }
   QPalette pal = overIssuedLabel->palette();
-  pal.setColor(QPalette::WindowText, QColor(0xE0, 0x00, 0x00));
+  pal.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
   overIssuedLabel->setPalette(pal);
+  // Red on the blue of the chart's foot does not stand out: a white backdrop.
+  overIssuedLabel->setProperty(kBackdropProperty, QColor(Qt::white));
   overIssuedLabel->setText(kOverIssued);
   // After the last label of the row, in the row's font, a little smaller
   // where room is short; on a narrow screen, small at the row's right end
@@ -88,20 +70,6 @@ void MainWindow::refreshElected() {
   }
   overIssuedLabel->show();
   overIssuedLabel->raise();
-}
-
-bool MainWindow::confirmBeyondIssued(int n) {
-  const ElectionFacts facts = ReadElectionFacts(*settings_);
-  const int after = election_->Counters().total + std::max(0, n);
-  if (!MoreCollectedThanIssued(facts, after)) return true;
-  const QString text = QStringLiteral(
-                           "发出选票%1张，确认后收回选票将达到%2张，多于发出选票。\n"
-                           "请核对是否输错了批量数量。仍要确认这%3张选票吗？")
-                           .arg(*facts.ballotsIssued)
-                           .arg(after)
-                           .arg(n);
-  return prompter_.ask(text, QStringLiteral("提示"), Prompter::Icon::Warning,
-                       Prompter::Buttons::YesNo, Prompter::Answer::No) == Prompter::Answer::Yes;
 }
 
 }  // namespace qm

@@ -1,7 +1,12 @@
-// The export commands: each asks where to save, writes one .xls sheet and
+// The export commands: each asks where to save, writes one sheet (.xls, or
+// .xlsx for a sheet .xls cannot hold or when the operator chooses it) and
 // says whether it worked.
+#include <QApplication>
+
 #include "app/main_window.h"
+#include "db/database.h"
 #include "documents/exports.h"
+#include "documents/xls_writer.h"
 
 namespace qm {
 
@@ -10,57 +15,72 @@ namespace {
 const QString kExportDone = QStringLiteral("数据已成功导出!");
 const QString kExportFailed = QStringLiteral("导出出错!");
 
-// The save dialog; empty when cancelled. An existing file is replaced
-// without a question.
-QString AskXlsPath(Prompter& prompter, const QString& proposedName) {
-  return prompter.saveFile({QStringLiteral("另存为"), QStringLiteral("xls"),
-                            QStringLiteral("Excel文件|*.xls"), proposedName, QString()});
+const QString kXlsFilter = QStringLiteral("Excel文件|*.xls");
+const QString kXlsxFilter = QStringLiteral("Excel 2007文件|*.xlsx");
+
+// The save dialog, offering both formats; empty when cancelled. .xls comes
+// first and is proposed while the sheet fits it; otherwise .xlsx is, and
+// the title says why. An existing file is replaced without a question.
+QString AskSheetPath(Prompter& prompter, const QString& baseName, const SheetSize& size) {
+  const QString tooSmall = XlsTooSmall(size);
+  if (tooSmall.isEmpty()) {
+    return prompter.saveFile({QStringLiteral("另存为"), QStringLiteral("xls"),
+                              kXlsFilter + QLatin1Char('|') + kXlsxFilter,
+                              baseName + QStringLiteral(".xls"), QString()});
+  }
+  return prompter.saveFile({QStringLiteral("另存为（") + tooSmall.chopped(1) + QStringLiteral("）"),
+                            QStringLiteral("xlsx"), kXlsxFilter + QLatin1Char('|') + kXlsFilter,
+                            baseName + QStringLiteral(".xlsx"), QString()});
 }
 
 // Any failure of the export itself is reported by the one short message,
-// followed by the reason when one is known (a full disk, a read-only file).
+// followed by the reason (a sheet too big for .xls, a full disk, a
+// read-only file, a missing ballot table).
 void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
+  QString failure;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     exportFile();
   } catch (const ExportWriteError& e) {
-    prompter.message(kExportFailed + QLatin1Char('\n') + e.message());
-    return;
+    failure = e.message();
+  } catch (const XlsError& e) {
+    failure = e.message();
+  } catch (const DbError& e) {
+    failure = e.message();
   } catch (const std::exception&) {
-    prompter.message(kExportFailed);
-    return;
+    failure = QStringLiteral("原因不明。");
   }
-  prompter.message(kExportDone);
+  QApplication::restoreOverrideCursor();
+  prompter.message(failure.isEmpty() ? kExportDone : kExportFailed + QLatin1Char('\n') + failure);
 }
 
 }  // namespace
 
 void MainWindow::exportSummary(int tag) {
   const bool byYesCount = tag == 1;
-  const QString path = AskXlsPath(prompter(), byYesCount ? QStringLiteral("计票结果_票数.xls")
-                                                         : QStringLiteral("计票结果_序号.xls"));
+  const QString path = AskSheetPath(
+      prompter(), byYesCount ? QStringLiteral("计票结果_票数") : QStringLiteral("计票结果_序号"),
+      session_->summarySheetSize());
   if (path.isEmpty()) return;
-  std::optional<SummaryElected> elected;
-  if (showElected()) elected = SummaryElected{state_.seats, electedBase()};
-  RunExport(prompter(), [&] {
-    ExportSummary(election().db(), path, byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById,
-                  {}, elected);
-  });
+  RunExport(prompter(), [&] { session_->exportSummary(path, byYesCount); });
 }
 
 void MainWindow::exportBallotDetails() {
-  const QString path = AskXlsPath(prompter(), QStringLiteral("计票明细.xls"));
+  const QString path =
+      AskSheetPath(prompter(), QStringLiteral("计票明细"), session_->ballotDetailsSheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { ExportBallotDetails(election().db(), path); });
+  RunExport(prompter(), [&] { session_->exportBallotDetails(path); });
 }
 
 void MainWindow::exportDetailStatistics() {
   // Reading the columns is outside the export's own error message: a
   // missing ballot table reaches the general error box.
-  const QStringList columns = DetailCandidateColumns(election().db());
+  const QStringList columns = session_->detailCandidateColumns();
   if (columns.isEmpty()) return;
-  const QString path = AskXlsPath(prompter(), QStringLiteral("明细统计.xls"));
+  const QString path = AskSheetPath(prompter(), QStringLiteral("明细统计"),
+                                    session_->detailStatisticsSheetSize(columns));
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { ExportDetailStatistics(election().db(), columns, path); });
+  RunExport(prompter(), [&] { session_->exportDetailStatistics(columns, path); });
 }
 
 }  // namespace qm

@@ -28,6 +28,7 @@ void MainWindow::setupTypedNumber() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   noteConfirmModifiers(watched, e);
+  if (e->type() == QEvent::Paint && watched == infoRow) paintInfoRowBackdrops();
   if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || QApplication::activeModalWidget() ||
@@ -40,7 +41,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
   // Only while a run is open and its buttons are up.
-  if (state_.runEnded || markButtons.empty() || !markButtons.front()->isVisibleTo(this)) {
+  if (!runOpen() || markButtons.empty() || !markButtons.front()->isVisibleTo(this)) {
     if (typedNumber.pending(nowMs()) != 0) {
       typedNumber.clear();
       showTypedNumber();
@@ -51,7 +52,6 @@ bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
   if (!a.consumed) return false;
   if (a.act != TypedNumber::Act::None) {
     const int index = a.candidate - 1;
-    MarkButton* b = markButtons[size_t(index)];
     switch (a.act) {
       case TypedNumber::Act::Step:
         guard([this, index] { cycleMarkByKey(index); });
@@ -59,10 +59,9 @@ bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
       case TypedNumber::Act::Yes:
       case TypedNumber::Act::No:
       case TypedNumber::Act::Blank:
-        b->mark = a.act == TypedNumber::Act::Yes  ? MarkYes
-                  : a.act == TypedNumber::Act::No ? MarkNo
-                                                  : MarkBlank;
-        b->setGlyph(b->mark);
+        session_->setMark(index, a.act == TypedNumber::Act::Yes  ? MarkYes
+                                 : a.act == TypedNumber::Act::No ? MarkNo
+                                                                 : MarkBlank);
         break;
       case TypedNumber::Act::None:
         break;

@@ -1,86 +1,36 @@
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "tally/run_checks.h"
 
 namespace qm {
 
+namespace {
+
+void Tell(Prompter& prompter, const SessionMessage& m) {
+  if (m.isError) {
+    prompter.error(m.text);
+  } else {
+    prompter.message(m.text);
+  }
+}
+
+}  // namespace
+
 void MainWindow::startRun() {
-  if (state_.seats == 0) {
-    prompter_.message(QStringLiteral("请先设置有效票标准！"));
-    return;
-  }
-  if (election_->db().scalarInt(QStringLiteral("select min(id) as m from abc;")) == 0) {
-    prompter_.message(QStringLiteral("候选人编号有误，请在编辑界面进行排序！"));
-    return;
-  }
-  if (resultsChart->page() != 1) {
-    prompter_.message(QStringLiteral("请先切回柱状图第一页！"));
-    return;
-  }
-  // Names that cannot be columns of the ballot table are named before
-  // anything is changed.
-  const QStringList problems = CandidateNameProblems(election_->Candidates());
-  if (!problems.isEmpty()) {
-    prompter_.message(kCreateDetailFailed + QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
+  const CountingSession::StartCheck check = session_->checkStart(resultsChart->page() == 1);
+  if (check.refusal) {
+    Tell(prompter_, check.refusal);
     return;
   }
   // The ballots of the last election go only when the operator says so.
-  if (election_->TableExists(QStringLiteral("detail"))) {
-    const int ballots = election_->db().scalarInt(QStringLiteral("select count(*) from detail"));
-    if (ballots > 0 && prompter_.ask(AskDiscardBallotsText(ballots), QStringLiteral("提示"),
-                                     Prompter::Icon::Warning, Prompter::Buttons::YesNo,
-                                     Prompter::Answer::No) != Prompter::Answer::Yes) {
-      return;
-    }
-  }
-  // The run flag is written before the ballot table is dropped: a settings
-  // file that cannot be written stops the start with nothing lost.
-  try {
-    settings_->write(keys::Zcjs, false);
-  } catch (const SettingsWriteError& e) {
-    prompter_.error(
-        QStringLiteral("无法写入设置文件，唱票没有开始，现有选票保持不变。\n%1").arg(e.message()));
+  if (check.ballotsToDiscard > 0 &&
+      prompter_.ask(AskDiscardBallotsText(check.ballotsToDiscard), QStringLiteral("提示"),
+                    Prompter::Icon::Warning, Prompter::Buttons::YesNo,
+                    Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
-  QString error;
-  if (!election_->CreateDetailTable(&error)) {
-    // No run was opened: the file says so again.
-    guard([this] { settings_->write(keys::Zcjs, true); });
-    prompter_.message(error);
-    return;
-  }
-  election_->ZeroCandidateCounts();
-  reloadCandidates();
-  election_->SetCounters({});
-  showTotals();
-  state_.runEnded = false;
-  ShowOpenRun();
-}
-
-void MainWindow::ShowOpenRun() {
-  runStarted_ = true;
-  seatsLabel->setText(SeatsStandardLabelText(state_.seats));
-  seatsLabel->adjustSize();
-  addCandidateAction->setEnabled(true);
-  addWriteInAction->setEnabled(true);
-  editCandidatesAction->setEnabled(false);
-  editCandidatesAction->setVisible(false);
-  confirmButton->show();
-  startRunAction->setVisible(false);
-  clearCountsAction->setVisible(false);
-  settingsAction->setEnabled(false);
-  endRunAction->setVisible(true);
-  undoLastBallotAction->setVisible(true);
-  buttonRebuildTimer.start();
-}
-
-void MainWindow::ResumeRun() {
-  prompter_.message(QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
-  // The same run goes on: the commands of a started run, and the info row
-  // as the last ballot left it.
-  ShowOpenRun();
-  if (election_->TableExists(QStringLiteral("detail"))) ShowLastBallotNo();
+  if (const SessionMessage m = session_->startRun()) Tell(prompter_, m);
 }
 
 void MainWindow::endRun() {
@@ -89,28 +39,7 @@ void MainWindow::endRun() {
                     Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
-  // Stored at once, so that nothing that rereads the settings file (the
-  // settings dialog, the next start) can open the ended run again.
-  try {
-    settings_->write(keys::Zcjs, true);
-  } catch (const SettingsWriteError& e) {
-    prompter_.error(
-        QStringLiteral("无法写入设置文件，唱票没有结束，可以继续唱票。\n%1").arg(e.message()));
-    return;
-  }
-  buttonRebuildTimer.stop();
-  for (QAction* a : {startRunAction, addCandidateAction, addWriteInAction, clearCountsAction,
-                     editCandidatesAction, undoLastBallotAction, endRunAction})
-    a->setVisible(false);
-  candidatesMenu->menuAction()->setVisible(false);
-  confirmButton->hide();
-  exportMenu->menuAction()->setVisible(true);
-  closeAction->setVisible(true);
-  for (MarkButton* b : markButtons) b->hide();
-  state_.runEnded = true;
-  runStarted_ = false;
-  bottomPanelHeight_ = infoRow->height();
-  PlaceBottomPanel();
+  if (const SessionMessage m = session_->endRun()) Tell(prompter_, m);
 }
 
 void MainWindow::clearCounts() {
@@ -119,15 +48,97 @@ void MainWindow::clearCounts() {
                     Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
-  election_->ClearCounts();
-  reloadCandidates();
-  showTotals();
+  session_->clearCounts();
 }
 
 void MainWindow::undoLastBallot() {
-  election_->UndoLastBallot();
-  reloadCandidates();
-  CountBallots();
+  session_->undoLastBallot();
+}
+
+QString MainWindow::seatsLabelText() const {
+  // During a run and after it the label gives the standard a valid ballot
+  // is held to.
+  const int seats = session_->runState().seats;
+  return session_->phase() == RunPhase::NotStarted ? SeatsLabelText(seats)
+                                                   : SeatsStandardLabelText(seats);
+}
+
+void MainWindow::render(CountingSession::Changes what) {
+  if (what & (CountingSession::PhaseChanged | CountingSession::CommandsChanged)) renderCommands();
+  if (what & CountingSession::PhaseChanged) renderPhase();
+  if (what & CountingSession::TallyChanged) renderTally();
+  if (what & CountingSession::DraftChanged) renderDraft();
+}
+
+void MainWindow::renderCommands() {
+  const std::pair<Command, QAction*> actions[] = {
+      {Command::StartRun, startRunAction},
+      {Command::CandidatesMenu, candidatesMenu->menuAction()},
+      {Command::AddCandidate, addCandidateAction},
+      {Command::AddWriteIn, addWriteInAction},
+      {Command::EditCandidates, editCandidatesAction},
+      {Command::Settings, settingsAction},
+      {Command::ClearCounts, clearCountsAction},
+      {Command::UndoLastBallot, undoLastBallotAction},
+      {Command::EndRun, endRunAction},
+      {Command::ExportMenu, exportMenu->menuAction()},
+  };
+  for (const auto& [command, action] : actions) {
+    const CommandOffer o = session_->offer(command);
+    action->setVisible(o.shown);
+    action->setEnabled(o.enabled);
+  }
+  confirmButton->setVisible(session_->offer(Command::ConfirmBallot).shown);
+}
+
+void MainWindow::renderPhase() {
+  // Announced once per change of phase: what a new phase brings.
+  const RunPhase phase = session_->phase();
+  seatsLabel->setText(seatsLabelText());
+  seatsLabel->adjustSize();
+  if (phase == RunPhase::Open) {
+    // The buttons of the ballot come with the next rebuild of the row.
+    buttonRebuildTimer.start();
+  } else if (phase == RunPhase::Ended) {
+    buttonRebuildTimer.stop();
+    for (MarkButton* b : markButtons) b->hide();
+    bottomPanelHeight_ = infoRow->height();
+    placeBottomPanel();
+  }
+}
+
+void MainWindow::renderTally() {
+  const TallySnapshot& s = session_->snapshot();
+  std::vector<ChartBar> bars;
+  bars.reserve(s.candidates.size());
+  for (const Candidate& c : s.candidates) bars.push_back({c.name, c.yes});
+  resultsChart->setBars(bars);
+  if (s.countersKnown) renderCounters(s.counters);
+  if (session_->runState().showBallotNumber && s.ballotTable) {
+    lastBallotLabel->setText(
+        LastBallotLabelText(s.lastBallotNo.isEmpty() ? QStringLiteral("0") : s.lastBallotNo));
+    lastBallotLabel->adjustSize();
+  }
+  refreshElected();
+  candidatesLoaded();
+}
+
+void MainWindow::renderCounters(const BallotCounters& c) {
+  validCountLabel->setText(ValidLabelText(c.valid));
+  invalidCountLabel->setText(InvalidLabelText(c.invalid));
+  abstainedCountLabel->setText(AbstainedLabelText(c.abstained));
+  totalCountLabel->setText(TotalLabelText(c.total));
+  // The labels keep their places and size themselves to their texts.
+  for (QLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, totalCountLabel})
+    l->adjustSize();
+}
+
+void MainWindow::renderDraft() {
+  const std::vector<int>& draft = session_->draft();
+  for (size_t i = 0; i < markButtons.size() && i < draft.size(); ++i) {
+    markButtons[i]->mark = draft[i];
+    markButtons[i]->setGlyph(draft[i]);
+  }
 }
 
 }  // namespace qm

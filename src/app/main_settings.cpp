@@ -1,15 +1,17 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QScreen>
+#include <array>
 
 #include "app/main_window.h"
-#include "db/schema.h"
-#include "display/results_chart.h"
+#include "db/paths.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
-#include "settings/settings_dialog.h"
 #include "settings/setting_ranges.h"
+#include "settings/settings_dialog.h"
 
 namespace qm {
 
@@ -30,7 +32,7 @@ QFont FontFace(QFont f, const QString& face, int pointSize) {
 
 }  // namespace
 
-void MainWindow::ApplyTitles() {
+void MainWindow::applyTitles() {
   Settings& s = *settings_;
   resultsChart->setTitleText(s.read(keys::Title));
   resultsChart->setSubtitleText(s.read(keys::SubTitle));
@@ -44,47 +46,38 @@ void MainWindow::ApplyTitles() {
   resultsChart->setLook(look);
 }
 
-void MainWindow::LoadSettings() {
+void MainWindow::applySettings() {
+  // The look of the window only: the phase of the run is the session's.
   Settings& s = *settings_;
-  // 1. The window covers the screen, or two screens side by side.
+  // The window covers the screen, or two screens side by side.
   const QRect screen = ScreenRect(this);
   const bool twoScreens = s.read(keys::DoubleScreen);
   setGeometry(screen.left(), screen.top(), screen.width() * (twoScreens ? 2 : 1), screen.height());
-  // 2. All bars on one page.
+  // All bars on one page.
   {
     ChartLook look = resultsChart->look();
     look.maxBarsPerPage = 0;
     look.page = 1;
     resultsChart->setLook(look);
   }
-  // 3.
-  ApplyTitles();
-  // 4.
-  state_.seats = ReadInRange(s, keys::BDY, ranges::Seats);
-  state_.selectAllByDefault = s.read(keys::Checkall);
-  state_.showBallotNumber = s.read(keys::ShowNo);
-  state_.autoSize = s.read(keys::AutoConfig);
-  // 5.
-  state_.barColorMode = s.read(keys::BarColor);
-  barColorAction->setVisible(state_.barColorMode);
-  if (state_.barColorMode) {
-    LoadBarColors();
+  applyTitles();
+  session_->readSettings();
+  const RunState& state = runState();
+  barColorAction->setVisible(state.barColorMode);
+  if (state.barColorMode) {
+    loadBarColors();
   } else {
     reloadCandidates();
   }
-  // 6.
-  state_.runEnded = s.read(keys::Zcjs);
-  settingsLoaded_ = true;
-  // 7.
-  seatsLabel->setText(SeatsLabelText(state_.seats));
+  seatsLabel->setText(seatsLabelText());
 
   ChartLook look = resultsChart->look();
-  // 8.-10.
   look.view3D = s.read(keys::View3D);
   look.view3DWalls = false;
   look.barPen = s.read(keys::BarPen);
   look.alternate = s.read(keys::Alternate);
-  // 11. Background picture, or the gradient.
+  look.autoTableView = s.read(keys::AutoTableView);
+  // Background picture, or the gradient.
   const QString back = s.read(keys::BackImage);
   const QString backPath = JoinPath(back, programDir_);
   QImage picture;
@@ -101,89 +94,148 @@ void MainWindow::LoadSettings() {
     look.gradientDirection = ReadInRange(s, keys::Direction, ranges::Direction);
     look.gradientVisible = true;
   }
-  // 12.
   look.marginBottom = ReadInRange(s, keys::MarginBottom, {0, SettingsDialog::MarginBottomMax()});
-  // 13. With automatic sizing the names' size follows the bar width.
-  if (!state_.autoSize) {
+  // With automatic sizing the names' size follows the bar width.
+  if (!state.autoSize) {
     look.axisFont =
         FontFace(look.axisFont, s.read(keys::FontNameBottomAxis), s.read(keys::FontSizeBottomAxis));
     look.axisColor = ColorFromInt(s.read(keys::FontColorBottomAxis));
+    // Without a colour of the operator's, each name takes black or white
+    // against what lies under it.
+    look.axisColorAuto = !s.exists(keys::FontColorBottomAxis.name);
   }
-  // 14. A vertical face ("@" in its name) stands the names upright.
+  // A vertical face ("@" in its name) stands the names upright.
   look.axisAngle = look.axisFont.family().contains(QLatin1Char('@')) ? 270 : 0;
   resultsChart->setLook(look);
   // With automatic sizing the counts grow with the bars.
-  resultsChart->setAutoMarksSize(state_.autoSize);
-  // 15.
-  LoadBarColors();
-  // 16.
+  resultsChart->setAutoMarksSize(state.autoSize);
+  loadBarColors();
   if (s.read(keys::ShowInfoLbls)) {
-    LayoutInfoLabels();
+    layoutInfoLabels();
   } else {
     infoRow->hide();
   }
-  // 17.
   infoRow->update();
   bottomPanel->update();
 }
 
-void MainWindow::LayoutInfoLabels() {
+void MainWindow::layoutInfoLabels() {
   Settings& s = *settings_;
+  const RunState& state = runState();
   infoRow->show();
-  lastBallotLabel->setVisible(state_.showBallotNumber);
+  lastBallotLabel->setVisible(state.showBallotNumber);
   QFont f = abstainedCountLabel->font();
   f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
-  // With automatic sizing the labels' type follows the screen height, for
-  // the back of the hall: 24 pixels at 1080 lines.
-  if (state_.autoSize) f.setPixelSize(qMax(12, ScreenRect(this).height() * 24 / 1080));
-  for (QLabel* l : {abstainedCountLabel, invalidCountLabel, validCountLabel, seatsLabel,
-                    totalCountLabel, lastBallotLabel})
-    l->setFont(f);
-  auto colour = [](QLabel* l, int value) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, ColorFromInt(value));
-    l->setPalette(p);
+  // The row observers watch most: its type follows the screen, 28 pixels at
+  // 1080 lines (24 with automatic sizing), or larger when so chosen, as far
+  // as the row fits the width with gaps between its labels.
+  const QRect screen = ScreenRect(this);
+  const int screenPx = qMax(12, screen.height() * (state.autoSize ? 24 : 28) / 1080);
+  if (state.autoSize || QFontInfo(f).pixelSize() < screenPx) f.setPixelSize(screenPx);
+  const std::array<QLabel*, 6> labels = {seatsLabel,          validCountLabel, invalidCountLabel,
+                                         abstainedCountLabel, totalCountLabel, lastBallotLabel};
+  // The labels size themselves to their texts as the count goes on, but
+  // keep their places: each is given the room of its longest text (the
+  // seats in either phase's words, counts of four digits, a ballot number
+  // of five).
+  const int seats = state.seats;
+  const std::array<QStringList, 6> longest = {
+      QStringList{SeatsLabelText(seats), SeatsStandardLabelText(seats)},
+      {ValidLabelText(8888)},
+      {InvalidLabelText(8888)},
+      {AbstainedLabelText(8888)},
+      {TotalLabelText(8888)},
+      {LastBallotLabelText(QStringLiteral("88888"))}};
+  std::array<int, 6> room{};
+  auto measure = [&] {
+    const QFontMetrics fm(f);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      QLabel* l = labels[i];
+      l->setFont(f);
+      l->adjustSize();
+      const int margins = l->width() - fm.horizontalAdvance(l->text());
+      room[i] = l->width();
+      for (const QString& t : longest[i])
+        room[i] = qMax(room[i], fm.horizontalAdvance(t) + margins);
+    }
   };
-  colour(validCountLabel, s.read(keys::YxpFontColor));
-  colour(invalidCountLabel, s.read(keys::WxpFontColor));
-  colour(abstainedCountLabel, s.read(keys::QxpFontColor));
-  colour(seatsLabel, s.read(keys::BDYFontColor));
-  colour(totalCountLabel, s.read(keys::AllFontColor));
-  colour(lastBallotLabel, s.read(keys::NOFontColor));
-  for (QLabel* l : {seatsLabel, validCountLabel, invalidCountLabel, abstainedCountLabel,
-                    totalCountLabel, lastBallotLabel})
-    l->adjustSize();
+  // The widths the layout adds up: the confirm button is as wide as the
+  // seats label, the last label counts twice (or the total once more).
+  auto rowWidth = [&] {
+    int k = 2 * room[0] + room[1] + room[2] + room[3] + room[4];
+    k += state.showBallotNumber ? 2 * room[5] : room[4];
+    return k;
+  };
+  const int w = screen.width();
+  for (;;) {
+    measure();
+    const int px = QFontInfo(f).pixelSize();
+    if (px <= 12 || (w - rowWidth()) / 8 >= px / 2) break;
+    f.setPixelSize(px - 1);
+  }
 
   const int labelHeight = seatsLabel->height();
   const int buttonHeight = qMax(25, labelHeight + 6);
   const int top = qMax(0, (infoRow->height() - buttonHeight) / 2);
-  confirmButton->resize(seatsLabel->width(), buttonHeight);
-
-  int k = confirmButton->width() + seatsLabel->width() + validCountLabel->width() +
-          invalidCountLabel->width() + abstainedCountLabel->width() + totalCountLabel->width();
-  k += state_.showBallotNumber ? 2 * lastBallotLabel->width() : totalCountLabel->width();
-  const int w = ScreenRect(this).width();
+  confirmButton->resize(room[0], buttonHeight);
   infoRow->resize(w, infoRow->height());
-  const int m = (w - k) / 8;  // truncates towards zero, as the layout has always done
+  const int m = (w - rowWidth()) / 8;  // truncates towards zero, as the layout has always done
 
   const int labelTop = top + (buttonHeight - labelHeight) / 2;
-  for (QLabel* l : {seatsLabel, validCountLabel, invalidCountLabel, abstainedCountLabel,
-                    totalCountLabel, lastBallotLabel})
-    l->move(l->x(), labelTop);
   confirmButton->move(m, top);
   confirmButton->setTransparentMode(ReadInRange(s, keys::TransparentMode, ranges::TransparentMode));
   confirmButton->setColor(ColorFromInt(s.read(keys::BtnsColor)));
   confirmButton->setFocusColor(ColorFromInt(s.read(keys::BtnsFocusColor)));
   confirmButton->setFont(f);
 
-  seatsLabel->move(2 * m + confirmButton->width(), labelTop);
-  QLabel* prev = seatsLabel;
-  for (QLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, totalCountLabel,
-                    lastBallotLabel}) {
-    l->move(prev->x() + prev->width() + m, labelTop);
-    prev = l;
+  int x = 2 * m + confirmButton->width();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    labels[i]->move(x, labelTop);
+    x += room[i] + m;
   }
+  colourInfoLabels();
   refreshElected();  // the over-issued warning follows the labels
+}
+
+void MainWindow::paintInfoRowBackdrops() {
+  QPainter p(infoRow);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (const QLabel* l : infoRow->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant backdrop = l->property(kBackdropProperty);
+    if (!l->isVisible() || !backdrop.isValid()) continue;
+    QColor c = backdrop.value<QColor>();
+    c.setAlpha(215);
+    p.setBrush(c);
+    const int pad = qMax(3, l->height() / 8);
+    p.drawRoundedRect(QRectF(l->geometry().adjusted(-pad, 0, pad, 0)), pad, pad);
+  }
+}
+
+void MainWindow::colourInfoLabels() {
+  Settings& s = *settings_;
+  const std::pair<QLabel*, IntKey> labels[] = {
+      {validCountLabel, keys::YxpFontColor},     {invalidCountLabel, keys::WxpFontColor},
+      {abstainedCountLabel, keys::QxpFontColor}, {seatsLabel, keys::BDYFontColor},
+      {totalCountLabel, keys::AllFontColor},     {lastBallotLabel, keys::NOFontColor}};
+  std::vector<QRect> places;
+  for (const auto& [label, key] : labels)
+    places.emplace_back(label->mapTo(resultsChart, QPoint(0, 0)), label->size());
+  const std::vector<std::vector<QRgb>> under = resultsChart->backgroundUnder(places);
+  // A colour of the operator's stays; without one, black or white against
+  // the chart under the label. Either gets a backdrop where it would not
+  // stand out 4.5:1.
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    QLabel* l = labels[i].first;
+    const IntKey& key = labels[i].second;
+    const ResultsChart::TextInk ink =
+        ResultsChart::InkOver(under[i], ColorFromInt(s.read(key)), !s.exists(key.name));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, ink.color);
+    l->setPalette(p);
+    l->setProperty(kBackdropProperty, ink.outline ? QVariant(*ink.outline) : QVariant());
+  }
+  infoRow->update();
 }
 
 }  // namespace qm

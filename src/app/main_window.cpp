@@ -14,8 +14,8 @@
 #include "app/about_dialog.h"
 #include "db/file_write.h"
 #include "db/schema.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/setting_ranges.h"
 
 namespace qm {
@@ -37,14 +37,13 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
               .arg(QDir::toNativeSeparators(file)));
     }
   }
+  settings_ = std::make_unique<Settings>(iniPath);
   try {
-    election_ = std::make_unique<Election>(Database::open(dbPath));
-    candidates_ = election_->Candidates();
+    session_ = std::make_unique<CountingSession>(Database::open(dbPath), *settings_);
   } catch (const DbError& e) {
     throw StartupError(
         QStringLiteral("无法打开数据库文件“%1”：%2\n程序无法启动。").arg(dbPath, e.message()));
   }
-  settings_ = std::make_unique<Settings>(iniPath);
 
   movePointer = [](const QPoint& p) { QCursor::setPos(p); };
 
@@ -59,11 +58,13 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   connect(&barColorLoadTimer, &QTimer::timeout, this,
           [this] { guard([this] { applyStoredBarColors(); }); });
 
-  BuildControls();
-  BuildMenu();
+  buildControls();
+  buildMenu();
   setupTypedNumber();
   resultsChart->setBars({});
-  reloadCandidates();
+  connect(session_.get(), &CountingSession::changed, this,
+          [this](CountingSession::Changes what) { render(what); });
+  render(CountingSession::TallyChanged | CountingSession::CommandsChanged);
 }
 
 MainWindow::~MainWindow() {
@@ -84,16 +85,10 @@ void MainWindow::guard(const std::function<void()>& f) {
 }
 
 void MainWindow::reloadCandidates() {
-  candidates_ = election_->Candidates();
-  std::vector<ChartBar> bars;
-  bars.reserve(candidates_.size());
-  for (const Candidate& c : candidates_) bars.push_back({c.name, c.yes});
-  resultsChart->setBars(bars);
-  refreshElected();
-  candidatesLoaded();
+  session_->reload();
 }
 
-void MainWindow::BuildControls() {
+void MainWindow::buildControls() {
   resultsChart = new ResultsChart(this);
   resultsChart->setToolTip(QStringLiteral("双击可修改"));
   connect(resultsChart, &ResultsChart::doubleClicked, this,
@@ -111,7 +106,7 @@ void MainWindow::BuildControls() {
 
   confirmButton = new MarkButton(infoRow);
   confirmButton->setObjectName(QStringLiteral("confirmButton"));
-  confirmButton->mark = 100;
+  confirmButton->setCaptionOnly(true);
   confirmButton->setText(QStringLiteral("确定"));
   confirmButton->setToolTip(QStringLiteral("CTRL+F9聚焦于此\r\n           F9直接确定"));
   confirmButton->setCheckable(true);
@@ -144,10 +139,10 @@ void MainWindow::BuildControls() {
   lastBallotLabel->hide();
   overIssuedLabel = label("overIssuedLabel", QString());
   overIssuedLabel->hide();
-  PlaceBottomPanel();
+  placeBottomPanel();
 }
 
-void MainWindow::PlaceBottomPanel() {
+void MainWindow::placeBottomPanel() {
   if (!resultsChart) return;
   resultsChart->setGeometry(rect());
   bottomPanel->setGeometry(0, resultsChart->height() - bottomPanelHeight_, resultsChart->width(),
@@ -160,112 +155,108 @@ void MainWindow::PlaceBottomPanel() {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  PlaceBottomPanel();
+  placeBottomPanel();
 }
 
-QAction* MainWindow::AddCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
+QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
                                 std::function<void()> handler) {
   auto* a = new QAction(caption, this);
   if (!keys.isEmpty()) a->setShortcut(keys);
   a->setShortcutContext(Qt::WindowShortcut);
   if (menu) menu->addAction(a);
   addAction(a);  // shortcuts work while the window is active
-  connect(a, &QAction::triggered, this, [this, a, handler] { RunCommand(a, handler); });
+  connect(a, &QAction::triggered, this, [this, a, handler] { runCommand(a, handler); });
   return a;
 }
 
-void MainWindow::RunCommand(QAction* a, const std::function<void()>& handler) {
+void MainWindow::runCommand(QAction* a, const std::function<void()>& handler) {
   // A hidden or disabled command does nothing, also by its shortcut key;
   // while a ballot is being stored, nothing else runs.
-  if (!a->isVisible() || !a->isEnabled() || storing_) return;
+  if (!a->isVisible() || !a->isEnabled() || session_->storing()) return;
   guard(handler);
 }
 
-void MainWindow::BuildMenu() {
+void MainWindow::buildMenu() {
   commandMenu = new QMenu(this);
   commandMenu->setObjectName(QStringLiteral("commandMenu"));
-  startRunAction = AddCommand(commandMenu, QStringLiteral("开始唱票"),
+  startRunAction = addCommand(commandMenu, QStringLiteral("开始唱票"),
                               QKeySequence(Qt::CTRL | Qt::Key_S), [this] { startRun(); });
   candidatesMenu = commandMenu->addMenu(QStringLiteral("候/另选人"));
-  addCandidateAction = AddCommand(candidatesMenu, QStringLiteral("添加候选人"),
+  addCandidateAction = addCommand(candidatesMenu, QStringLiteral("添加候选人"),
                                   QKeySequence(Qt::CTRL | Qt::Key_A), [this] { addCandidate(0); });
-  addWriteInAction = AddCommand(candidatesMenu, QStringLiteral("添加另选人"),
+  addWriteInAction = addCommand(candidatesMenu, QStringLiteral("添加另选人"),
                                 QKeySequence(Qt::CTRL | Qt::Key_B), [this] { addCandidate(1); });
-  addCandidateAction->setEnabled(false);
-  addWriteInAction->setEnabled(false);
   editCandidatesAction =
-      AddCommand(candidatesMenu, QStringLiteral("编辑"), {}, [this] { editCandidates(); });
-  settingsAction = AddCommand(commandMenu, QStringLiteral("设置"), {}, [this] { openSettings(); });
+      addCommand(candidatesMenu, QStringLiteral("编辑"), {}, [this] { editCandidates(); });
+  settingsAction = addCommand(commandMenu, QStringLiteral("设置"), {}, [this] { openSettings(); });
   electionFactsAction =
-      AddCommand(commandMenu, QStringLiteral("选举信息"), {}, [this] { openElectionFacts(); });
+      addCommand(commandMenu, QStringLiteral("选举信息"), {}, [this] { openElectionFacts(); });
   clearCountsAction =
-      AddCommand(commandMenu, QStringLiteral("清零"), {}, [this] { clearCounts(); });
+      addCommand(commandMenu, QStringLiteral("清零"), {}, [this] { clearCounts(); });
   undoLastBallotAction =
-      AddCommand(commandMenu, QStringLiteral("撤销最后一票"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+      addCommand(commandMenu, QStringLiteral("撤销最后一票"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                  [this] { undoLastBallot(); });
-  undoLastBallotAction->setVisible(false);
-  endRunAction = AddCommand(commandMenu, QStringLiteral("结束唱票"),
+  endRunAction = addCommand(commandMenu, QStringLiteral("结束唱票"),
                             QKeySequence(Qt::CTRL | Qt::Key_E), [this] { endRun(); });
-  endRunAction->setVisible(false);
 
   exportMenu = commandMenu->addMenu(QStringLiteral("导出"));
   QMenu* n4 = exportMenu->addMenu(QStringLiteral("汇总"));
   exportSummaryByNumberAction =
-      AddCommand(n4, QStringLiteral("按序号"), {}, [this] { exportSummary(0); });
+      addCommand(n4, QStringLiteral("按序号"), {}, [this] { exportSummary(0); });
   exportSummaryByVotesAction =
-      AddCommand(n4, QStringLiteral("按得票数"), {}, [this] { exportSummary(1); });
+      addCommand(n4, QStringLiteral("按得票数"), {}, [this] { exportSummary(1); });
   QMenu* n7 = exportMenu->addMenu(QStringLiteral("明细"));
   exportBallotDetailsAction =
-      AddCommand(n7, QStringLiteral("唱票明细"), {}, [this] { exportBallotDetails(); });
+      addCommand(n7, QStringLiteral("唱票明细"), {}, [this] { exportBallotDetails(); });
   exportDetailStatisticsAction =
-      AddCommand(n7, QStringLiteral("明细统计"), {}, [this] { exportDetailStatistics(); });
+      addCommand(n7, QStringLiteral("明细统计"), {}, [this] { exportDetailStatistics(); });
   QMenu* report = exportMenu->addMenu(QStringLiteral("生成报告"));
   reportByNumberAction =
-      AddCommand(report, QStringLiteral("按序号"), {}, [this] { makeReport(0); });
+      addCommand(report, QStringLiteral("按序号"), {}, [this] { makeReport(0); });
   reportByVotesAction =
-      AddCommand(report, QStringLiteral("按得票数"), {}, [this] { makeReport(1); });
+      addCommand(report, QStringLiteral("按得票数"), {}, [this] { makeReport(1); });
   makeBallotPaperAction =
-      AddCommand(exportMenu, QStringLiteral("生成选票"), {}, [this] { makeBallotPaper(); });
+      addCommand(exportMenu, QStringLiteral("生成选票"), {}, [this] { makeBallotPaper(); });
 
   chartMenu = commandMenu->addMenu(QStringLiteral("柱状图"));
   // 单柱颜色 explains itself in its tooltip, which a menu hides by default.
   chartMenu->setToolTipsVisible(true);
   saveChartTemplateAction =
-      AddCommand(chartMenu, QStringLiteral("保存模板"), {}, [this] { saveChartTemplate(); });
+      addCommand(chartMenu, QStringLiteral("保存模板"), {}, [this] { saveChartTemplate(); });
   loadChartTemplateAction =
-      AddCommand(chartMenu, QStringLiteral("加载模板"), {}, [this] { loadChartTemplate(); });
+      addCommand(chartMenu, QStringLiteral("加载模板"), {}, [this] { loadChartTemplate(); });
   barColorAction =
-      AddCommand(chartMenu, QStringLiteral("单柱颜色"), {}, [this] { toggleBarColorMode(); });
+      addCommand(chartMenu, QStringLiteral("单柱颜色"), {}, [this] { toggleBarColorMode(); });
   barColorAction->setCheckable(true);
   barColorAction->setToolTip(QStringLiteral("选中后单击各柱选择颜色，取消选中保存"));
   barColorAction->setVisible(false);
-  tableViewAction = AddCommand(chartMenu, QStringLiteral("表格显示"),
+  tableViewAction = addCommand(chartMenu, QStringLiteral("表格显示"),
                                QKeySequence(Qt::CTRL | Qt::Key_T), [this] { toggleTableView(); });
   tableViewAction->setCheckable(true);
 
   systemMenu = commandMenu->addMenu(QStringLiteral("系统"));
-  minimizeAction = AddCommand(systemMenu, QStringLiteral("最小化"),
+  minimizeAction = addCommand(systemMenu, QStringLiteral("最小化"),
                               QKeySequence(Qt::CTRL | Qt::Key_M), [this] { minimizeWindow(); });
-  aboutAction = AddCommand(systemMenu, QStringLiteral("关于"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+  aboutAction = addCommand(systemMenu, QStringLiteral("关于"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
                            [this] { showAbout(); });
   mergeStationAction =
-      AddCommand(systemMenu, QStringLiteral("合并mdb文件"), {}, [this] { mergeStation(); });
-  helpAction = AddCommand(systemMenu, QStringLiteral("帮助"), {}, [this] { showHelp(); });
-  closeAction = AddCommand(systemMenu, QStringLiteral("关闭"), QKeySequence(Qt::ALT | Qt::Key_F4),
+      addCommand(systemMenu, QStringLiteral("合并mdb文件"), {}, [this] { mergeStation(); });
+  helpAction = addCommand(systemMenu, QStringLiteral("帮助"), {}, [this] { showHelp(); });
+  closeAction = addCommand(systemMenu, QStringLiteral("关闭"), QKeySequence(Qt::ALT | Qt::Key_F4),
                            [this] { closeProgram(); });
 
   // Keyboard actions outside the menu.
-  focusConfirmAction = AddCommand(nullptr, QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
+  focusConfirmAction = addCommand(nullptr, QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
                                   [this] { focusConfirmButton(); });
   // F9 alone is never a batch, whatever is held by the time it is handled.
   confirmAction =
-      AddCommand(nullptr, QString(), QKeySequence(Qt::Key_F9), [this] { confirmBallot(false); });
+      addCommand(nullptr, QString(), QKeySequence(Qt::Key_F9), [this] { confirmBallot(false); });
   const Qt::Key digits[10] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
                               Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
   for (int i = 0; i < 20; ++i) {
     const Qt::KeyboardModifier mod = i < 10 ? Qt::ControlModifier : Qt::AltModifier;
     const int tag = i;
-    digitActions.push_back(AddCommand(nullptr, QString(), QKeySequence(mod | digits[i % 10]),
+    digitActions.push_back(addCommand(nullptr, QString(), QKeySequence(mod | digits[i % 10]),
                                       [this, tag] { cycleMarkByKey(tag); }));
   }
 }
@@ -278,11 +269,11 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
 void MainWindow::startUp() {
   guard([this] {
     // The settings store is open from construction; the seat count first.
-    state_.seats = ReadInRange(*settings_, keys::BDY, ranges::Seats);
-    if (election_->TableExists(QStringLiteral("detail"))) CountBallots();
-    LoadSettings();
-    if (!state_.runEnded) {
-      ResumeRun();
+    session_->readSettings();
+    session_->reload();
+    applySettings();
+    if (session_->resumeStoredRun()) {
+      prompter_.message(QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
     } else if (settings_->read(keys::SortByNameFailed)) {
       renumberCandidates();
       prompter_.message(
@@ -312,9 +303,9 @@ void MainWindow::noteConfirmModifiers(QObject* watched, QEvent* e) {
 bool MainWindow::confirmClose() {
   // The run flag is stored before anything is asked; a settings file that
   // cannot be written is reported, and the program can still be closed.
-  // Before the settings were read the window does not know the run's state
-  // and leaves the stored flag alone.
-  if (settingsLoaded_) guard([this] { settings_->write(keys::Zcjs, state_.runEnded); });
+  // Before the stored phase was read the window does not know the run's
+  // state and leaves the stored flag alone.
+  if (session_->phaseKnown()) guard([this] { session_->storePhase(); });
   return prompter_.ask(QStringLiteral("您确定要退出吗？"), QStringLiteral("提示"),
                        Prompter::Icon::Information, Prompter::Buttons::YesNo,
                        Prompter::Answer::Yes) == Prompter::Answer::Yes;

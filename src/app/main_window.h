@@ -12,6 +12,7 @@
 
 #include "app/typed_number.h"
 #include "candidates/candidate_editor_host.h"
+#include "session/counting_session.h"
 #include "settings/election_facts_host.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -37,8 +38,8 @@ class StartupError : public std::runtime_error {
 
 // The one window of the program: a full-screen bar chart with the mark
 // buttons and the info-label row under it, driven by a popup menu and
-// shortcut keys. It owns the state the whole run shares; its handlers call
-// the core and refresh the views.
+// shortcut keys. The counting session owns the run; the window asks the
+// questions the session names and renders its snapshot in one place.
 class MainWindow : public QWidget,
                    public SettingsHost,
                    public CandidateEditorHost,
@@ -55,17 +56,19 @@ class MainWindow : public QWidget,
 
   // --- shared state ---------------------------------------------------------
   QString programDir() const override { return programDir_; }
-  Election& election() override { return *election_; }
+  CountingSession& session() { return *session_; }
+  Election& election() override { return session_->election(); }
   Settings& settings() override { return *settings_; }
   Prompter& prompter() override { return prompter_; }
 
-  const RunState& runState() const override { return state_; }
+  const RunState& runState() const override { return session_->runState(); }
+  bool seatsLocked() const override { return session_->phase() != RunPhase::NotStarted; }
   // Tests put the window into a given state directly.
-  RunState& mutableRunState() { return state_; }
+  RunState& mutableRunState() { return session_->mutableRunState(); }
   std::vector<MarkButton*> markButtons;
 
   // The candidate list as last loaded ("select * from abc order by id").
-  const std::vector<Candidate>& candidates() const { return candidates_; }
+  const std::vector<Candidate>& candidates() const { return session_->snapshot().candidates; }
   // Close and reopen the candidate list: the chart redraws from it.
   void reloadCandidates() override;
 
@@ -149,9 +152,16 @@ class MainWindow : public QWidget,
   void showHelp();
 
   // Settings applied to the window (main_settings.cpp).
-  void LoadSettings();
-  void ApplyTitles();
-  void LayoutInfoLabels();
+  // Changes the look only, never the phase of the run.
+  void applySettings();
+  void applyTitles();
+  void layoutInfoLabels();
+  // Colours of the info row's labels against the chart behind them.
+  void colourInfoLabels();
+  // A label of the info row with this property (a colour) is drawn on a
+  // backdrop of that colour.
+  static constexpr const char* kBackdropProperty = "qmBackdrop";
+  void paintInfoRowBackdrops();
 
   // Chart (main_chart.cpp).
   void editChartLook();
@@ -159,8 +169,8 @@ class MainWindow : public QWidget,
   void fitNameFont();
   void toggleBarColorMode();
   void chooseBarColor(int index);
-  void LoadBarColors();
-  void SaveBarColors();
+  void loadBarColors();
+  void saveBarColors();
   void candidatesLoaded();
   void applyStoredBarColors();
   void saveChartTemplate();
@@ -168,8 +178,7 @@ class MainWindow : public QWidget,
 
   // Mark buttons (main_buttons.cpp).
   void rebuildMarkButtons();
-  void CreateMarkButtons();
-  void ResetMarks();
+  void createMarkButtons();
   void cycleMark(MarkButton* button);
   void cycleMarkByKey(int tag);
   void focusConfirmButton();
@@ -178,15 +187,10 @@ class MainWindow : public QWidget,
   // Stores the ballot the marks show; with batch, asks how many copies.
   // Acts only while a run is open, whatever the window shows.
   void confirmBallot(bool batch = false);
-  void InsertBallot(BallotType type, int n);
-  void CountBallots();
   void showTotals() override;
-  void ShowLastBallotNo();
-  void RecountCandidates();
 
   // Counting run (main_run.cpp).
   void startRun();
-  void ResumeRun();
   void endRun();
   void clearCounts();
   void undoLastBallot();
@@ -215,16 +219,8 @@ class MainWindow : public QWidget,
   void openElectionFacts();
   void electionFactsChanged() override;
   // Brings the majority line, the badges and the over-issued warning up to
-  // the counts as they stand.
+  // the snapshot.
   void refreshElected();
-  // Who is elected by the counts as they stand (nobody without a base).
-  ElectionOutcome electedOutcome();
-  // The number the majority is counted from; nullopt while unknown.
-  std::optional<int> electedBase();
-  bool showElected() const;
-  // Asks first when n more ballots would exceed the ballots issued; false
-  // when the operator keeps the ballot back.
-  bool confirmBeyondIssued(int n);
 
   // Marks by typed candidate number (main_keyboard.cpp).
   TypedNumber typedNumber;
@@ -240,10 +236,8 @@ class MainWindow : public QWidget,
   QAction* tableViewAction = nullptr;
   void toggleTableView();
 
-  // Phase of the counting run, for tests and the phase table.
-  bool runStarted() const { return runStarted_; }
   // A counting run is open: ballots can be confirmed.
-  bool runOpen() const { return !state_.runEnded; }
+  bool runOpen() const { return session_->runOpen(); }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -254,31 +248,30 @@ class MainWindow : public QWidget,
  private:
   // Keeps the modifiers of the click or key that reaches the confirm button.
   void noteConfirmModifiers(QObject* watched, QEvent* e);
-  void BuildControls();
-  void BuildMenu();
-  QAction* AddCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
+  void buildControls();
+  void buildMenu();
+  QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
                       std::function<void()> handler);
   // Runs a command only when its action is shown and enabled.
-  void RunCommand(QAction* a, const std::function<void()>& handler);
-  void PlaceBottomPanel();
-  // The commands and labels of an open run, after a start or a resume.
-  void ShowOpenRun();
-  std::vector<int> currentMarks() const;
-  Prompter::Answer askAboutBallot(const QString& text, Prompter::Buttons buttons,
-                                  Prompter::Answer defaultAnswer);
+  void runCommand(QAction* a, const std::function<void()>& handler);
+  void placeBottomPanel();
+  // The one place the window follows the session.
+  void render(CountingSession::Changes what);
+  void renderCommands();
+  void renderPhase();
+  void renderTally();
+  void renderCounters(const BallotCounters& c);
+  void renderDraft();
+  QString seatsLabelText() const;
+  // Asks one question the session named; true when it was accepted.
+  bool askAboutBallot(const Question& q);
 
   QString programDir_;
-  RunState state_;
   Prompter& prompter_;
   std::unique_ptr<Settings> settings_;
-  std::unique_ptr<Election> election_;
-  std::vector<Candidate> candidates_;
-  bool runStarted_ = false;
+  std::unique_ptr<CountingSession> session_;
   bool closing_ = false;
-  // Until the settings are read, closing leaves the stored run flag alone.
-  bool settingsLoaded_ = false;
   bool askingAboutBallot_ = false;  // a question about the current ballot is open
-  bool storing_ = false;            // a ballot or batch is being stored
   // Modifiers of the last mouse or key event that reached the confirm button.
   Qt::KeyboardModifiers confirmModifiers_;
   int bottomPanelHeight_ = 122;

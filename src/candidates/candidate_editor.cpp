@@ -410,8 +410,7 @@ void CandidateEditor::renumber() {
 
 void CandidateEditor::importFromText() {
   if (!PostPending()) return;
-  Database& db = host_.election().db();
-  if (db.scalarInt(QStringLiteral("select count(*) from abc")) > 0) {
+  if (host_.election().CandidateCount() > 0) {
     host_.prompter().message(kImportListNotEmpty);
     return;
   }
@@ -463,7 +462,7 @@ void CandidateEditor::importFromText() {
         progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
       };
     }
-    result = ImportCandidateLines(db, bytes, report);
+    result = ImportCandidateLines(host_.election().db(), bytes, report);
   }
   if (result.failedLine > 0) host_.prompter().message(kImportFailed);
 }

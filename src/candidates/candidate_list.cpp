@@ -11,6 +11,13 @@
 
 namespace qm {
 
+bool IsAllDigits(const QString& text) {
+  for (QChar c : text) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool IsTrimmed(QChar c) {

@@ -18,6 +18,8 @@ inline const QString kImportFailed = QStringLiteral("导入出错！!") + kImpor
 inline const QString kNameStartsWithDigit = QStringLiteral("候(另)选人不能以数字开头！");
 
 // A typed name without spaces and control characters at either end.
+// Only the digits 0-9 (an empty text too).
+bool IsAllDigits(const QString& text);
 QString TrimName(const QString& typed);
 
 // Whether two names are the same column name to the database engine, which

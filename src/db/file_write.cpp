@@ -131,6 +131,11 @@ QString FileErrorText(int e) {
       return QStringLiteral("文件夹不存在");
     case EIO:
       return QStringLiteral("磁盘读写错误");
+    case EBUSY:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+      return QStringLiteral("文件正被其他程序使用，请在那里关闭后再试");
     default:
       return QStringLiteral("写入失败（%1）").arg(QString::fromLocal8Bit(std::strerror(e)));
   }
@@ -232,7 +237,10 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
       !f.commit()) {
-    return Fail(error, path, EIO);
+    // A finished file that cannot take the old one's place: Windows keeps a
+    // file open in another program (a spreadsheet in Excel) from being
+    // replaced.
+    return Fail(error, path, f.error() == QFileDevice::RenameError ? EBUSY : EIO);
   }
   return true;
 }

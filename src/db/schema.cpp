@@ -7,41 +7,15 @@
 
 namespace qm {
 
-bool TableExists(const QString& name, Database& db) { return db.tableExists(name); }
-
-bool IsAllDigits(const QString& text) {
-  for (QChar c : text) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  }
-  return true;
-}
-
-QString AppDir(const QString& programFile) {
-  QString s = programFile;
-  while (!s.isEmpty() && !s.endsWith(QLatin1Char('/')) && !s.endsWith(QLatin1Char('\\'))) s.chop(1);
-  return s;
-}
-
-QString RightStr(const QString& text, int n) {
-  if (n <= 0) return QString();
-  if (n >= text.size()) return text;
-  return text.right(n);
-}
-
-QString JoinPath(const QString& name, const QString& dir) {
-  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return name;
-  const QString last = RightStr(dir, 1);
-  if (last == QStringLiteral("/") || last == QStringLiteral("\\")) return dir + name;
-  return dir + QLatin1Char('/') + name;
-}
-
 QString CheckDatabaseSignature(const QString& path) {
   QFile f(path);
   if (!QFileInfo(path).isFile()) return QStringLiteral("找不到数据库文件“%1”。").arg(path);
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("无法打开数据库文件“%1”。").arg(path);
   const QByteArray head = f.read(100);
-  if (head.size() >= 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")) {
-    return QStringLiteral("“%1”是旧格式的数据库文件，本程序无法打开。请使用本程序生成的数据库文件。")
+  if (head.size() >= 19 &&
+      (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")) {
+    return QStringLiteral(
+               "“%1”是旧格式的数据库文件，本程序无法打开。请使用本程序生成的数据库文件。")
         .arg(path);
   }
   if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {

@@ -7,16 +7,6 @@ namespace qm {
 
 class Database;
 
-// Small shared operations of the election database.
-bool TableExists(const QString& name, Database& db);
-bool IsAllDigits(const QString& text);
-// The program folder with a trailing separator.
-QString AppDir(const QString& programFile);
-QString RightStr(const QString& text, int n);
-// A name holding a path separator is a path and is returned unchanged;
-// otherwise it is joined to the directory.
-QString JoinPath(const QString& name, const QString& dir);
-
 // The file names of the program folder.
 inline constexpr const char* kDatabaseFileName = "qm.mdb";
 inline constexpr const char* kSettingsFileName = "qm.ini";

@@ -237,12 +237,15 @@ std::vector<QRgb> SamplePixels(const QImage& image, const QRect& r) {
 
 }  // namespace
 
-std::vector<QRgb> ResultsChart::backgroundUnder(const QRect& r) const {
+std::vector<std::vector<QRgb>> ResultsChart::backgroundUnder(
+    const std::vector<QRect>& rects) const {
   QImage image(size(), QImage::Format_RGB32);
   QPainter p(&image);
   drawBackground(p);
   p.end();
-  return SamplePixels(image, r);
+  std::vector<std::vector<QRgb>> out;
+  for (const QRect& r : rects) out.push_back(SamplePixels(image, r));
+  return out;
 }
 
 void ResultsChart::drawNames(QPainter& p, const QImage& under, const ChartLayout& l) const {

@@ -104,8 +104,7 @@ void MarkButton::paintEvent(QPaintEvent*) {
   const QString caption = text();
   const int off = down ? 1 : 0;
   p.setPen(fontColor_);
-  if (mark == 100) {
-    // The confirm button carries a caption only.
+  if (captionOnly_) {
     p.drawText(r.translated(off, off), Qt::AlignCenter, caption);
   } else if (layout_ == Layout::GlyphLeft) {
     const int tw = fm.horizontalAdvance(caption);

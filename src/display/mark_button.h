@@ -7,7 +7,8 @@ namespace qm {
 
 // A flat button: caption with a 16×16 glyph left of or above it, a font, and
 // three transparency modes (always see-through; see-through unless the
-// pointer is over it; always filled). Mark buttons carry their mark in mark.
+// pointer is over it; always filled). Mark buttons show their mark in mark;
+// a caption-only button (the confirm button) draws no glyph.
 class MarkButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -17,6 +18,7 @@ class MarkButton : public QAbstractButton {
   explicit MarkButton(QWidget* parent = nullptr);
 
   int mark = 0;
+  void setCaptionOnly(bool on) { captionOnly_ = on; }
 
   void setGlyph(int markIndex);  // 0 none, 1 green ring, 2 red cross
   int glyph() const { return glyph_; }
@@ -48,6 +50,7 @@ class MarkButton : public QAbstractButton {
   QColor focusColor_ = QColor(0xF0, 0xF0, 0xF0);
   QColor fontColor_ = Qt::black;
   bool hovered_ = false;
+  bool captionOnly_ = false;
 };
 
 }  // namespace qm

@@ -166,8 +166,8 @@ class ResultsChart : public QWidget {
   };
   static TextInk InkOver(const std::vector<QRgb>& background, const QColor& chosen, bool automatic);
   // Pixels of the chart's background (gradient or picture, without bars)
-  // under a rectangle of this widget, for text laid over the chart.
-  std::vector<QRgb> backgroundUnder(const QRect& r) const;
+  // under each rectangle of this widget, for text laid over the chart.
+  std::vector<std::vector<QRgb>> backgroundUnder(const std::vector<QRect>& rects) const;
   static double ContrastRatio(QRgb a, QRgb b);
 
   // How long a page of the table view stays before the next one.

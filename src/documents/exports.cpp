@@ -1,12 +1,14 @@
 #include "documents/exports.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "db/database.h"
 #include "db/file_write.h"
 #include "db/statement.h"
 #include "documents/elected_rows.h"
 #include "documents/xls_writer.h"
+#include "documents/xlsx_writer.h"
 
 namespace qm {
 
@@ -19,15 +21,34 @@ int DisplayWidth(const QString& s) {
   return w;
 }
 
-// A sheet whose columns are made wide enough for the texts put into them.
+QString XlsRowsExceeded() {
+  return QStringLiteral("此表超出 .xls 文件 %1 行的上限，请存为 .xlsx 文件。")
+      .arg(XlsWriter::kMaxRows);
+}
+
+// A sheet in the format its file name asks for, whose columns are made wide
+// enough for the texts put into them.
 class Sheet {
  public:
   // The header row and the first column (number, ballot or count) print on
   // every page, so a mark on page 3 can be matched to its row.
-  explicit Sheet(const QString& name) : xls_(name) { xls_.setPrintTitles(1, 1); }
+  Sheet(const QString& name, SheetFormat format) {
+    if (format == SheetFormat::Xlsx) {
+      xlsx_ = std::make_unique<XlsxWriter>(name);
+      xlsx_->setPrintTitles(1, 1);
+    } else {
+      xls_ = std::make_unique<XlsWriter>(name);
+      xls_->setPrintTitles(1, 1);
+    }
+  }
 
   void add(const std::vector<XlsCell>& row) {
-    xls_.addRow(row);
+    if (xlsx_) {
+      xlsx_->addRow(row);
+    } else {
+      if (xls_->rowCount() >= XlsWriter::kMaxRows) throw XlsError(XlsRowsExceeded());
+      xls_->addRow(row);
+    }
     if (widths_.size() < row.size()) widths_.resize(row.size(), 0);
     for (size_t c = 0; c < row.size(); ++c) {
       if (const QString* s = std::get_if<QString>(&row[c])) {
@@ -39,16 +60,24 @@ class Sheet {
   void save(const QString& path, const ExportFileWriter& write) {
     constexpr int kDefaultWidth = 8;
     for (size_t c = 0; c < widths_.size(); ++c) {
-      if (widths_[c] + 1 > kDefaultWidth) xls_.setColumnWidth(int(c), std::min(widths_[c] + 1, 60));
+      if (widths_[c] + 1 > kDefaultWidth) {
+        const int width = std::min(widths_[c] + 1, 60);
+        if (xlsx_) {
+          xlsx_->setColumnWidth(int(c), width);
+        } else {
+          xls_->setColumnWidth(int(c), width);
+        }
+      }
     }
-    const QByteArray bytes = xls_.finish();
+    const QByteArray bytes = xlsx_ ? xlsx_->finish() : xls_->finish();
     QString why;
     if (!(write ? write(path, bytes) : ReplaceFile(path, bytes, &why)))
       throw ExportWriteError(path, why);
   }
 
  private:
-  XlsWriter xls_;
+  std::unique_ptr<XlsWriter> xls_;
+  std::unique_ptr<XlsxWriter> xlsx_;
   std::vector<int> widths_;
 };
 
@@ -75,8 +104,14 @@ class RecentTexts {
 // values.
 void ExportQuery(Database& db, const QString& sql, const QStringList& header,
                  const QString& sheetName, const QString& path, const ExportFileWriter& write) {
+  const SheetFormat format = SheetFormatOf(path);
+  // Refused before any row is read.
+  if (format == SheetFormat::Xls) {
+    const QString tooSmall = XlsTooSmall({1, header.size()});
+    if (!tooSmall.isEmpty()) throw XlsError(tooSmall);
+  }
   Statement st(db, sql);
-  Sheet sheet(sheetName);
+  Sheet sheet(sheetName, format);
   std::vector<XlsCell> row(header.begin(), header.end());
   sheet.add(row);
   RecentTexts texts;
@@ -112,6 +147,49 @@ QStringList DetailColumnNames(Database& db) {
 }
 
 }  // namespace
+
+SheetFormat SheetFormatOf(const QString& path) {
+  return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? SheetFormat::Xlsx
+                                                                     : SheetFormat::Xls;
+}
+
+QString XlsTooSmall(const SheetSize& size) {
+  if (size.columns > XlsWriter::kMaxColumns) {
+    return QStringLiteral("此表共 %1 列，超出 .xls 文件 %2 列的上限，请存为 .xlsx 文件。")
+        .arg(size.columns)
+        .arg(XlsWriter::kMaxColumns);
+  }
+  if (size.rows > XlsWriter::kMaxRows) {
+    return QStringLiteral("此表共 %1 行，超出 .xls 文件 %2 行的上限，请存为 .xlsx 文件。")
+        .arg(size.rows)
+        .arg(XlsWriter::kMaxRows);
+  }
+  return {};
+}
+
+SheetSize SummarySheetSize(Database& db, bool withElected) {
+  return {db.scalarInt(QStringLiteral("select count(*) from abc")) + 1, withElected ? 7 : 6};
+}
+
+SheetSize BallotDetailsSheetSize(Database& db) {
+  const QStringList columns = db.columns(QStringLiteral("detail"));
+  if (columns.isEmpty()) return {1, 0};
+  return {db.scalarInt(QStringLiteral("select count(*) from detail")) + 1, columns.size()};
+}
+
+SheetSize DetailStatisticsSheetSize(Database& db, const QStringList& candidateColumns) {
+  const qint64 columns = candidateColumns.size() + 1;
+  const qint64 ballots = db.scalarInt(QStringLiteral("select count(*) from detail"));
+  // There are never more kinds of ballot than ballots; counted only when it
+  // matters.
+  if (ballots + 1 <= XlsWriter::kMaxRows) return {ballots + 1, columns};
+  QStringList quoted;
+  for (const QString& c : candidateColumns) quoted << QuoteIdent(c);
+  const qint64 kinds =
+      db.scalarInt(QStringLiteral("select count(*) from (select 1 from detail group by ") +
+                   quoted.join(QLatin1Char(',')) + QStringLiteral(")"));
+  return {kinds + 1, columns};
+}
 
 bool WriteExportFile(const QString& path, const QByteArray& bytes) {
   return ReplaceFile(path, bytes);
@@ -155,6 +233,8 @@ void ExportSummary(Database& db, const QString& path, SummaryOrder order,
 }
 
 void ExportBallotDetails(Database& db, const QString& path, const ExportFileWriter& write) {
+  if (!db.tableExists(QStringLiteral("detail")))
+    throw DbError(QStringLiteral("还没有选票明细：选票表 detail 不存在，请先开始唱票。"));
   ExportQuery(db, QStringLiteral("select * from detail order by id"), DetailColumnNames(db),
               kDetailsSheet, path, write);
 }

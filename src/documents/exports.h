@@ -12,10 +12,11 @@ namespace qm {
 
 class Database;
 
-// The spreadsheet exports of the results: every one writes a one-sheet .xls
-// file whose first row holds the column names. Each throws (DbError,
-// XlsError or ExportWriteError) when it cannot, and then the target is left
-// as it was: the file is replaced only once it is complete.
+// The spreadsheet exports of the results: every one writes a one-sheet
+// workbook whose first row holds the column names, as .xlsx when the file
+// name ends so, else as .xls. Each throws (DbError, XlsError or
+// ExportWriteError) when it cannot, and then the target is left as it was:
+// the file is replaced only once it is complete.
 
 // Puts the finished bytes at the path; false on failure. Unset (the default),
 // the export writes through ReplaceFile (temporary file, every step checked,
@@ -32,6 +33,25 @@ class ExportWriteError : public std::runtime_error {
  private:
   QString message_;
 };
+
+enum class SheetFormat { Xls, Xlsx };
+// .xlsx in any letter case is Xlsx; every other name is written as .xls.
+SheetFormat SheetFormatOf(const QString& path);
+
+// Rows (the header row included) and columns of an export's sheet.
+struct SheetSize {
+  qint64 rows = 0;
+  qint64 columns = 0;
+};
+// Why a sheet of this size cannot be an .xls file, a sentence that names
+// the limit and advises .xlsx; empty when it fits.
+QString XlsTooSmall(const SheetSize& size);
+
+// The sizes of the sheets below, without reading the rows. A missing ballot
+// table is a sheet of one empty row: the export itself reports it.
+SheetSize SummarySheetSize(Database& db, bool withElected);
+SheetSize BallotDetailsSheetSize(Database& db);
+SheetSize DetailStatisticsSheetSize(Database& db, const QStringList& candidateColumns);
 
 enum class SummaryOrder { ById, ByYesCount };
 

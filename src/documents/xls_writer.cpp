@@ -433,19 +433,25 @@ void XlsWriter::setPrintTitles(int rows, int columns) {
   titleColumns_ = std::clamp(columns, 0, kMaxColumns);
 }
 
-bool XlsWriter::printsLandscape() const {
+bool PrintsLandscape(const std::vector<double>& columnWidths) {
   // Column widths in characters of the 12 pt face, about 8 pixels each plus
   // 5 of padding; a portrait A4 page with the default margins prints some
   // 650 pixels across.
   constexpr double kPortraitPixels = 650;
   double pixels = 0;
+  for (double chars : columnWidths) pixels += chars * 8 + 5;
+  return pixels > kPortraitPixels;
+}
+
+bool XlsWriter::printsLandscape() const {
+  std::vector<double> used;
   for (int c = 0; c <= lastCol_; ++c) {
     double chars = 8.43;
     for (const auto& [column, width] : widths_)
       if (column == c) chars = width / 256.0;
-    pixels += chars * 8 + 5;
+    used.push_back(chars);
   }
-  return pixels > kPortraitPixels;
+  return PrintsLandscape(used);
 }
 
 void XlsWriter::putSetup(QByteArray& b) const {

@@ -10,7 +10,8 @@
 namespace qm {
 
 // A sheet that the format cannot hold (too many rows or columns, a text too
-// long, a bad sheet name); nothing has been written when it is thrown.
+// long, a bad sheet name), in either spreadsheet format; nothing has been
+// written when it is thrown.
 class XlsError : public std::runtime_error {
  public:
   explicit XlsError(const QString& message);
@@ -22,6 +23,11 @@ class XlsError : public std::runtime_error {
 
 // One cell: empty, a text or a number.
 using XlsCell = std::variant<std::monostate, QString, double>;
+
+// Whether a sheet is printed sideways: when its columns, from the first to
+// the last one used, are wider than a portrait A4 page. Widths are in
+// characters of the default font.
+bool PrintsLandscape(const std::vector<double>& columnWidths);
 
 // Builds an Excel 97-2003 workbook (BIFF8 records in an OLE2 compound file)
 // holding one worksheet. Rows are added top to bottom; text goes into the

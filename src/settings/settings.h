@@ -29,21 +29,21 @@ namespace keys {
 inline constexpr TextKey Title{"Title", "启明软件选举计票工具"};
 inline constexpr TextKey TitleDialog{"title", ""};
 inline constexpr TextKey SubTitle{"subTitle", ""};
-inline constexpr BoolKey Checkall{"Checkall", false};
-inline constexpr BoolKey ShowNo{"Showno", false};
-inline constexpr BoolKey AutoConfig{"AutoConfig", false};
+inline constexpr BoolKey SelectAllByDefault{"Checkall", false};
+inline constexpr BoolKey ShowBallotNumber{"Showno", false};
+inline constexpr BoolKey AutoSize{"AutoConfig", false};
 inline constexpr BoolKey DoubleScreen{"DoubleScreen", false};
 inline constexpr BoolKey ShowInfoLbls{"ShowInfoLbls", true};
 inline constexpr BoolKey View3D{"View3D", true};
 inline constexpr BoolKey View3DWalls{"View3DWalls", true};
 inline constexpr BoolKey BarPen{"BarPen", true};
-inline constexpr BoolKey BarColor{"BarColor", false};
-inline constexpr BoolKey BarColorDialog{"BarColor", true};
+inline constexpr BoolKey BarColorMode{"BarColor", false};
+inline constexpr BoolKey BarColorModeDialog{"BarColor", true};
 inline constexpr IntKey StartColor{"StartColor", 16777215};
 inline constexpr IntKey EndColor{"EndColor", 16711680};
 inline constexpr IntKey Direction{"direction", 0};
 inline constexpr IntKey MarginBottom{"MarginBottom", 140};
-inline constexpr IntKey BDY{"BDY", 5};
+inline constexpr IntKey Seats{"BDY", 5};
 inline constexpr IntKey TopBtns{"top_btns", 10};
 inline constexpr IntKey HeightBtns{"Height_btns", 50};
 inline constexpr IntKey HeightBtnsDialog{"Height_btns", 45};
@@ -72,14 +72,14 @@ inline constexpr IntKey NOFontColor{"NOFontColor", 0};
 inline constexpr TextKey FontNameBtns{"FontName_btns", ""};
 inline constexpr IntKey FontSizeBtns{"FontSize_btns", 9};
 inline constexpr IntKey FontColorBtns{"FontColor_btns", 0};
-// Written by the label-font picker (as FontName_lbls), read by LoadSettings
+// Written by the label-font picker (as FontName_lbls), read by applySettings
 // as FontName_Lbls: one entry, keys match without regard to case.
 inline constexpr TextKey FontNameLbls{"FontName_Lbls", "黑体"};
 inline constexpr TextKey FontNameLblsDialog{"FontName_lbls", ""};
 inline constexpr IntKey FontSizeLbls{"FontSize_Lbls", 11};
 inline constexpr IntKey FontSizeLblsDialog{"FontSize_lbls", 9};
 // Run state.
-inline constexpr BoolKey Zcjs{"zcjs", true};
+inline constexpr BoolKey RunEnded{"zcjs", true};
 inline constexpr BoolKey SortByNameFailed{"sortbynamefailed", false};
 // The table view instead of bars whose names would be too small to read.
 inline constexpr BoolKey AutoTableView{"AutoTableView", true};
@@ -89,7 +89,7 @@ inline constexpr BoolKey AutoTableView{"AutoTableView", true};
 namespace writekeys {
 inline constexpr const char* Title = "Title";
 inline constexpr const char* SubTitle = "SubTitle";
-inline constexpr const char* ShowNo = "ShowNo";
+inline constexpr const char* ShowBallotNumber = "ShowNo";
 inline constexpr const char* FontNameLbls = "FontName_lbls";
 inline constexpr const char* FontSizeLbls = "FontSize_lbls";
 }  // namespace writekeys

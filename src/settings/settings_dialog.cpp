@@ -133,6 +133,7 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
       {doubleScreenBox, "doubleScreenBox"},
       {seatsCaption, "seatsCaption"},
       {seatsBox, "seatsBox"},
+      {seatsLockedNote, "seatsLockedNote"},
       {infoGroup, "infoGroup"},
       {infoFontButton, "infoFontButton"},
       {showInfoRowBox, "showInfoRowBox"},
@@ -188,6 +189,11 @@ void SettingsDialog::loadValues() {
   showBallotNumberBox->setChecked(run.showBallotNumber);
   autoSizeBox->setChecked(run.autoSize);
   seatsBox->setValue(run.seats);
+  // Shown, but not to be changed while the ballots of a run depend on it.
+  if (host_.seatsLocked()) {
+    seatsBox->setEnabled(false);
+    seatsLockedNote->show();
+  }
   doubleScreenBox->setChecked(s.read(keys::DoubleScreen));
 
   showInfoRowBox->setChecked(s.read(keys::ShowInfoLbls));
@@ -223,7 +229,7 @@ void SettingsDialog::loadValues() {
   view3DBox->setChecked(s.read(keys::View3D));
   view3DWallsBox->setChecked(s.read(keys::View3DWalls));
   barOutlineBox->setChecked(s.read(keys::BarPen));
-  barColorBox->setChecked(s.read(keys::BarColor));
+  barColorBox->setChecked(s.read(keys::BarColorMode));
 
   const int dir = s.read(keys::Direction);
   gradientDirectionBox->setCurrentIndex(dir >= 0 && dir <= 9 ? dir : 0);

@@ -38,6 +38,7 @@ class SettingsDialog : public QDialog {
   static int MarginBottomMax();
 
   static QString DirectionText(int index);
+  static const char* const kSeatsLockedNote;
   static const char* const kVerticalHowTo;
 
   SettingsDialog(SettingsHost& host, QWidget* parent);
@@ -61,6 +62,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* doubleScreenBox = nullptr;
   QLabel* seatsCaption = nullptr;
   QSpinBox* seatsBox = nullptr;
+  QLabel* seatsLockedNote = nullptr;  // why the seat count cannot be changed now
 
   QGroupBox* infoGroup = nullptr;  // 投票信息
   QPushButton* infoFontButton = nullptr;

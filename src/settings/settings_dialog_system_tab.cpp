@@ -29,6 +29,9 @@ namespace qm {
 
 using namespace settings_dialog;
 
+const char* const SettingsDialog::kSeatsLockedNote =
+    "唱票已经开始，应选人数不能修改：它决定了哪些选票是废票。";
+
 QWidget* SettingsDialog::BuildSystemTab() {
   auto* page = new QWidget;
 
@@ -45,6 +48,9 @@ QWidget* SettingsDialog::BuildSystemTab() {
   seatsCaption->setToolTip(seatsHint);
   seatsBox->setToolTip(seatsHint);
   seatsCaption->setBuddy(seatsBox);
+  seatsLockedNote = new QLabel(QString::fromUtf8(kSeatsLockedNote), page);
+  seatsLockedNote->setWordWrap(true);
+  seatsLockedNote->hide();
 
   auto* general = new QGridLayout;
   general->addWidget(selectAllBox, 0, 0);
@@ -56,6 +62,7 @@ QWidget* SettingsDialog::BuildSystemTab() {
   seats->addWidget(seatsBox);
   seats->addStretch(1);
   general->addLayout(seats, 2, 0, 1, 2);
+  general->addWidget(seatsLockedNote, 3, 0, 1, 3);
   general->setColumnStretch(2, 1);
 
   // Info labels of the main window.

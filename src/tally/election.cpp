@@ -93,8 +93,12 @@ bool Election::CreateDetailTable(QString* error) {
       }
     }
   } catch (const DbError&) {
+    // Also when the new table's columns cannot be read: no run can count
+    // into it.
+    result = false;
     if (error) *error = kCreateDetailFailed;
   }
+  if (!result && error && error->isEmpty()) *error = kCreateDetailFailed;
   return result;
 }
 
@@ -240,10 +244,8 @@ void Election::Remember(Tally t) {
 }
 
 const BallotCounters& Election::CountBallots() {
-  if (!TableExists(QStringLiteral("detail"))) return counters_;
-  if (!CacheCurrent()) Remember(FullTally());
-  counters_ = cache_.counters;
-  return counters_;
+  if (TableExists(QStringLiteral("detail")) && !CacheCurrent()) Remember(FullTally());
+  return cache_.counters;
 }
 
 void Election::RecountCandidates() {
@@ -253,6 +255,18 @@ void Election::RecountCandidates() {
     WriteCandidateCounts(t, nullptr);
   });
   if (!db_.inTransaction()) Remember(std::move(t));
+}
+
+int Election::LowestCandidateNumber() {
+  return db_.scalarInt(QStringLiteral("select min(id) as m from abc;"));
+}
+
+int Election::CandidateCount() {
+  return db_.scalarInt(QStringLiteral("select count(*) from abc"));
+}
+
+int Election::BallotCount() {
+  return db_.scalarInt(QStringLiteral("select count(*) from detail"));
 }
 
 QString Election::LastBallotNo() {
@@ -349,7 +363,6 @@ bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
   WriteCandidateCounts(t, &before);
   tx.commit();
   Remember(std::move(t));
-  counters_ = cache_.counters;
   return true;
 }
 
@@ -363,7 +376,6 @@ void Election::UndoLastBallot() {
     tx.commit();
   }
   Remember(std::move(t));
-  counters_ = cache_.counters;
 }
 
 void Election::ZeroCandidateCounts() {
@@ -378,7 +390,7 @@ void Election::ClearCounts() {
     tx.commit();
   }
   cache_.valid = false;
-  counters_ = BallotCounters{};
+  cache_.counters = BallotCounters{};
 }
 
 }  // namespace qm

@@ -57,6 +57,12 @@ class Election {
   std::vector<Candidate> Candidates();
 
   bool TableExists(const QString& name) { return db_.tableExists(name); }
+  // The lowest candidate number; 0 with none (or a candidate numbered 0).
+  int LowestCandidateNumber();
+  // How many candidates the list holds.
+  int CandidateCount();
+  // How many ballots detail holds (it must exist).
+  int BallotCount();
 
   // --- ballot table ---------------------------------------------------
   // (Re)creates detail with one column per candidate, in number order.
@@ -73,8 +79,12 @@ class Election {
   // Recomputes the four counters when detail exists; otherwise they keep
   // their values.
   const BallotCounters& CountBallots();
-  const BallotCounters& Counters() const { return counters_; }
-  void SetCounters(const BallotCounters& c) { counters_ = c; }
+  const BallotCounters& Counters() const { return cache_.counters; }
+  // Counters known otherwise (no ballot table): the next count recounts.
+  void SetCounters(const BallotCounters& c) {
+    cache_.counters = c;
+    cache_.valid = false;
+  }
   // Rewrites zc, bzc and qq of every candidate from detail, in one pass.
   void RecountCandidates();
   // Text of the highest ballot number; empty with no ballots.
@@ -122,7 +132,6 @@ class Election {
 
   Database db_;
   QStringList detailColumns_;
-  BallotCounters counters_;
   Tally cache_;
 };
 

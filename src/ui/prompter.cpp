@@ -161,7 +161,20 @@ QString QtPrompter::saveFile(const FileDialog& spec) {
   QFileDialog dlg(parentWidget(), spec.title, spec.directory, QtFilter(spec.filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // A title that tells why (a sheet too big for one of the types) is read
+  // whole.
+  const int titleWidth = TitleWidth(dlg, spec.title + QStringLiteral(" — ") + AppTitle());
+  if (dlg.sizeHint().width() < titleWidth) dlg.resize(titleWidth, dlg.sizeHint().height());
   if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
+  // A name typed without an extension gets the one of the type chosen in
+  // the dialog, not always the first type's.
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0) return;
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter.at(end).isLetterOrNumber()) ++end;
+    if (end > star + 2) dlg.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
+  });
   if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
   return dlg.selectedFiles().constFirst();

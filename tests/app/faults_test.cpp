@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QProcess>
 #include <QTest>
 
@@ -42,7 +43,7 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
     w.startUp();
     w.startRunAction->trigger();
     w.buttonRebuildTimer.stop();
-    w.CreateMarkButtons();
+    w.createMarkButtons();
     w.markButtons[0]->click();
     w.markButtons[2]->click();
     w.markButtons[2]->click();
@@ -142,4 +143,66 @@ TEST(Faults, KilledWhileStoringBallots) {
   EXPECT_EQ(w.totalCountLabel->text(),
             QStringLiteral("总票数：%1")
                 .arg(w.election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
+}
+
+// A start-up that fails before the stored run was read leaves no run open;
+// applying the settings later opens none either: F9 stores nothing and the
+// start command stays offered.
+TEST(Faults, SettingsAppliedAfterAFailedStartOpenNoRun) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
+  // A ballot table the counts cannot be read from stops the start-up.
+  pf.open().exec(QStringLiteral("create table detail (id integer primary key)"));
+  ScriptedPrompter p;
+  MainWindow w(pf.path(), p);
+  w.startUp();
+  w.show();
+  ASSERT_EQ(p.errors().size(), 1);
+  EXPECT_FALSE(w.runOpen());
+
+  p.clear();
+  p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+  w.settingsAction->trigger();
+  EXPECT_FALSE(w.runOpen());
+  EXPECT_TRUE(w.startRunAction->isVisible());
+  EXPECT_FALSE(w.confirmButton->isVisible());
+  p.clear();
+  QTest::keyClick(&w, Qt::Key_F9);
+  EXPECT_TRUE(p.shown.empty()) << p.all().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Rows(w), 0);
+  EXPECT_TRUE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
+}
+
+// Something other than a database error interrupts a store: it is shown,
+// and the program goes on taking commands and ballots.
+TEST(Faults, InterruptedStoreKeepsTheWindowWorking) {
+  ProgramFolder pf;
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  ScriptedPrompter p;
+  MainWindow w(pf.path(), p);
+  w.startUp();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  w.buttonRebuildTimer.stop();
+  w.rebuildMarkButtons();
+  ASSERT_EQ(w.markButtons.size(), 2u);
+  QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
+
+  w.batchProgress = [](int, int) -> bool { throw std::runtime_error("interrupted"); };
+  p.inputs.push_back(QStringLiteral("2"));
+  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(p.errors(), QStringList{QStringLiteral("interrupted")});
+  EXPECT_EQ(Rows(w), 0);
+  w.batchProgress = nullptr;
+
+  p.clear();
+  QTest::keyClick(&w, Qt::Key_F9);
+  EXPECT_EQ(Rows(w), 1);
+  EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：1"));
+  // The menu's commands answer again.
+  QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(w), 0);
 }

@@ -60,8 +60,9 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
     const Prompter::FileDialog& spec = prompter.shown[0].file;
     EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("save"));
     EXPECT_EQ(spec.fileName, c.proposed);
+    EXPECT_EQ(spec.title, QStringLiteral("另存为"));
     EXPECT_EQ(spec.defaultExt, QStringLiteral("xls"));
-    EXPECT_EQ(spec.filter, QStringLiteral("Excel文件|*.xls"));
+    EXPECT_EQ(spec.filter, QStringLiteral("Excel文件|*.xls|Excel 2007文件|*.xlsx"));
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
 
     const ReadWorkbook book = ReadXls(path);
@@ -96,7 +97,10 @@ TEST_F(ExportCommands, unwritableTarget_saysExportFailed) {
   EXPECT_TRUE(prompter.errors().isEmpty());
 }
 
-TEST_F(ExportCommands, moreColumnsThanASheetHolds_saysExportFailedAndWritesNothing) {
+// 300 candidates: the ballot sheets are too wide for .xls. The dialog
+// proposes .xlsx and says why; saving there works, and .xls chosen anyway
+// fails with the reason.
+TEST_F(ExportCommands, sheetTooWideForXls_proposesXlsxAndExplains) {
   QStringList names;
   for (int i = 1; i <= 300; ++i) names << QStringLiteral("候选人%1").arg(i);
   folder.addCandidates(names);
@@ -106,20 +110,51 @@ TEST_F(ExportCommands, moreColumnsThanASheetHolds_saysExportFailedAndWritesNothi
     e.StoreBallots(BallotType::Abstained, {}, 1);
   }
   MainWindow w(folder.path(), prompter);
-  for (QAction* a : {w.exportBallotDetailsAction, w.exportDetailStatisticsAction}) {
+  struct Case {
+    QAction* action;
+    QString proposed;
+    QString reason;
+  } cases[] = {
+      {w.exportBallotDetailsAction, QStringLiteral("计票明细.xlsx"),
+       QStringLiteral("此表共 305 列，超出 .xls 文件 256 列的上限，请存为 .xlsx 文件")},
+      {w.exportDetailStatisticsAction, QStringLiteral("明细统计.xlsx"),
+       QStringLiteral("此表共 304 列，超出 .xls 文件 256 列的上限，请存为 .xlsx 文件")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proposed.toStdString());
+    prompter.clear();
+    prompter.files.push_back(Out(c.proposed));
+    c.action->trigger();
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    const Prompter::FileDialog& spec = prompter.shown[0].file;
+    EXPECT_EQ(spec.title, QStringLiteral("另存为（") + c.reason + QStringLiteral("）"));
+    EXPECT_EQ(spec.fileName, c.proposed);
+    EXPECT_EQ(spec.defaultExt, QStringLiteral("xlsx"));
+    EXPECT_EQ(spec.filter, QStringLiteral("Excel 2007文件|*.xlsx|Excel文件|*.xls"));
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
+    EXPECT_TRUE(QFileInfo(Out(c.proposed)).size() > 0);
+
     prompter.clear();
     prompter.files.push_back(Out(QStringLiteral("明细.xls")));
-    a->trigger();
-    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
+    c.action->trigger();
+    EXPECT_EQ(prompter.messages(),
+              QStringList{QStringLiteral("导出出错!\n") + c.reason + QStringLiteral("。")});
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("明细.xls"))));
   }
-  EXPECT_TRUE(QDir(out.path()).isEmpty());
+  // The summary has a row, not a column, per candidate: .xls holds it.
+  prompter.clear();
+  prompter.files.push_back(QString());
+  w.exportSummaryByNumberAction->trigger();
+  EXPECT_EQ(prompter.shown.at(0).file.fileName, QStringLiteral("计票结果_序号.xls"));
 }
 
 TEST_F(ExportCommands, detailsWithoutBallotTable_saysExportFailed) {
   MainWindow w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("计票明细.xls")));
   w.exportBallotDetailsAction->trigger();
-  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("导出出错!")});
+  EXPECT_EQ(prompter.messages(),
+            QStringList{
+                QStringLiteral("导出出错!\n还没有选票明细：选票表 detail 不存在，请先开始唱票。")});
   EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("计票明细.xls"))));
 }
 

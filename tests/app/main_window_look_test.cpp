@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -32,7 +32,7 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     w.show();
     w.startRunAction->trigger();
     w.buttonRebuildTimer.stop();
-    w.CreateMarkButtons();
+    w.createMarkButtons();
     for (int b = 0; b < 30; ++b) {
       for (int i = 0; i < n; i += 1 + b % 3) w.markButtons[size_t(i)]->click();
       if (CountYes([&] {

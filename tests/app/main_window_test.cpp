@@ -5,8 +5,8 @@
 #include <random>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -62,7 +62,7 @@ TEST(MainWindow, FirstStartWithoutBallotTable) {
   EXPECT_FALSE(w.confirmButton->isVisibleTo(&w));
   EXPECT_TRUE(w.startRunAction->isVisible());
   EXPECT_FALSE(w.barColorAction->isVisible());
-  EXPECT_TRUE(w.runState().runEnded);
+  EXPECT_FALSE(w.runOpen());
   EXPECT_EQ(w.candidates().size(), 2u);
   EXPECT_EQ(w.resultsChart->barCount(), 2);
   EXPECT_TRUE(s.prompter.shown.empty());
@@ -118,7 +118,7 @@ TEST(MainWindow, StartChecks) {
     EXPECT_EQ(s.prompter.messages(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_FALSE(w.election().TableExists(QStringLiteral("detail")));
     EXPECT_TRUE(w.startRunAction->isVisible());
-    EXPECT_TRUE(w.runState().runEnded);
+    EXPECT_FALSE(w.runOpen());
   }
 }
 
@@ -136,7 +136,7 @@ TEST(MainWindow, PhaseTable) {
       {"添加候选人", &MainWindow::addCandidateAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
       {"添加另选人", &MainWindow::addWriteInAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
       {"编辑", &MainWindow::editCandidatesAction, {1, 0, 0, 0}, {1, 0, 0, 0}},
-      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 0, 0, 0}},
+      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 1, 1, 1}},
       {"清零", &MainWindow::clearCountsAction, {1, 0, 0, 0}, {1, 1, 1, 1}},
       {"撤销最后一票", &MainWindow::undoLastBallotAction, {0, 1, 1, 0}, {1, 1, 1, 1}},
       {"结束唱票", &MainWindow::endRunAction, {0, 1, 1, 0}, {1, 1, 1, 1}},
@@ -184,7 +184,7 @@ TEST(MainWindow, PhaseTable) {
       for (auto k : {Qt::Key_S, Qt::Key_Z, Qt::Key_A, Qt::Key_B}) s.key(k, Qt::ControlModifier);
       s.key(Qt::Key_F9);
       EXPECT_TRUE(s.prompter.shown.empty());
-      EXPECT_TRUE(w.runState().runEnded);
+      EXPECT_FALSE(w.runOpen());
     }
   }
 }
@@ -307,7 +307,7 @@ TEST(MainWindow, CountingRunEndToEnd) {
   }
   s.prompter.answers.push_back(Answer::Yes);
   s.key(Qt::Key_E, Qt::ControlModifier);
-  EXPECT_TRUE(w2.runState().runEnded);
+  EXPECT_FALSE(w2.runOpen());
 
   // The program's counts equal an independent count of the ballots entered.
   BallotCounters expected;
@@ -361,7 +361,7 @@ TEST(MainWindow, BatchAnswers) {
   MainWindow& w = s.start();
   w.startRunAction->trigger();
   w.buttonRebuildTimer.stop();
-  w.CreateMarkButtons();
+  w.createMarkButtons();
   int total = 0;
   for (const auto& c : cases) {
     const std::string label = c.answer.value_or(QStringLiteral("<cancel>")).toStdString();
@@ -411,7 +411,7 @@ TEST(MainWindow, InfoRowHeightAndDialogTexts) {
   w.addCandidateAction->trigger();
   w.addWriteInAction->trigger();
   w.buttonRebuildTimer.stop();
-  w.CreateMarkButtons();
+  w.createMarkButtons();
   w.markButtons[0]->click();
   QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   std::vector<std::pair<QString, QString>> asked;

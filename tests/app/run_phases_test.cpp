@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
@@ -243,10 +243,10 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   Election(s.pf.open()).StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
   MainWindow& w = s.start();
   EXPECT_EQ(s.prompter.messages(), QStringList{kResumed});
-  // The resumed run is the run that was open: undo works, the settings wait,
-  // the info row shows where the count stands at once.
+  // The resumed run is the run that was open: undo works, the settings open
+  // (the seat count locked), the info row shows where the count stands at once.
   EXPECT_TRUE(w.undoLastBallotAction->isVisible());
-  EXPECT_FALSE(w.settingsAction->isEnabled());
+  EXPECT_TRUE(w.settingsAction->isEnabled());
   EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("有效票标准：≤5"));
   EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：2"));
   s.key(Qt::Key_Z, Qt::ControlModifier);

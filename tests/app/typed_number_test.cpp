@@ -119,7 +119,7 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
 
   w.startRunAction->trigger();
   w.buttonRebuildTimer.stop();
-  w.CreateMarkButtons();
+  w.createMarkButtons();
   ASSERT_EQ(w.markButtons.size(), 40u);
 
   // The confirm button has the focus (Ctrl+F9): Space with a number pending

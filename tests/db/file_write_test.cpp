@@ -65,14 +65,14 @@ TEST(FileWrite, FullDiskAtAnyStepLeavesEveryFileAsItWas) {
 
     Settings settings(pf.iniPath());
     try {
-      settings.write(keys::Zcjs, true);
+      settings.write(keys::RunEnded, true);
       ADD_FAILURE() << "settings written on a full disk";
     } catch (const SettingsWriteError& e) {
       EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘已满"))) << e.message().toStdString();
     }
     EXPECT_EQ(ReadAll(pf.iniPath()), ini);
-    EXPECT_FALSE(settings.read(keys::Zcjs));
-    EXPECT_EQ(settings.read(keys::BDY), 7);
+    EXPECT_FALSE(settings.read(keys::RunEnded));
+    EXPECT_EQ(settings.read(keys::Seats), 7);
 
     try {
       ExportSummary(db, xls, SummaryOrder::ById);
@@ -100,8 +100,11 @@ TEST(FileWrite, RefusalsSayWhyInChinese) {
   const struct {
     int error;
     const char* words;
-  } cases[] = {
-      {ENOSPC, "磁盘已满"}, {EROFS, "磁盘只读"}, {EACCES, "文件只读"}, {EIO, "磁盘读写错误"}};
+  } cases[] = {{ENOSPC, "磁盘已满"},
+               {EROFS, "磁盘只读"},
+               {EACCES, "文件只读"},
+               {EIO, "磁盘读写错误"},
+               {EBUSY, "文件正被其他程序使用"}};
   for (const auto& c : cases) {
     FailingStep disk(WriteStep::Write, c.error);
     QString why;
@@ -120,7 +123,7 @@ TEST(FileWrite, ReadOnlyFileIsRefusedAndKept) {
   QFile::setPermissions(pf.iniPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   Settings settings(pf.iniPath());
   try {
-    settings.write(keys::BDY, 9);
+    settings.write(keys::Seats, 9);
     ADD_FAILURE() << "read-only file replaced";
   } catch (const SettingsWriteError& e) {
     EXPECT_TRUE(e.message().contains(QStringLiteral("文件只读"))) << e.message().toStdString();

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include "candidates/candidate_list.h"
 #include "db/database.h"
+#include "db/paths.h"
 #include "db/schema.h"
 #include "support/test_util.h"
 #include "tally/election.h"
@@ -15,9 +17,6 @@ TEST(SharedHelpers, SmallOperations) {
   EXPECT_TRUE(IsAllDigits(QStringLiteral("0123")));
   EXPECT_FALSE(IsAllDigits(QStringLiteral("12a4")));
   EXPECT_FALSE(IsAllDigits(QStringLiteral("１")));  // full-width digit is not 0-9
-  EXPECT_EQ(RightStr(QStringLiteral("ab"), 5), QStringLiteral("ab"));
-  EXPECT_EQ(RightStr(QStringLiteral("abc"), 1), QStringLiteral("c"));
-  EXPECT_EQ(AppDir(QStringLiteral("/opt/qm/qiming-vote")), QStringLiteral("/opt/qm/"));
   struct {
     const char* name;
     const char* dir;
@@ -42,8 +41,8 @@ TEST(Database, EmptyDatabaseHasTheCandidateTableWithItsDefaults) {
   Database db = pf.open();
   EXPECT_EQ(db.tables(), QStringList{QStringLiteral("abc")});
   EXPECT_EQ(db.columns(QStringLiteral("abc")), (QStringList{"id", "xm", "zc", "bzc", "qq", "nxr"}));
-  EXPECT_TRUE(TableExists(QStringLiteral("abc"), db));
-  EXPECT_FALSE(TableExists(QStringLiteral("ABC"), db));  // exact, case-sensitive
+  EXPECT_TRUE(db.tableExists(QStringLiteral("abc")));
+  EXPECT_FALSE(db.tableExists(QStringLiteral("ABC")));  // exact, case-sensitive
   db.exec(QStringLiteral("insert into abc(id,xm) values(1,'甲')"));
   QSqlQuery q = db.query(QStringLiteral("select zc,bzc,qq,nxr from abc"));
   ASSERT_TRUE(q.next());

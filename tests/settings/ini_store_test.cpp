@@ -23,9 +23,20 @@ TEST(IniStore, IntegerValueRules) {
     const char* text;
     int expected;
   } cases[] = {
-      {"10", 10},       {"0x0A", 10},     {"0X0a", 10},  {"$A", 10},       {"-16777201", -16777201},
-      {"$FF00000F", -16777201},           {" 7 ", 7},    {"abc", 5},       {"", 5},
-      {"12abc", 5},     {"99999999999", 5}, {"0x", 5},   {"$123456789", 5}, {"+3", 3},
+      {"10", 10},
+      {"0x0A", 10},
+      {"0X0a", 10},
+      {"$A", 10},
+      {"-16777201", -16777201},
+      {"$FF00000F", -16777201},
+      {" 7 ", 7},
+      {"abc", 5},
+      {"", 5},
+      {"12abc", 5},
+      {"99999999999", 5},
+      {"0x", 5},
+      {"$123456789", 5},
+      {"+3", 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IniStore::ParseInteger(QString::fromUtf8(c.text), 5), c.expected) << c.text;
@@ -39,9 +50,9 @@ TEST(IniStore, KeysMatchWithoutCaseAndTheFileKeepsEverythingElse) {
            "garbage line without equals\r\n\x01\x02\xff "
            "binary\r\nFontName_lbls=@黑体\r\nCheckall=2\r\n");
   Settings s(f.ini());
-  EXPECT_TRUE(s.read(keys::ShowNo));   // written ShowNo, read Showno
-  EXPECT_EQ(s.read(keys::BDY), 10);    // the first of duplicate keys wins; section Other ignored
-  EXPECT_TRUE(s.read(keys::Checkall));  // any non-zero integer is true
+  EXPECT_TRUE(s.read(keys::ShowBallotNumber));  // written ShowNo, read Showno
+  EXPECT_EQ(s.read(keys::Seats), 10);  // the first of duplicate keys wins; section Other ignored
+  EXPECT_TRUE(s.read(keys::SelectAllByDefault));  // any non-zero integer is true
   // Written as FontName_lbls, read as FontName_Lbls. The binary line is
   // decoded on its own; the UTF-8 line after it keeps its Chinese.
   EXPECT_EQ(s.read(keys::FontNameLbls), QStringLiteral("@黑体"));
@@ -53,34 +64,35 @@ TEST(IniStore, KeysMatchWithoutCaseAndTheFileKeepsEverythingElse) {
   EXPECT_TRUE(after.contains("garbage line without equals"));
   EXPECT_TRUE(after.contains("bdy=3"));
   EXPECT_EQ(s.read(keys::MarginBottom), 150);
-  s.write(writekeys::ShowNo, false);
-  EXPECT_FALSE(s.read(keys::ShowNo));
+  s.write(writekeys::ShowBallotNumber, false);
+  EXPECT_FALSE(s.read(keys::ShowBallotNumber));
   EXPECT_FALSE(ReadAll(f.ini()).contains("Showno="));  // the existing spelling is kept
 }
 
 TEST(IniStore, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
   Folder f;
   Settings s(f.ini());
-  EXPECT_EQ(s.read(keys::BDY), 5);
-  EXPECT_TRUE(s.read(keys::Zcjs));
+  EXPECT_EQ(s.read(keys::Seats), 5);
+  EXPECT_TRUE(s.read(keys::RunEnded));
   EXPECT_EQ(s.read(keys::Title), QStringLiteral("启明软件选举计票工具"));
   EXPECT_EQ(s.read(keys::TitleDialog), QString());
   EXPECT_EQ(s.read(keys::HeightBtns), 50);
   EXPECT_EQ(s.read(keys::HeightBtnsDialog), 45);
-  EXPECT_FALSE(s.read(keys::BarColor));
-  EXPECT_TRUE(s.read(keys::BarColorDialog));
+  EXPECT_FALSE(s.read(keys::BarColorMode));
+  EXPECT_TRUE(s.read(keys::BarColorModeDialog));
   EXPECT_EQ(s.read(keys::BtnsColor), kClBtnFace);
-  s.write(keys::Zcjs, false);
+  s.write(keys::RunEnded, false);
   EXPECT_EQ(ReadAll(f.ini()), QByteArray("[SYSTEM]\r\nzcjs=0\r\n"));
   s.write(keys::Title, QStringLiteral("第十届代表大会"));
-  EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("第十届代表大会"));  // UTF-8 round trip
+  EXPECT_EQ(Settings(f.ini()).read(keys::Title),
+            QStringLiteral("第十届代表大会"));  // UTF-8 round trip
 }
 
 TEST(IniStore, ReadsGb18030FilesFromOtherStations) {
   Folder f;
   QStringEncoder gbk("GB18030");
-  WriteAll(f.ini(), QByteArray("[SYSTEM]\r\nTitle=") + QByteArray(gbk.encode(QStringLiteral("选举大会"))) +
-                        "\r\n");
+  WriteAll(f.ini(), QByteArray("[SYSTEM]\r\nTitle=") +
+                        QByteArray(gbk.encode(QStringLiteral("选举大会"))) + "\r\n");
   EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("选举大会"));
 }
 
@@ -94,7 +106,7 @@ TEST(IniStore, MixedEncodingsAreDecodedLineByLine) {
   Settings s(f.ini());
   EXPECT_EQ(s.read(keys::Title), QStringLiteral("第十届代表大会"));
   EXPECT_EQ(s.read(keys::SubTitle), QStringLiteral("选举大会"));
-  s.write(keys::BDY, 9);
+  s.write(keys::Seats, 9);
   EXPECT_EQ(ReadAll(f.ini()),
             QByteArray("[SYSTEM]\r\nTitle=第十届代表大会\r\nSubTitle=选举大会\r\nBDY=9\r\n"));
 }
@@ -111,16 +123,16 @@ TEST(IniStore, FailedWriteReportsTheFileAndKeepsTheOldOne) {
   Settings s(f.ini());
   s.store().setWriter([](const QString&, const QByteArray&) { return false; });
   try {
-    s.write(keys::BDY, 9);
+    s.write(keys::Seats, 9);
     FAIL() << "no error";
   } catch (const SettingsWriteError& e) {
     EXPECT_EQ(e.message(), QStringLiteral("设置没有保存。无法保存文件“%1”。").arg(f.ini()));
   }
-  EXPECT_EQ(s.read(keys::BDY), 7);
+  EXPECT_EQ(s.read(keys::Seats), 7);
   EXPECT_EQ(ReadAll(f.ini()), QByteArray("[SYSTEM]\r\nBDY=7\r\n"));
   // A folder that does not exist fails the real writer as well.
   Settings missing(f.dir.path() + QStringLiteral("/no/such/dir/qm.ini"));
-  EXPECT_THROW(missing.write(keys::BDY, 1), SettingsWriteError);
+  EXPECT_THROW(missing.write(keys::Seats, 1), SettingsWriteError);
 }
 
 TEST(Colors, PlatformEncoding) {

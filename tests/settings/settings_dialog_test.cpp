@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,7 +161,9 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
     // Nothing differs from the file, so nothing is written: a fresh folder
     // still has no settings file.
     EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
-    if (c.stored.empty()) EXPECT_FALSE(QFileInfo::exists(folder.iniPath()));
+    if (c.stored.empty()) {
+      EXPECT_FALSE(QFileInfo::exists(folder.iniPath()));
+    }
   }
 }
 
@@ -388,6 +391,50 @@ TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
   EXPECT_FALSE(main->resultsChart->look().axisColorAuto);
 }
 
+// 设置 opens in every phase, so the projector's look can be adjusted while
+// counting; once a run is open or ended the seat count is shown but cannot
+// be changed, and the dialog says why.
+TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  file().write("BDY", 2);
+  Start();
+  main->show();
+  auto open = [&](bool locked, const QString& title) {
+    SCOPED_TRACE(title.toStdString());
+    ASSERT_TRUE(main->settingsAction->isVisible() && main->settingsAction->isEnabled());
+    prompter.dialogs.push_back([&](QDialog& d) {
+      auto& dialog = dynamic_cast<SettingsDialog&>(d);
+      dialog.show();
+      EXPECT_EQ(dialog.seatsBox->value(), 2);
+      EXPECT_EQ(dialog.seatsBox->isEnabled(), !locked);
+      EXPECT_EQ(dialog.seatsLockedNote->isVisible(), locked);
+      if (locked) {
+        EXPECT_EQ(dialog.seatsLockedNote->text(),
+                  QStringLiteral("唱票已经开始，应选人数不能修改：它决定了哪些选票是废票。"));
+        // Keys do not reach a disabled box.
+        QTest::keyClick(dialog.seatsBox, Qt::Key_Up);
+      }
+      dialog.titleEdit->setText(title);
+      QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+      return dialog.result();
+    });
+    main->settingsAction->trigger();
+    ASSERT_TRUE(prompter.dialogs.empty());
+    EXPECT_EQ(file().read(keys::Title), title);
+    EXPECT_EQ(file().read(keys::Seats), 2);
+  };
+  open(false, QStringLiteral("未开始"));
+  main->startRunAction->trigger();
+  ASSERT_TRUE(main->runOpen());
+  open(true, QStringLiteral("唱票中"));
+  EXPECT_TRUE(main->runOpen());  // the settings never touch the run
+  prompter.answers.push_back(Prompter::Answer::Yes);
+  main->endRunAction->trigger();
+  ASSERT_FALSE(main->runOpen());
+  open(true, QStringLiteral("已结束"));
+  EXPECT_FALSE(main->runOpen());
+}
+
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
   Start();
   const ChartLook before = main->resultsChart->look();
@@ -470,7 +517,8 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   EXPECT_EQ(s.read(keys::FontSizeLbls), 20);
   // Cancel applied the file once more: the info labels carry the new font.
   EXPECT_EQ(main->abstainedCountLabel->font().family(), QStringLiteral("仿宋"));
-  EXPECT_EQ(main->abstainedCountLabel->font().pointSize(), 20);
+  // Its size as far as the row fits this (small) screen.
+  EXPECT_GT(QFontInfo(main->abstainedCountLabel->font()).pixelSize(), 12);
   EXPECT_FALSE(s.exists("Title"));
 }
 
@@ -539,7 +587,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
     d.seatsBox->setValue(0);
     return int(QDialog::Accepted);
   });
-  EXPECT_EQ(file().read(keys::BDY), 0);
+  EXPECT_EQ(file().read(keys::Seats), 0);
   EXPECT_EQ(main->runState().seats, 0);
   // Left at the value shown: what the window uses stays stored.
   EXPECT_EQ(file().read(keys::HeightBtns), 5000);

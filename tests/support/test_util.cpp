@@ -16,12 +16,16 @@ ProgramFolder::ProgramFolder() {
 void ProgramFolder::addCandidates(const QStringList& names, bool writeIn) {
   Database db = open();
   int next = int(db.scalarInt(QStringLiteral("select max(id) from abc"))) + 1;
+  db.begin();  // one durable commit, not one per name
   for (const QString& n : names) {
     db.exec(QStringLiteral("insert into abc(id,xm,nxr) values(?,?,?)"), {next++, n, writeIn});
   }
+  db.commit();
 }
 
-Database ProgramFolder::open() const { return Database::open(dbPath()); }
+Database ProgramFolder::open() const {
+  return Database::open(dbPath());
+}
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);

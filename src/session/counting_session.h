@@ -1,0 +1,241 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "documents/exports.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
+#include "tally/ballot.h"
+#include "tally/elected.h"
+#include "tally/election.h"
+
+namespace qm {
+
+class DocxWriter;
+
+// Where the counting run stands. Stored as zcjs: 0 while a run is open,
+// 1 otherwise.
+enum class RunPhase { NotStarted, Open, Ended };
+
+// The commands whose presence depends on the phase.
+enum class Command {
+  StartRun,
+  CandidatesMenu,
+  AddCandidate,
+  AddWriteIn,
+  EditCandidates,
+  Settings,
+  ClearCounts,
+  UndoLastBallot,
+  EndRun,
+  ExportMenu,
+  ConfirmBallot,
+};
+inline constexpr Command kAllCommands[] = {
+    Command::StartRun,    Command::CandidatesMenu, Command::AddCandidate,
+    Command::AddWriteIn,  Command::EditCandidates, Command::Settings,
+    Command::ClearCounts, Command::UndoLastBallot, Command::EndRun,
+    Command::ExportMenu,  Command::ConfirmBallot};
+
+struct CommandOffer {
+  bool shown = false;
+  bool enabled = false;
+  bool operator==(const CommandOffer&) const = default;
+};
+
+// What each phase offers, one row per phase: the one place to change it.
+CommandOffer OfferedIn(RunPhase phase, Command command);
+
+// A question a command needs answered before it goes on. The window asks
+// it and tells the session whether it was accepted.
+struct Question {
+  enum class Kind { LargeBatch, BeyondIssued, Abstained, Invalid, MergeAgain, MergeSameStation };
+  Kind kind;
+  QString text;
+  bool okCancel = false;  // 确定/取消 (accepted by Ok); otherwise 是/否 (accepted by Yes)
+  bool defaultAccept = false;
+  bool operator==(const Question&) const = default;
+};
+
+// One ballot (or a batch of equal ones) ready to be stored.
+struct BallotConfirmation {
+  int count = 1;
+  BallotType type = BallotType::Valid;
+  std::vector<int> marks;
+  std::vector<Question> questions;  // in the order they are asked
+};
+
+// What the last change stored or took back, for views that follow it.
+struct LastChange {
+  enum class Kind { None, Stored, Undone };
+  Kind kind = Kind::None;
+  qint64 firstBallotNo = 0;  // the first stored, or the one undone
+  int count = 0;
+  std::optional<BallotType> type;  // unknown for an undone ballot
+  std::vector<int> marks;          // of the stored ballot(s)
+};
+
+// The tally as the views show it, rebuilt after every change.
+struct TallySnapshot {
+  std::vector<Candidate> candidates;  // select * from abc order by id
+  BallotCounters counters;
+  bool ballotTable = false;  // detail exists
+  // The counters stand for something: counted from detail, or set by a
+  // start, a clear or the candidate editor. Until then the views show none.
+  bool countersKnown = false;
+  QString lastBallotNo;  // empty without ballots
+  bool showElected = false;
+  ElectionOutcome outcome;  // empty unless showElected
+  bool overIssued = false;  // more ballots collected than issued
+  LastChange lastChange;
+};
+
+// A refusal or failure to tell the operator; empty when all went well.
+struct SessionMessage {
+  QString text;
+  bool isError = false;
+  explicit operator bool() const { return !text.isEmpty(); }
+};
+
+// The counting run of one station: the election, the phase (its one copy;
+// zcjs is its stored form), the marks being entered, the tally snapshot and
+// the rules of every command. It asks nothing itself: what needs a question
+// names it, and the caller answers. After each change it emits changed()
+// once, saying what changed.
+class CountingSession : public QObject {
+  Q_OBJECT
+ public:
+  enum Change {
+    PhaseChanged = 1,
+    TallyChanged = 2,    // counters, candidates, elected
+    DraftChanged = 4,    // the marks being entered
+    CommandsChanged = 8  // what the phase offers
+  };
+  Q_DECLARE_FLAGS(Changes, Change)
+
+  CountingSession(Database db, Settings& settings, QObject* parent = nullptr);
+  ~CountingSession() override;
+
+  Election& election() { return *election_; }
+  Settings& settings() { return settings_; }
+
+  // --- settings in effect ----------------------------------------------
+  const RunState& runState() const { return state_; }
+  RunState& mutableRunState() { return state_; }
+  // Rereads the settings the rules follow (seats, marks of a new ballot).
+  // Never touches the phase.
+  void readSettings();
+
+  // --- phase -----------------------------------------------------------
+  RunPhase phase() const { return phase_; }
+  bool runOpen() const { return phase_ == RunPhase::Open; }
+  // Reads the stored phase once at start-up; true when a run left open is
+  // resumed.
+  bool resumeStoredRun();
+  // Whether closing should store the phase: not before it was read.
+  bool phaseKnown() const { return phaseKnown_; }
+  // Stores the phase (at closing).
+  void storePhase();
+  CommandOffer offer(Command command) const;
+
+  // Refusal of a start, or the ballots a start would discard (asked first).
+  struct StartCheck {
+    SessionMessage refusal;
+    int ballotsToDiscard = 0;
+  };
+  StartCheck checkStart(bool chartOnFirstPage);
+  // Opens a new run (after checkStart and its question). Refusal when it
+  // could not be opened; then nothing is lost.
+  SessionMessage startRun();
+  SessionMessage endRun();
+  void clearCounts();
+  void undoLastBallot();
+
+  // --- ballot ----------------------------------------------------------
+  const std::vector<int>& draft() const { return draft_; }
+  // A fresh ballot for the candidates as listed now.
+  void newDraft();
+  void cycleMark(int index);
+  void setMark(int index, int mark);
+  // Parses the typed batch size; the message when it is no positive number.
+  static std::optional<int> parseBatchCount(const QString& answer, QString* error);
+  // What confirming count ballots of the draft needs; nullopt when nothing
+  // may be confirmed now (no open run, or a store in progress).
+  std::optional<BallotConfirmation> prepareConfirmation(int count);
+  // Stores the confirmed ballot(s). The error message when the store
+  // failed: then nothing is stored and the draft stays; empty text also
+  // when progress cancelled. True when stored.
+  bool storeBallots(const BallotConfirmation& c, const std::function<bool(int)>& progress,
+                    QString* error);
+  bool storing() const { return storing_; }
+
+  // --- candidates --------------------------------------------------------
+  // Adds a candidate (writeIn: a write-in) during a run; the message when
+  // refused.
+  SessionMessage addCandidate(const QString& typed, bool writeIn, bool* added = nullptr);
+  void renumberCandidates();
+
+  // --- merge -------------------------------------------------------------
+  // Adds the ballots of another station's file to this election; what to
+  // tell the operator afterwards (also when refused). ask answers the
+  // questions a merge may need.
+  SessionMessage mergeStation(const QString& ownFile, const QString& otherFile,
+                              const std::function<bool(const Question&)>& ask);
+
+  // --- exports and documents ---------------------------------------------
+  // Each writes from the stored election; errors of the export itself are
+  // thrown as the export functions throw them.
+  void exportSummary(const QString& path, bool byYesCount);
+  void exportBallotDetails(const QString& path);
+  // How big each sheet will be, so the save dialog can propose a type that holds it.
+  SheetSize summarySheetSize();
+  SheetSize ballotDetailsSheetSize();
+  SheetSize detailStatisticsSheetSize(const QStringList& columns);
+  // The candidate columns of the ballot table (throws without one).
+  QStringList detailCandidateColumns();
+  void exportDetailStatistics(const QStringList& columns, const QString& path);
+  // The counting report with the run's counters, facts and seats.
+  void buildReport(DocxWriter& doc, const QString& titleText, int order, const QDate& date);
+  void buildBallotPaper(DocxWriter& doc, const QString& titleText);
+
+  // --- tally -------------------------------------------------------------
+  const TallySnapshot& snapshot() const { return snapshot_; }
+  // Rereads candidates and counters (after a change elsewhere: the
+  // candidate editor, a merge, new election facts).
+  void reload(Changes also = {});
+  // The same after the counters were set elsewhere (the candidate editor).
+  void countersSet();
+  // The number the majority is counted from; nullopt while unknown.
+  std::optional<int> electedBase() const;
+  // Seats, base and whether the vote is void, as every view decides by.
+  ElectionRule electionRule() const;
+
+ Q_SIGNALS:
+  void changed(CountingSession::Changes what);
+
+ private:
+  void rebuildSnapshot();
+  void announce(Changes what);
+  void setPhase(RunPhase p);
+
+  std::unique_ptr<Election> election_;
+  Settings& settings_;
+  RunState state_;
+  RunPhase phase_ = RunPhase::NotStarted;
+  bool phaseKnown_ = false;
+  bool writeInAdded_ = false;
+  bool storing_ = false;
+  bool countersSet_ = false;
+  std::vector<int> draft_;
+  TallySnapshot snapshot_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CountingSession::Changes)
+
+}  // namespace qm
