@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "display/mark_button.h"
 #include "display/results_chart.h"
+#include "display/mark_button.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 

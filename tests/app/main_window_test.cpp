@@ -5,8 +5,8 @@
 #include <random>
 
 #include "app/main_window.h"
-#include "display/mark_button.h"
 #include "display/results_chart.h"
+#include "display/mark_button.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QSignalSpy>
-#include <QTest>
 #include <functional>
 #include <set>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "display/chart_geometry.h"
 #include "display/results_chart.h"
@@ -247,8 +247,7 @@ TEST(ResultsChart, BarsMatchTheBarDrawnStraight) {
                              {chart.barColor(k), l.depth, pen, look.barPenColor});
     }
     q.end();
-    for (int h = 0; h <= l.depth + 2; ++h)
-      EXPECT_TRUE(heights.count(h)) << "no bar " << h << " high";
+    for (int h = 0; h <= l.depth + 2; ++h) EXPECT_TRUE(heights.count(h)) << "no bar " << h << " high";
     EXPECT_EQ(shown, straight);
   }
 }
