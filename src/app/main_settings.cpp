@@ -218,9 +218,18 @@ void MainWindow::colourInfoLabels() {
       {validCountLabel, keys::YxpFontColor},     {invalidCountLabel, keys::WxpFontColor},
       {abstainedCountLabel, keys::QxpFontColor}, {seatsLabel, keys::BDYFontColor},
       {totalCountLabel, keys::AllFontColor},     {lastBallotLabel, keys::NOFontColor}};
+  // Where each label stands over the chart; one beyond the chart's edge
+  // (the window not yet at its full size) is judged by the edge.
   std::vector<QRect> places;
-  for (const auto& [label, key] : labels)
-    places.emplace_back(label->mapTo(resultsChart, QPoint(0, 0)), label->size());
+  const QRect chart = resultsChart->rect();
+  for (const auto& [label, key] : labels) {
+    QRect r(label->mapTo(resultsChart, QPoint(0, 0)), label->size());
+    r.moveRight(qMin(r.right(), chart.right()));
+    r.moveBottom(qMin(r.bottom(), chart.bottom()));
+    r.moveLeft(qMax(r.left(), 0));
+    r.moveTop(qMax(r.top(), 0));
+    places.push_back(r);
+  }
   const std::vector<std::vector<QRgb>> under = resultsChart->backgroundUnder(places);
   // A colour of the operator's stays; without one, black or white against
   // the chart under the label. Either gets a backdrop where it would not
