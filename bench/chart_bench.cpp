@@ -28,6 +28,7 @@ qm::ChartLook Look(bool view3D) {
   qm::ChartLook look;
   look.view3D = view3D;
   look.subtitleLines = {QStringLiteral("第三届理事会选举")};
+  look.autoTableView = false;  // the bars, whatever the names
   return look;
 }
 

@@ -14,7 +14,9 @@ void MainWindow::rebuildMarkButtons() {
   // An ended run shows no buttons; while a question about the current
   // ballot is open, or the ballot is being stored, the buttons wait.
   if (!runOpen()) return;
-  if (askingAboutBallot_ || session_->storing()) {
+  // Nor while the window is not shown yet (a run resumed at start-up, its
+  // message still open): the bars have no place to measure until it is.
+  if (askingAboutBallot_ || session_->storing() || !isVisible()) {
     buttonRebuildTimer.start();
     return;
   }

@@ -23,11 +23,9 @@ void MainWindow::electionFactsChanged() {
 void MainWindow::refreshElected() {
   if (!resultsChart || !overIssuedLabel) return;
   const TallySnapshot& snapshot = session_->snapshot();
-  ChartElected shown;
-  if (snapshot.showElected) {
-    shown.threshold = snapshot.outcome.threshold;
-    shown.status = snapshot.outcome.status;
-  }
+  // A void vote shows as such whether or not the elected are shown.
+  ChartElected shown = snapshot.showElected ? ChartElected::Of(snapshot.outcome) : ChartElected{};
+  shown.voided = snapshot.overIssued;
   resultsChart->setElected(shown);
 
   if (!snapshot.overIssued) {
@@ -35,8 +33,10 @@ void MainWindow::refreshElected() {
     return;
   }
   QPalette pal = overIssuedLabel->palette();
-  pal.setColor(QPalette::WindowText, QColor(0xE0, 0x00, 0x00));
+  pal.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
   overIssuedLabel->setPalette(pal);
+  // Red on the blue of the chart's foot does not stand out: a white backdrop.
+  overIssuedLabel->setProperty(kBackdropProperty, QColor(Qt::white));
   overIssuedLabel->setText(kOverIssued);
   // After the last label of the row, in the row's font, a little smaller
   // where room is short; on a narrow screen, small at the row's right end

@@ -29,6 +29,7 @@ void MainWindow::setupTypedNumber() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   noteConfirmModifiers(watched, e);
+  if (e->type() == QEvent::Paint && watched == infoRow) paintInfoRowBackdrops();
   const QEvent::Type type = e->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QWidget::eventFilter(watched, e);

@@ -1,7 +1,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QScreen>
+#include <array>
 
 #include "app/main_window.h"
 #include "db/paths.h"
@@ -74,6 +76,7 @@ void MainWindow::applySettings() {
   look.view3DWalls = false;
   look.barPen = s.read(keys::BarPen);
   look.alternate = s.read(keys::Alternate);
+  look.autoTableView = s.read(keys::AutoTableView);
   // Background picture, or the gradient.
   const QString back = s.read(keys::BackImage);
   const QString backPath = JoinPath(back, programDir_);
@@ -97,6 +100,9 @@ void MainWindow::applySettings() {
     look.axisFont =
         FontFace(look.axisFont, s.read(keys::FontNameBottomAxis), s.read(keys::FontSizeBottomAxis));
     look.axisColor = ColorFromInt(s.read(keys::FontColorBottomAxis));
+    // Without a colour of the operator's, each name takes black or white
+    // against what lies under it.
+    look.axisColorAuto = !s.exists(keys::FontColorBottomAxis.name);
   }
   // A vertical face ("@" in its name) stands the names upright.
   look.axisAngle = look.axisFont.family().contains(QLatin1Char('@')) ? 270 : 0;
@@ -122,57 +128,125 @@ void MainWindow::layoutInfoLabels() {
   lastBallotLabel->setVisible(state.showBallotNumber);
   QFont f = abstainedCountLabel->font();
   f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
-  // With automatic sizing the labels' type follows the screen height, for
-  // the back of the hall: 24 pixels at 1080 lines.
-  if (state.autoSize) f.setPixelSize(qMax(12, ScreenRect(this).height() * 24 / 1080));
-  for (QLabel* l : {abstainedCountLabel, invalidCountLabel, validCountLabel, seatsLabel,
-                    totalCountLabel, lastBallotLabel})
-    l->setFont(f);
-  auto colour = [](QLabel* l, int value) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, ColorFromInt(value));
-    l->setPalette(p);
+  // The row observers watch most: its type follows the screen, 28 pixels at
+  // 1080 lines (24 with automatic sizing), or larger when so chosen, as far
+  // as the row fits the width with gaps between its labels.
+  const QRect screen = ScreenRect(this);
+  const int screenPx = qMax(12, screen.height() * (state.autoSize ? 24 : 28) / 1080);
+  if (state.autoSize || QFontInfo(f).pixelSize() < screenPx) f.setPixelSize(screenPx);
+  const std::array<QLabel*, 6> labels = {seatsLabel,          validCountLabel, invalidCountLabel,
+                                         abstainedCountLabel, totalCountLabel, lastBallotLabel};
+  // The labels size themselves to their texts as the count goes on, but
+  // keep their places: each is given the room of its longest text (the
+  // seats in either phase's words, counts of four digits, a ballot number
+  // of five).
+  const int seats = state.seats;
+  const std::array<QStringList, 6> longest = {
+      QStringList{SeatsLabelText(seats), SeatsStandardLabelText(seats)},
+      {ValidLabelText(8888)},
+      {InvalidLabelText(8888)},
+      {AbstainedLabelText(8888)},
+      {TotalLabelText(8888)},
+      {LastBallotLabelText(QStringLiteral("88888"))}};
+  std::array<int, 6> room{};
+  auto measure = [&] {
+    const QFontMetrics fm(f);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      QLabel* l = labels[i];
+      l->setFont(f);
+      l->adjustSize();
+      const int margins = l->width() - fm.horizontalAdvance(l->text());
+      room[i] = l->width();
+      for (const QString& t : longest[i])
+        room[i] = qMax(room[i], fm.horizontalAdvance(t) + margins);
+    }
   };
-  colour(validCountLabel, s.read(keys::YxpFontColor));
-  colour(invalidCountLabel, s.read(keys::WxpFontColor));
-  colour(abstainedCountLabel, s.read(keys::QxpFontColor));
-  colour(seatsLabel, s.read(keys::BDYFontColor));
-  colour(totalCountLabel, s.read(keys::AllFontColor));
-  colour(lastBallotLabel, s.read(keys::NOFontColor));
-  for (QLabel* l : {seatsLabel, validCountLabel, invalidCountLabel, abstainedCountLabel,
-                    totalCountLabel, lastBallotLabel})
-    l->adjustSize();
+  // The widths the layout adds up: the confirm button is as wide as the
+  // seats label, the last label counts twice (or the total once more).
+  auto rowWidth = [&] {
+    int k = 2 * room[0] + room[1] + room[2] + room[3] + room[4];
+    k += state.showBallotNumber ? 2 * room[5] : room[4];
+    return k;
+  };
+  const int w = screen.width();
+  for (;;) {
+    measure();
+    const int px = QFontInfo(f).pixelSize();
+    if (px <= 12 || (w - rowWidth()) / 8 >= px / 2) break;
+    f.setPixelSize(px - 1);
+  }
 
   const int labelHeight = seatsLabel->height();
   const int buttonHeight = qMax(25, labelHeight + 6);
   const int top = qMax(0, (infoRow->height() - buttonHeight) / 2);
-  confirmButton->resize(seatsLabel->width(), buttonHeight);
-
-  int k = confirmButton->width() + seatsLabel->width() + validCountLabel->width() +
-          invalidCountLabel->width() + abstainedCountLabel->width() + totalCountLabel->width();
-  k += state.showBallotNumber ? 2 * lastBallotLabel->width() : totalCountLabel->width();
-  const int w = ScreenRect(this).width();
+  confirmButton->resize(room[0], buttonHeight);
   infoRow->resize(w, infoRow->height());
-  const int m = (w - k) / 8;  // truncates towards zero, as the layout has always done
+  const int m = (w - rowWidth()) / 8;  // truncates towards zero, as the layout has always done
 
   const int labelTop = top + (buttonHeight - labelHeight) / 2;
-  for (QLabel* l : {seatsLabel, validCountLabel, invalidCountLabel, abstainedCountLabel,
-                    totalCountLabel, lastBallotLabel})
-    l->move(l->x(), labelTop);
   confirmButton->move(m, top);
   confirmButton->setTransparentMode(ReadInRange(s, keys::TransparentMode, ranges::TransparentMode));
   confirmButton->setColor(ColorFromInt(s.read(keys::BtnsColor)));
   confirmButton->setFocusColor(ColorFromInt(s.read(keys::BtnsFocusColor)));
   confirmButton->setFont(f);
 
-  seatsLabel->move(2 * m + confirmButton->width(), labelTop);
-  QLabel* prev = seatsLabel;
-  for (QLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, totalCountLabel,
-                    lastBallotLabel}) {
-    l->move(prev->x() + prev->width() + m, labelTop);
-    prev = l;
+  int x = 2 * m + confirmButton->width();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    labels[i]->move(x, labelTop);
+    x += room[i] + m;
   }
+  colourInfoLabels();
   refreshElected();  // the over-issued warning follows the labels
+}
+
+void MainWindow::paintInfoRowBackdrops() {
+  QPainter p(infoRow);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (const QLabel* l : infoRow->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant backdrop = l->property(kBackdropProperty);
+    if (!l->isVisible() || !backdrop.isValid()) continue;
+    QColor c = backdrop.value<QColor>();
+    c.setAlpha(215);
+    p.setBrush(c);
+    const int pad = qMax(3, l->height() / 8);
+    p.drawRoundedRect(QRectF(l->geometry().adjusted(-pad, 0, pad, 0)), pad, pad);
+  }
+}
+
+void MainWindow::colourInfoLabels() {
+  Settings& s = *settings_;
+  const std::pair<QLabel*, IntKey> labels[] = {
+      {validCountLabel, keys::YxpFontColor},     {invalidCountLabel, keys::WxpFontColor},
+      {abstainedCountLabel, keys::QxpFontColor}, {seatsLabel, keys::BDYFontColor},
+      {totalCountLabel, keys::AllFontColor},     {lastBallotLabel, keys::NOFontColor}};
+  // Where each label stands over the chart; one beyond the chart's edge
+  // (the window not yet at its full size) is judged by the edge.
+  std::vector<QRect> places;
+  const QRect chart = resultsChart->rect();
+  for (const auto& [label, key] : labels) {
+    QRect r(label->mapTo(resultsChart, QPoint(0, 0)), label->size());
+    r.moveRight(qMin(r.right(), chart.right()));
+    r.moveBottom(qMin(r.bottom(), chart.bottom()));
+    r.moveLeft(qMax(r.left(), 0));
+    r.moveTop(qMax(r.top(), 0));
+    places.push_back(r);
+  }
+  const std::vector<std::vector<QRgb>> under = resultsChart->backgroundUnder(places);
+  // A colour of the operator's stays; without one, black or white against
+  // the chart under the label. Either gets a backdrop where it would not
+  // stand out 4.5:1.
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    QLabel* l = labels[i].first;
+    const IntKey& key = labels[i].second;
+    const ResultsChart::TextInk ink =
+        ResultsChart::InkOver(under[i], ColorFromInt(s.read(key)), !s.exists(key.name));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, ink.color);
+    l->setPalette(p);
+    l->setProperty(kBackdropProperty, ink.outline ? QVariant(*ink.outline) : QVariant());
+  }
+  infoRow->update();
 }
 
 }  // namespace qm

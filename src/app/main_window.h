@@ -65,6 +65,7 @@ class MainWindow : public QWidget,
   Prompter& prompter() override { return prompter_; }
 
   const RunState& runState() const override { return session_->runState(); }
+  bool seatsLocked() const override { return session_->phase() != RunPhase::NotStarted; }
   // Tests put the window into a given state directly.
   RunState& mutableRunState() { return session_->mutableRunState(); }
   std::vector<MarkButton*> markButtons;
@@ -162,6 +163,12 @@ class MainWindow : public QWidget,
   void applySettings();
   void applyTitles();
   void layoutInfoLabels();
+  // Colours of the info row's labels against the chart behind them.
+  void colourInfoLabels();
+  // A label of the info row with this property (a colour) is drawn on a
+  // backdrop of that colour.
+  static constexpr const char* kBackdropProperty = "qmBackdrop";
+  void paintInfoRowBackdrops();
 
   // Chart (main_chart.cpp).
   void editChartLook();

@@ -231,7 +231,11 @@ QPushButton* ChartEditorDialog::addFont(QFormLayout* form, const QString& text,
       nf.setBold(chosen->bold);
       nf.setItalic(chosen->italic);
       l.*font = nf;
-      if (chosen->color.isValid()) l.*color = chosen->color;
+      if (chosen->color.isValid() && chosen->color != l.*color) {
+        l.*color = chosen->color;
+        // A colour chosen for the names replaces the automatic one.
+        if (color == &ChartLook::axisColor) l.axisColorAuto = false;
+      }
     });
   });
   return button;

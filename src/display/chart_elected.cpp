@@ -59,7 +59,36 @@ QRect BadgeRect(const ChartLayout& l, int k, QSize badge) {
   return r;
 }
 
+ChartElected ChartElected::Of(const ElectionOutcome& outcome) {
+  ChartElected e;
+  e.voided = outcome.voided;
+  if (!outcome.voided) {
+    e.threshold = outcome.threshold;
+    e.status = outcome.status;
+  }
+  return e;
+}
+
 void ResultsChart::drawElected(QPainter& p, const ChartLayout& l) const {
+  if (elected_.voided) {
+    // Across the top of the plot, in large type: nobody is elected.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QFont f = BadgeFont(look_.marksFont);
+    f.setPixelSize(std::clamp(l.plot.height() / 8, 24, 96));
+    p.setFont(f);
+    const QString text = QString::fromUtf8(kVoidBanner);
+    QRect r = QFontMetrics(f).boundingRect(text).adjusted(-f.pixelSize() / 2, -f.pixelSize() / 5,
+                                                          f.pixelSize() / 2, f.pixelSize() / 5);
+    r.moveCenter(QPoint(l.backWall.center().x(), l.backWall.top() + r.height() / 2 + 12));
+    p.setPen(QPen(QColor(0x60, 0x00, 0x00), 2));
+    p.setBrush(QColor(0xB0, 0x00, 0x00));
+    p.drawRoundedRect(r, 8, 8);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, text);
+    p.restore();
+    return;
+  }
   if (!elected_.threshold && elected_.status.empty()) return;
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -97,7 +126,8 @@ void ResultsChart::drawElected(QPainter& p, const ChartLayout& l) const {
         QString::fromUtf8(s == ElectedStatus::Elected ? kElectedBadge : kTiedBadge);
     const QRect r = BadgeRect(l, k, BadgeSize(f, s));
     p.setPen(QPen(QColor(0x60, 0x00, 0x00), 1));
-    p.setBrush(s == ElectedStatus::Elected ? QColor(0xD0, 0x10, 0x10) : QColor(0xE0, 0x80, 0x00));
+    // White on either stands out 5.5:1.
+    p.setBrush(s == ElectedStatus::Elected ? QColor(0xD0, 0x10, 0x10) : QColor(0xA8, 0x50, 0x00));
     p.drawRoundedRect(r, 5, 5);
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, text);

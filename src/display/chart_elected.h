@@ -16,11 +16,16 @@ namespace qm {
 struct ChartElected {
   std::optional<int> threshold;       // the majority line's value
   std::vector<ElectedStatus> status;  // one per bar, all pages
+  bool voided = false;                // "选举无效" over the bars instead
   bool operator==(const ChartElected&) const = default;
+
+  // What the chart shows of an outcome.
+  static ChartElected Of(const ElectionOutcome& outcome);
 };
 
 inline const char* const kElectedBadge = "当选";
 inline const char* const kTiedBadge = "票数相等";
+inline const char* const kVoidBanner = "选举无效";
 
 // The badges' font and size for a count font.
 QFont BadgeFont(const QFont& marksFont);

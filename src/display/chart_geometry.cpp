@@ -37,6 +37,7 @@ QSize UprightMarkBoxSize(QSize text) {
 namespace {
 
 constexpr int kMarkClimbGap = 2;
+constexpr int kMaxNameRows = 3;  // of names across
 
 bool Overlaps(const QRect& a, const QRect& b, int gap) {
   return a.left() < b.right() + 1 + gap && b.left() < a.right() + 1 + gap &&
@@ -96,8 +97,8 @@ struct NameChoice {
 NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, double slot,
                           int heightBudget, int width) {
   const int baseRows = in.alternate ? 2 : 1;
-  const double floor =
-      std::min(1.0, double(ChartLayout::kMinTextPixels) / std::max(1, in.namePixelSize));
+  const double floor = double(in.nameFloorPixelSize) / std::max(1, in.namePixelSize);
+  const double numberFloor = double(in.numberFloorPixelSize) / std::max(1, in.namePixelSize);
   auto sizesOf = [&](NameForm f) -> const std::vector<QSize>& {
     switch (f) {
       case NameForm::Upright:
@@ -111,11 +112,13 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
     }
   };
   // The largest scale at which the texts fit their room across and the
-  // rows fit the height budget.
+  // rows fit the height budget: the font's own size at most, or the floor
+  // where the font is smaller.
   auto fit = [&](NameForm f, int rows) {
     const std::vector<QSize>& sizes = sizesOf(f);
     const int gap = f == NameForm::Across ? ChartLayout::kNameGap : 2;
-    double scale = 1.0;
+    const bool number = f == NameForm::Number || f == NameForm::UprightNumber;
+    double scale = std::max(1.0, number ? numberFloor : floor);
     int tall = 0;
     std::vector<double> rowWidth(size_t(rows), 0.0);
     std::vector<int> rowCount(size_t(rows), 0);
@@ -146,25 +149,33 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
     return {NameForm::Upright, baseRows, s};
   }
   if (const double s = fit(across, baseRows); s >= floor) return {across, baseRows, s};
+  // The names across, staggered over a few rows, before they give way to
+  // numbers.
+  for (int rows = baseRows + 1; rows <= kMaxNameRows; ++rows) {
+    if (const double s = fit(across, rows); s >= floor) return {across, rows, s};
+  }
   // Numbers: the largest type, then the fewest rows.
   std::optional<NameChoice> best;
   for (NameForm f : {NameForm::Number, NameForm::UprightNumber}) {
     for (int rows = baseRows; rows <= std::max(baseRows, ChartLayout::kMaxNumberRows); ++rows) {
-      const double s = std::min(1.0, fit(f, rows));
-      if (s < floor) continue;
+      const double s = fit(f, rows);
+      if (s < numberFloor) continue;
       if (!best || s > best->scale + 1e-9) best = NameChoice{f, rows, s};
       break;  // more rows of the same form only cost height
     }
   }
   if (best) return *best;
-  // Nothing readable fits the budget: numbers at the floor on as many rows
-  // as keep them apart, whatever height that takes.
+  // Nothing readable fits the budget (the table view is the place for the
+  // names then): numbers in a 12-pixel font on as many rows as keep them
+  // apart, whatever height that takes.
+  const double least =
+      std::min(numberFloor, double(ChartLayout::kMinTextPixels) / std::max(1, in.namePixelSize));
   for (int rows = baseRows + 1; rows < count; ++rows) {
-    if (fit(NameForm::Number, rows) >= floor || (rows - 1) * slot > width) {
-      return {NameForm::Number, rows, floor};
+    if (fit(NameForm::Number, rows) >= least || (rows - 1) * slot > width) {
+      return {NameForm::Number, rows, least};
     }
   }
-  return {NameForm::Number, std::max(baseRows, count), floor};
+  return {NameForm::Number, std::max(baseRows, count), least};
 }
 
 }  // namespace

@@ -41,7 +41,12 @@ struct ChartLayoutInput {
   std::vector<QSize> numberSizes;
   std::vector<QSize> uprightNumberSizes;
   bool uprightNamesOnly = false;  // a vertical face: names are columns already
-  int namePixelSize = 24;         // of the names' font, for the readable floor
+  int namePixelSize = 24;         // of the names' font
+  // The least pixel sizes of that font at which the names, and the
+  // candidates' numbers, come out at least kMinTextPixels high on screen
+  // (glyphs are smaller than their font). A smaller font is raised to it.
+  int nameFloorPixelSize = 12;
+  int numberFloorPixelSize = 12;
   // Counts as a column of upright digits, and the counts' font size.
   std::vector<QSize> uprightMarkTextSizes;
   int markPixelSize = 17;
@@ -86,10 +91,13 @@ struct ChartLayout {
   double markScale = 1.0;     // of the counts' font
   std::vector<QRect> names;   // name blocks, already scaled, never overlapping
   NameForm nameForm = NameForm::Across;
-  int nameRows = 1;  // names staggered over this many rows
-  double nameScale = 1.0;
+  int nameRows = 1;        // names staggered over this many rows
+  double nameScale = 1.0;  // of the names' font; above 1 where it is below the floor
   int namesTop = 0;
   int namesBottom = 0;
+
+  // The names themselves are written (not numbers in their place).
+  bool namesShown() const { return nameForm == NameForm::Across || nameForm == NameForm::Upright; }
 
   // Horizontal centre of bar i of the page, where arrows and names hang.
   int barCenter(int k) const { return bars[size_t(k)].left() + barWidth / 2; }

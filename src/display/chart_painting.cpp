@@ -267,19 +267,20 @@ void ResultsChart::drawStaticLayer(QPainter& p, const ChartLayout& l) const {
   key.names.reserve(size_t(l.count));
   for (int k = 0; k < l.count; ++k) key.names.push_back(bars_[size_t(l.first + k)].name);
   if (!layerKey_ || !(*layerKey_ == key) || layer_.isNull()) {
-    QPixmap pixmap(QSize(int(width() * dpr), int(height() * dpr)));
-    pixmap.setDevicePixelRatio(dpr);
-    QPainter lp(&pixmap);
+    // An image, so the names can be given colours against what lies under them.
+    QImage image(QSize(int(width() * dpr), int(height() * dpr)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    QPainter lp(&image);
     drawBackground(lp);
     drawHeader(lp);
     drawWalls(lp, l);
-    drawNames(lp, l);
+    drawNames(lp, image, l);
     if (bars_.empty()) drawEmptyHint(lp, l);
     lp.end();
-    layer_ = pixmap;
+    layer_ = std::move(image);
     layerKey_ = std::move(key);
   }
-  p.drawPixmap(0, 0, layer_);
+  p.drawImage(0, 0, layer_);
 }
 
 void ResultsChart::prepareImages(const QPainter& p) const {

@@ -44,12 +44,15 @@ ScoreboardLayout ResultsChart::scoreboardLayout() const {
     ems[2] = std::max(ems[2], fm.horizontalAdvance(QString::number(b.value)));
   }
   for (double& e : ems) e /= 100.0;
-  return ComputeScoreboard(area, int(bars_.size()), ems);
+  return ComputeScoreboard(area, int(bars_.size()), ems, nameFloorPixelSize());
 }
 
 void ResultsChart::drawScoreboard(QPainter& p) const {
   const ScoreboardLayout s = scoreboardLayout();
   if (s.pixelSize == 0) return;
+  const int page = std::clamp(tablePage_, 0, std::max(0, s.pageCount - 1));
+  const int first = page * s.perPage;
+  const int count = std::min(s.perPage, int(bars_.size()) - first);
   const QFont body = ScoreboardFont(nameFont(), s.pixelSize, true);
   const QFont heading = ScoreboardFont(nameFont(), s.pixelSize, false);
   const int gap = (s.columnWidth - s.fieldWidths[0] - s.fieldWidths[1] - s.fieldWidths[2]) / 4;
@@ -66,10 +69,11 @@ void ResultsChart::drawScoreboard(QPainter& p) const {
   // background.
   p.save();
   for (int c = 0; c < s.columns; ++c) {
-    const int rowsHere = std::min(s.rows, int(bars_.size()) - c * s.rows);
+    const int rowsHere = std::min(s.rows, count - c * s.rows);
+    if (rowsHere <= 0) break;
     const QRect h = s.heading(c);
-    const QRect panel(h.topLeft(), QSize(h.width(), s.rowHeight * (rowsHere + 1)));
-    p.fillRect(panel, QColor(255, 255, 255, 225));
+    const QRect panel(h.topLeft(), QPoint(h.right(), s.row(c * s.rows + rowsHere - 1).bottom()));
+    p.fillRect(panel, QColor(255, 255, 255, 235));
     p.fillRect(h, QColor(0x30, 0x30, 0x60));
     p.setFont(heading);
     p.setPen(Qt::white);
@@ -79,15 +83,27 @@ void ResultsChart::drawScoreboard(QPainter& p) const {
     p.drawText(hf[2], Qt::AlignRight | Qt::AlignVCenter, kCountHeading);
   }
   p.setFont(body);
-  for (int i = 0; i < int(bars_.size()); ++i) {
-    const QRect r = s.row(i);
-    if (i % s.rows % 2 == 1) p.fillRect(r, QColor(0xE4, 0xE8, 0xF4));
+  for (int k = 0; k < count; ++k) {
+    const int i = first + k;
+    const QRect r = s.row(k);
+    if (k % s.rows % 2 == 1) p.fillRect(r, QColor(0xE4, 0xE8, 0xF4));
     const auto f = fields(r);
     p.setPen(QColor(0x20, 0x20, 0x20));
     p.drawText(f[0], Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
     p.drawText(f[1], Qt::AlignLeft | Qt::AlignVCenter, bars_[size_t(i)].name);
     p.setPen(QColor(0xA0, 0x10, 0x10));
     p.drawText(f[2], Qt::AlignRight | Qt::AlignVCenter, QString::number(bars_[size_t(i)].value));
+  }
+  if (s.pageCount > 1) {
+    // Which page of how many, in the top right corner, beside the titles.
+    const QString text = QStringLiteral("第%1/%2页").arg(page + 1).arg(s.pageCount);
+    p.setFont(heading);
+    const QFontMetrics fm(heading);
+    QRect r = fm.boundingRect(text).adjusted(-8, -3, 8, 3);
+    r.moveTopRight(QPoint(s.area.right(), kHeaderTop));
+    p.fillRect(r, QColor(0x30, 0x30, 0x60));
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, text);
   }
   p.restore();
 }

@@ -163,9 +163,10 @@ QByteArray ChartTemplateBytes(const ChartLook& l) {
                       {QStringLiteral("right"), l.marginRight},
                       {QStringLiteral("bottom"), l.marginBottom}};
   QJsonObject names{{QStringLiteral("font"), FontJson(l.axisFont)},
-                    {QStringLiteral("color"), ColorJson(l.axisColor)},
                     {QStringLiteral("angle"), l.axisAngle},
                     {QStringLiteral("alternate"), l.alternate}};
+  // Names in automatic colours carry none.
+  if (!l.axisColorAuto) names.insert(QStringLiteral("color"), ColorJson(l.axisColor));
   QJsonObject marks{{QStringLiteral("visible"), l.marksVisible},
                     {QStringLiteral("font"), FontJson(l.marksFont)},
                     {QStringLiteral("color"), ColorJson(l.marksColor)}};
@@ -255,6 +256,7 @@ std::optional<ChartLook> ParseChartTemplate(const QByteArray& bytes, QString* er
   const QJsonObject names = r.object(root, "names");
   r.font(names, "font", l.axisFont);
   r.color(names, "color", l.axisColor);
+  if (names.contains(QStringLiteral("color"))) l.axisColorAuto = false;
   r.integer(names, "angle", 0, 270, l.axisAngle);
   r.boolean(names, "alternate", l.alternate);
   if (r.ok() && l.axisAngle != 0 && l.axisAngle != 90 && l.axisAngle != 270) {

@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "display/chart_text.h"
@@ -56,6 +57,16 @@ const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
   full.fill(Qt::transparent);
   QPainter gp(&full);
   gp.setFont(marksFont_);
+  // Counts stand on their light boxes; a colour that does not stand out
+  // from them gets an outline.
+  const TextInk onBox =
+      InkOver({qRgb(255, 255, 255), qRgb(0xFF, 0xF4, 0xB0)}, markGlyphsColor_, false);
+  if (onBox.outline) {
+    gp.setPen(*onBox.outline);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx != 0 || dy != 0) gp.drawText(QPointF(pad + dx, pad + dy + fm.ascent()), QString(c));
+  }
   gp.setPen(markGlyphsColor_);
   gp.drawText(QPointF(pad, pad + fm.ascent()), QString(c));
   gp.end();
@@ -162,49 +173,143 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
   }
 }
 
-void ResultsChart::drawNames(QPainter& p, const ChartLayout& l) const {
+namespace {
+
+// Relative luminance of an sRGB colour, as the readability guidelines
+// define it; the channels' curve from a table, since every name's
+// background is weighed pixel by pixel.
+double Luminance(QRgb c) {
+  static const std::array<double, 256> linear = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      const double x = v / 255.0;
+      t[size_t(v)] = x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return 0.2126 * linear[size_t(qRed(c))] + 0.7152 * linear[size_t(qGreen(c))] +
+         0.0722 * linear[size_t(qBlue(c))];
+}
+
+}  // namespace
+
+double ResultsChart::ContrastRatio(QRgb a, QRgb b) {
+  double la = Luminance(a), lb = Luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+ResultsChart::TextInk ResultsChart::InkOver(const std::vector<QRgb>& background,
+                                            const QColor& chosen, bool automatic) {
+  auto worst = [&](QRgb c) {
+    double w = 21.0;
+    for (QRgb b : background) w = std::min(w, ContrastRatio(c, b));
+    return w;
+  };
+  constexpr double kReadable = 4.5;
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  TextInk ink;
+  ink.color = automatic ? (worst(black) >= worst(white) ? QColor(black) : QColor(white)) : chosen;
+  if (worst(ink.color.rgb()) < kReadable) {
+    const QRgb c = ink.color.rgb();
+    ink.outline = QColor(ContrastRatio(c, black) >= ContrastRatio(c, white) ? black : white);
+  }
+  return ink;
+}
+
+namespace {
+
+// Up to about a hundred pixels of r, spread evenly, in device pixels.
+std::vector<QRgb> SamplePixels(const QImage& image, const QRect& r) {
+  std::vector<QRgb> out;
+  const qreal dpr = image.devicePixelRatio();
+  const QRect d = QRect(QPoint(int(r.left() * dpr), int(r.top() * dpr)),
+                        QSize(int(std::ceil(r.width() * dpr)), int(std::ceil(r.height() * dpr))))
+                      .intersected(image.rect());
+  if (d.isEmpty()) return out;
+  const int step = std::max(1, int(std::sqrt(double(d.width()) * d.height() / 100.0)));
+  for (int y = d.top(); y <= d.bottom(); y += step) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = d.left(); x <= d.right(); x += step) out.push_back(line[x]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<QRgb>> ResultsChart::backgroundUnder(
+    const std::vector<QRect>& rects) const {
+  QImage image(size(), QImage::Format_RGB32);
+  QPainter p(&image);
+  drawBackground(p);
+  p.end();
+  std::vector<std::vector<QRgb>> out;
+  for (const QRect& r : rects) out.push_back(SamplePixels(image, r));
+  return out;
+}
+
+void ResultsChart::drawNames(QPainter& p, const QImage& under, const ChartLayout& l) const {
   // Shrunk names are drawn in a smaller font, not under a scaled painter, so
   // their laid-out text can be kept between redraws.
   QFont font = nameFont();
-  if (l.nameScale < 1.0) {
+  if (l.nameScale != 1.0) {
     const int px = QFontInfo(font).pixelSize();
-    font.setPixelSize(std::max(1, int(std::floor(px * l.nameScale))));
+    font.setPixelSize(std::max(1, int(std::floor(px * l.nameScale + 1e-6))));
   }
   const QFontMetrics fm(font);
   p.setFont(font);
-  p.setPen(look_.axisColor);
+  const int halo = std::max(1, int(std::lround(QFontInfo(font).pixelSize() / 14.0)));
   const bool turned = !stackedNames() && (look_.axisAngle == 270 || look_.axisAngle == 90);
+  // Every name's background is read before any name is drawn over it.
+  std::vector<TextInk> inks;
+  inks.reserve(size_t(l.count));
+  for (int k = 0; k < l.count; ++k)
+    inks.push_back(
+        InkOver(SamplePixels(under, l.names[size_t(k)]), look_.axisColor, look_.axisColorAuto));
   for (int k = 0; k < l.count; ++k) {
     const int j = l.first + k;
     const bool numbers = l.nameForm == NameForm::Number || l.nameForm == NameForm::UprightNumber;
     const QString text = numbers ? QString::number(j + 1) : bars_[size_t(j)].name;
     const QRect r = l.names[size_t(k)];
     const double cx = r.left() + r.width() / 2.0;
-    if (l.nameForm == NameForm::Upright || l.nameForm == NameForm::UprightNumber) {
-      // Digits have no descenders: they stand closer.
-      const int lh = l.nameForm == NameForm::Upright ? fm.height() : fm.ascent() + 1;
-      int y = r.top();
-      for (const QString& c : UprightCharacters(text)) {
-        const QStaticText& st = cachedText(c, font);
-        p.drawStaticText(QPointF(cx - st.size().width() / 2.0, y), st);
-        y += lh;
-      }
-    } else if (turned && !numbers) {
-      const int adv = fm.horizontalAdvance(text);
-      p.save();
-      if (look_.axisAngle == 270) {
-        p.translate(cx, r.top());
-        p.rotate(90);  // reads top to bottom
+    const TextInk& ink = inks[size_t(k)];
+    // The outline first, as the text moved a little every way, then the text.
+    std::vector<QPointF> offsets;
+    if (ink.outline) {
+      for (int dy = -halo; dy <= halo; dy += halo)
+        for (int dx = -halo; dx <= halo; dx += halo)
+          if (dx != 0 || dy != 0) offsets.emplace_back(dx, dy);
+    }
+    offsets.emplace_back(0, 0);
+    for (const QPointF& o : offsets) {
+      p.setPen(o.isNull() ? ink.color : *ink.outline);
+      if (l.nameForm == NameForm::Upright || l.nameForm == NameForm::UprightNumber) {
+        // Digits have no descenders: they stand closer.
+        const int lh = l.nameForm == NameForm::Upright ? fm.height() : fm.ascent() + 1;
+        int y = r.top();
+        for (const QString& c : UprightCharacters(text)) {
+          const QStaticText& st = cachedText(c, font);
+          p.drawStaticText(QPointF(cx - st.size().width() / 2.0, y) + o, st);
+          y += lh;
+        }
+      } else if (turned && !numbers) {
+        const int adv = fm.horizontalAdvance(text);
+        p.save();
+        p.translate(o);
+        if (look_.axisAngle == 270) {
+          p.translate(cx, r.top());
+          p.rotate(90);  // reads top to bottom
+        } else {
+          p.translate(cx, r.top() + adv);
+          p.rotate(-90);  // reads bottom to top
+        }
+        p.drawText(QRectF(0, -fm.height() / 2.0, adv, fm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.restore();
       } else {
-        p.translate(cx, r.top() + adv);
-        p.rotate(-90);  // reads bottom to top
+        const QStaticText& st = cachedText(text, font);
+        p.drawStaticText(QPointF(cx - st.size().width() / 2.0, r.top()) + o, st);
       }
-      p.drawText(QRectF(0, -fm.height() / 2.0, adv, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                 text);
-      p.restore();
-    } else {
-      const QStaticText& st = cachedText(text, font);
-      p.drawStaticText(QPointF(cx - st.size().width() / 2.0, r.top()), st);
     }
   }
 }

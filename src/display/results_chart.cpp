@@ -50,6 +50,15 @@ QStringList SplitLines(const QString& text) {
 
 ResultsChart::ResultsChart(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  tablePageTimer_ = new QTimer(this);
+  tablePageTimer_->setInterval(kTablePageMs);
+  connect(tablePageTimer_, &QTimer::timeout, this, &ResultsChart::turnTablePage);
+}
+
+void ResultsChart::turnTablePage() {
+  const ScoreboardLayout s = scoreboardLayout();
+  tablePage_ = s.pageCount > 1 ? (tablePage_ + 1) % s.pageCount : 0;
+  update();
 }
 ResultsChart::~ResultsChart() = default;
 
@@ -178,6 +187,32 @@ void ResultsChart::setTableView(bool on) {
   update();
 }
 
+bool ResultsChart::showsTable() const {
+  if (tableView_) return true;
+  return look_.autoTableView && !bars_.empty() && !layout().namesShown();
+}
+
+double ResultsChart::inkRatio(const QString& text) const {
+  // Measured once per name in a large type: glyph height over pixel size.
+  const QFont nf = nameFont();
+  if (!(nameInksFont_ == nf) || nameInks_.size() > 4000) {
+    nameInks_.clear();
+    nameInksFont_ = nf;
+    digitInk_ = 0;
+  }
+  auto it = nameInks_.find(text);
+  if (it != nameInks_.end()) return *it;
+  QFont big = nf;
+  big.setPixelSize(64);
+  const double r = QFontMetricsF(big).tightBoundingRect(text).height() / 64.0;
+  return *nameInks_.insert(text, r);
+}
+
+int ResultsChart::nameFloorPixelSize() const {
+  layout();
+  return nameFloorPx_;
+}
+
 int ResultsChart::headerHeight() const {
   int header = 0;
   auto addLines = [&](const QStringList& lines, const QFont& font, bool visible) {
@@ -236,6 +271,36 @@ ChartLayout ResultsChart::computeLayout() const {
     if (it == nameWidths_.end()) it = nameWidths_.insert(text, nameFm.horizontalAdvance(text));
     return *it;
   };
+  // The floors: the pixel size at which the least tall name (and the
+  // digits) reach the readable height, checked in that size, since small
+  // type is hinted to whole pixels.
+  auto floorFor = [&](const QString& text, double ratio) {
+    const double target = ChartLayout::kMinTextPixels;
+    int px = std::max(int(target), int(std::ceil(target / std::max(0.2, ratio))));
+    QFont f = nf;
+    for (int tries = 0; tries < 8; ++tries, ++px) {
+      f.setPixelSize(px);
+      if (QFontMetricsF(f).tightBoundingRect(text).height() >= target) break;
+    }
+    return px;
+  };
+  {
+    QString lowest;
+    double lowestRatio = 0;
+    for (const ChartBar& b : bars_) {
+      const double r = inkRatio(b.name);
+      if (r > 0 && (lowest.isEmpty() || r < lowestRatio)) {
+        lowest = b.name;
+        lowestRatio = r;
+      }
+    }
+    nameFloorPx_ = lowest.isEmpty() ? ChartLayout::kMinTextPixels : floorFor(lowest, lowestRatio);
+    const QString digits = QStringLiteral("0123456789");
+    if (digitInk_ <= 0) digitInk_ = inkRatio(digits);
+    numberFloorPx_ = floorFor(digits, digitInk_);
+  }
+  in.nameFloorPixelSize = nameFloorPx_;
+  in.numberFloorPixelSize = numberFloorPx_;
   const bool stacked = stackedNames();
   const bool turned = !stacked && (look_.axisAngle == 90 || look_.axisAngle == 270);
   in.uprightNamesOnly = stacked;
@@ -279,7 +344,7 @@ ChartLayout ResultsChart::computeLayout() const {
 void ResultsChart::paintChart(QPainter& p) const {
   const ChartLayout& l = layout();
   prepareImages(p);
-  if (tableView_) {
+  if (showsTable()) {
     drawBackground(p);
     drawHeader(p);
     drawScoreboard(p);
@@ -296,6 +361,14 @@ void ResultsChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintChart(p);
   }
+  // A table of several pages turns them by itself.
+  const bool pages = showsTable() && scoreboardLayout().pageCount > 1;
+  if (pages && !tablePageTimer_->isActive()) {
+    tablePageTimer_->start();
+  } else if (!pages) {
+    tablePageTimer_->stop();
+    tablePage_ = 0;
+  }
   Q_EMIT afterDraw();
 }
 
@@ -304,7 +377,7 @@ void ResultsChart::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ResultsChart::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
+  if (e->button() != Qt::LeftButton || showsTable()) return;
   const ChartLayout& l = layout();
   const QPoint pt = e->position().toPoint();
   for (int k = 0; k < l.count; ++k) {

@@ -9,6 +9,7 @@
 #include <QStaticText>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -73,6 +74,9 @@ struct ChartLook {
 
   QFont axisFont;  // candidate names, bold
   QColor axisColor = Qt::black;
+  // No colour chosen for the names: each is written black or white, which
+  // ever stands out more from what lies under it.
+  bool axisColorAuto = true;
   int axisAngle = 0;  // 0 or 270
   bool alternate = false;
 
@@ -82,6 +86,9 @@ struct ChartLook {
 
   int maxBarsPerPage = 0;  // 0: all bars on one page
   int page = 1;            // 1-based
+
+  // The table view by itself where the bars cannot carry readable names.
+  bool autoTableView = true;
 
   ChartLook();
   bool operator==(const ChartLook&) const = default;
@@ -149,7 +156,28 @@ class ResultsChart : public QWidget {
   // The table view (序号, 姓名, 赞成票 of every candidate) instead of the bars.
   void setTableView(bool on);
   bool tableView() const { return tableView_; }
+  // What is drawn: the table when it is switched on, or by itself when the
+  // names under the bars would be numbers (look().autoTableView).
+  bool showsTable() const;
   ScoreboardLayout scoreboardLayout() const;
+  // The least pixel size of the names' font at which every name comes out
+  // at least ChartLayout::kMinTextPixels high on screen.
+  int nameFloorPixelSize() const;
+  // The colour a name is written in over the given background colours, and
+  // whether it needs an outline to stand out (contrast below 4.5:1).
+  struct TextInk {
+    QColor color;
+    std::optional<QColor> outline;
+  };
+  static TextInk InkOver(const std::vector<QRgb>& background, const QColor& chosen, bool automatic);
+  // Pixels of the chart's background (gradient or picture, without bars)
+  // under each rectangle of this widget, for text laid over the chart.
+  std::vector<std::vector<QRgb>> backgroundUnder(const std::vector<QRect>& rects) const;
+  static double ContrastRatio(QRgb a, QRgb b);
+
+  // How long a page of the table view stays before the next one.
+  static constexpr int kTablePageMs = 10000;
+  int tablePage() const { return tablePage_; }
 
   // The first screen's hint, drawn over the empty chart.
   static const QString kEmptyHint;
@@ -194,7 +222,8 @@ class ResultsChart : public QWidget {
   void drawWalls(QPainter& p, const ChartLayout& l) const;
   void drawBars(QPainter& p, const ChartLayout& l) const;
   void drawMarks(QPainter& p, const ChartLayout& l) const;
-  void drawNames(QPainter& p, const ChartLayout& l) const;
+  // Names go over the layer drawn so far, in a colour picked against it.
+  void drawNames(QPainter& p, const QImage& under, const ChartLayout& l) const;
   void drawElected(QPainter& p, const ChartLayout& l) const;  // chart_elected.cpp
   void drawHeader(QPainter& p) const;
   int headerHeight() const;
@@ -206,6 +235,10 @@ class ResultsChart : public QWidget {
   bool autoMarks_ = false;
   int reservedBottom_ = 0;
   bool tableView_ = false;
+  // The table's page on screen, turned by the timer while it has several.
+  int tablePage_ = 0;
+  QTimer* tablePageTimer_ = nullptr;
+  void turnTablePage();
   mutable QFont marksFont_;  // as drawn
   mutable std::optional<ChartLayout> layout_;
   mutable QSize layoutSize_;  // the size layout_ was made for
@@ -216,6 +249,12 @@ class ResultsChart : public QWidget {
   mutable QFont nameTextsFont_;
   mutable QHash<QString, int> nameWidths_;
   mutable QFont nameWidthsFont_;
+  // Glyph height over pixel size of each name, and of the digits.
+  double inkRatio(const QString& text) const;
+  mutable QHash<QString, double> nameInks_;
+  mutable QFont nameInksFont_;
+  mutable double digitInk_ = 0;
+  mutable int nameFloorPx_ = 0, numberFloorPx_ = 0;
 
   // What the static layer was drawn from.
   struct LayerKey {
@@ -232,7 +271,7 @@ class ResultsChart : public QWidget {
     bool operator==(const LayerKey&) const = default;
   };
   mutable std::optional<LayerKey> layerKey_;
-  mutable QPixmap layer_;
+  mutable QImage layer_;
 
   // Counts change with every ballot: they are set from one image per
   // character instead of being laid out as text each time.

@@ -19,11 +19,12 @@ struct ElectedRow {
 
 // Every candidate (write-ins too) in number order, decided by the rule over
 // the yes counts stored in abc. Throws DbError when the query fails.
-std::vector<ElectedRow> ElectedRows(Database& db, int seats, std::optional<int> base,
+std::vector<ElectedRow> ElectedRows(Database& db, const ElectionRule& rule,
                                     ElectionOutcome* outcome = nullptr);
 
-// The report's paragraph on the elected: "当选人：…" in order of votes, then
-// the tie if any; a plain sentence when nobody can be named.
+// The report's paragraphs on the elected: "当选人：…" in order of votes; how
+// many of the seats are filled and the majority they needed; then the tie if
+// any. A void vote or an unknown base is said in one sentence.
 QStringList ElectedParagraphs(const std::vector<ElectedRow>& rows, const ElectionOutcome& outcome);
 
 }  // namespace qm

@@ -211,7 +211,7 @@ void ExportSummary(Database& db, const QString& path, SummaryOrder order,
   QString electedColumn;
   if (elected) {
     QString cases;
-    for (const ElectedRow& r : ElectedRows(db, elected->seats, elected->base)) {
+    for (const ElectedRow& r : ElectedRows(db, *elected)) {
       if (r.status == ElectedStatus::NotElected) continue;
       cases += QStringLiteral(" when %1 then '%2'")
                    .arg(r.id)

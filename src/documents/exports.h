@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "tally/elected.h"
+
 namespace qm {
 
 class Database;
@@ -61,11 +63,8 @@ inline const QString kStatisticsSheet = QStringLiteral("<明细统计>");
 // The candidate list: 序号, 姓名, 赞成票数, 不赞成票数, 弃权票数, 是否另选人 ("是"/"否"),
 // by number, or by yes count (most first, equal counts by number).
 // With elected given (显示当选), a last column 是否当选: "是", "否", or "票数相等"
-// for those tied at the last seat.
-struct SummaryElected {
-  int seats = 0;
-  std::optional<int> base;  // of the majority; unknown elects nobody
-};
+// for those tied at the last seat; "否" throughout for a void vote.
+using SummaryElected = ElectionRule;
 void ExportSummary(Database& db, const QString& path, SummaryOrder order,
                    const ExportFileWriter& write = {},
                    const std::optional<SummaryElected>& elected = std::nullopt);

@@ -98,17 +98,12 @@ void BuildCountingReport(DocxWriter& doc, Database& db, const ReportInput& in) {
 
   if (in.showElected) {
     doc.endKey();
-    if (invalidVote) {
-      doc.typeText(QStringLiteral("收回选票多于发出选票，选举无效，无当选人。"));
+    ElectionOutcome outcome;
+    const std::vector<ElectedRow> rows =
+        ElectedRows(db, RuleOf(in.seats, in.facts, c.total), &outcome);
+    for (const QString& line : ElectedParagraphs(rows, outcome)) {
+      doc.typeText(line);
       doc.typeParagraph();
-    } else {
-      ElectionOutcome outcome;
-      const std::vector<ElectedRow> rows =
-          ElectedRows(db, in.seats, MajorityBaseValue(in.facts, c.total), &outcome);
-      for (const QString& line : ElectedParagraphs(rows, outcome)) {
-        doc.typeText(line);
-        doc.typeParagraph();
-      }
     }
   }
 

@@ -57,7 +57,7 @@ CommandOffer OfferedIn(RunPhase phase, Command command) {
       {Command::AddCandidate, greyed, shown, hidden},
       {Command::AddWriteIn, greyed, shown, hidden},
       {Command::EditCandidates, shown, hidden, hidden},
-      {Command::Settings, shown, greyed, greyed},
+      {Command::Settings, shown, shown, shown},
       {Command::ClearCounts, shown, hidden, hidden},
       {Command::UndoLastBallot, hidden, shown, hidden},
       {Command::EndRun, hidden, shown, hidden},
@@ -425,7 +425,7 @@ CountCheck CountingSession::checkCounts(const QString& otherFile) {
 
 void CountingSession::exportSummary(const QString& path, bool byYesCount) {
   std::optional<SummaryElected> elected;
-  if (settings_.read(keys::ShowElected)) elected = SummaryElected{state_.seats, electedBase()};
+  if (settings_.read(keys::ShowElected)) elected = electionRule();
   ExportSummary(election_->db(), path, byYesCount ? SummaryOrder::ByYesCount : SummaryOrder::ById,
                 {}, elected);
 }
@@ -485,6 +485,10 @@ std::optional<int> CountingSession::electedBase() const {
   return MajorityBaseValue(ReadElectionFacts(settings_), snapshot_.counters.total);
 }
 
+ElectionRule CountingSession::electionRule() const {
+  return RuleOf(state_.seats, ReadElectionFacts(settings_), snapshot_.counters.total);
+}
+
 void CountingSession::rebuildSnapshot() {
   TallySnapshot& s = snapshot_;
   s.candidates = election_->Candidates();
@@ -504,7 +508,7 @@ void CountingSession::rebuildSnapshot() {
     std::vector<int> yes;
     yes.reserve(s.candidates.size());
     for (const Candidate& c : s.candidates) yes.push_back(c.yes);
-    s.outcome = DecideElected(yes, state_.seats, electedBase());
+    s.outcome = DecideOutcome(yes, electionRule());
   }
   s.overIssued = MoreCollectedThanIssued(ReadElectionFacts(settings_), s.counters.total);
 }

@@ -266,6 +266,8 @@ class CountingSession : public QObject {
   void countersSet();
   // The number the majority is counted from; nullopt while unknown.
   std::optional<int> electedBase() const;
+  // Seats, base and whether the vote is void, as every view decides by.
+  ElectionRule electionRule() const;
 
  Q_SIGNALS:
   void changed(CountingSession::Changes what);

@@ -83,6 +83,8 @@ inline constexpr BoolKey RunEnded{"zcjs", true};
 inline constexpr BoolKey SortByNameFailed{"sortbynamefailed", false};
 // The strip that shows the hall the last ballot stored (显示上一张选票).
 inline constexpr BoolKey ShowLastBallot{"ShowLastBallot", true};
+// The table view instead of bars whose names would be too small to read.
+inline constexpr BoolKey AutoTableView{"AutoTableView", true};
 }  // namespace keys
 
 // Written-side spellings used when the settings dialog is stored.

@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 
 #include "settings/settings_dialog_parts.h"
@@ -134,6 +134,7 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
       {showLastBallotBox, "showLastBallotBox"},
       {seatsCaption, "seatsCaption"},
       {seatsBox, "seatsBox"},
+      {seatsLockedNote, "seatsLockedNote"},
       {infoGroup, "infoGroup"},
       {infoFontButton, "infoFontButton"},
       {showInfoRowBox, "showInfoRowBox"},
@@ -170,10 +171,13 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
       {axisGroup, "axisGroup"},
       {axisFontButton, "axisFontButton"},
       {alternateBox, "alternateBox"},
+      {showElectedBox, "showElectedBox"},
+      {autoTableViewBox, "autoTableViewBox"},
       {verticalHowToButton, "verticalHowToButton"}};
   for (const auto& [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 
   loadValues();
+  shown_ = currentValues();
   Connect();
   setFixedSize(sizeHint());
 }
@@ -186,6 +190,11 @@ void SettingsDialog::loadValues() {
   showBallotNumberBox->setChecked(run.showBallotNumber);
   autoSizeBox->setChecked(run.autoSize);
   seatsBox->setValue(run.seats);
+  // Shown, but not to be changed while the ballots of a run depend on it.
+  if (host_.seatsLocked()) {
+    seatsBox->setEnabled(false);
+    seatsLockedNote->show();
+  }
   doubleScreenBox->setChecked(s.read(keys::DoubleScreen));
   showLastBallotBox->setChecked(s.read(keys::ShowLastBallot));
 

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QVariant>
+#include <vector>
 
 #include "settings/color_widgets.h"
 #include "settings/setting_ranges.h"
@@ -36,9 +38,16 @@ class SettingsDialog : public QDialog {
   static int MarginBottomMax();
 
   static QString DirectionText(int index);
+  static const char* const kSeatsLockedNote;
   static const char* const kVerticalHowTo;
 
   SettingsDialog(SettingsHost& host, QWidget* parent);
+
+  // Run on 确定: stores, in one write of the file, what was changed here, the
+  // window's values in effect and the chart's title, subtitle and name
+  // fonts (the chart editor's too) where they differ from the file. Writes
+  // nothing when nothing differs. Throws when the file cannot be written.
+  void storeValues();
 
   QTabWidget* tabs = nullptr;
   QWidget* systemTab = nullptr;  // 系统
@@ -54,6 +63,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* showLastBallotBox = nullptr;  // 显示上一张选票
   QLabel* seatsCaption = nullptr;
   QSpinBox* seatsBox = nullptr;
+  QLabel* seatsLockedNote = nullptr;  // why the seat count cannot be changed now
 
   QGroupBox* infoGroup = nullptr;  // 投票信息
   QPushButton* infoFontButton = nullptr;
@@ -75,7 +85,8 @@ class SettingsDialog : public QDialog {
   ColorPanel* buttonFocusColorPanel = nullptr;
 
   // 柱状图
-  QCheckBox* showElectedBox = nullptr;  // 显示当选
+  QCheckBox* showElectedBox = nullptr;    // 显示当选
+  QCheckBox* autoTableViewBox = nullptr;  // 姓名过小时表格显示
   QLineEdit* titleEdit = nullptr;
   QToolButton* titleFontButton = nullptr;
   QLineEdit* subtitleEdit = nullptr;
@@ -122,6 +133,23 @@ class SettingsDialog : public QDialog {
   void showVerticalHowTo();
 
  private:
+  // One key as the dialog leaves it.
+  struct StoredValue {
+    enum class Source {
+      Dialog,    // stored when changed in the dialog
+      InEffect,  // the window's value: stored when the file says otherwise
+      Chart,     // the chart's: stored when the file says otherwise
+    };
+    StoredValue(const char* k, QVariant v, Source src = Source::Dialog, QVariant file = {})
+        : key(k), value(std::move(v)), source(src), stored(std::move(file)) {}
+    const char* key;
+    QVariant value;
+    Source source;
+    QVariant stored;  // what the file gives, for InEffect and Chart
+  };
+  std::vector<StoredValue> currentValues() const;
+  std::vector<StoredValue> shown_;  // as the dialog opened
+
   QWidget* BuildSystemTab();
   QWidget* BuildChartTab();
   void loadValues();

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "settings/election_facts.h"
 
@@ -96,13 +96,18 @@ QWidget* SettingsDialog::BuildChartTab() {
   axisGroup = new QGroupBox(QStringLiteral("柱状图底轴"), page);
   axisFontButton = new QPushButton(QStringLiteral("字体"), axisGroup);
   alternateBox = new QCheckBox(QStringLiteral("错层显示"), axisGroup);
+  autoTableViewBox = new QCheckBox(QStringLiteral("姓名过小时表格显示"), axisGroup);
+  autoTableViewBox->setToolTip(
+      QStringLiteral("柱下放不下清晰可读的姓名时，改为表格显示序号、姓名和赞成票"));
+  autoTableViewBox->setChecked(host_.settings().read(keys::AutoTableView));
   verticalHowToButton = new QPushButton(QStringLiteral("竖\n\n向"), axisGroup);
   verticalHowToButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   auto* axisLay = new QGridLayout(axisGroup);
   axisLay->addWidget(axisFontButton, 0, 0);
   axisLay->addWidget(alternateBox, 1, 0);
-  axisLay->addWidget(verticalHowToButton, 0, 1, 3, 1);
-  axisLay->setRowStretch(2, 1);
+  axisLay->addWidget(autoTableViewBox, 2, 0);
+  axisLay->addWidget(verticalHowToButton, 0, 1, 4, 1);
+  axisLay->setRowStretch(3, 1);
 
   auto* groups = new QHBoxLayout;
   groups->addWidget(gradientGroup, 3);
@@ -193,7 +198,10 @@ void SettingsDialog::chooseAxisFont() {
   ChartLook look = host_.chartLook();
   const auto chosen = host_.prompter().chooseFont(ChoiceOf(look.axisFont, look.axisColor));
   if (!chosen) return;
+  const QColor before = look.axisColor;
   ApplyChoice(look.axisFont, look.axisColor, *chosen);
+  // A colour chosen for the names replaces the automatic one.
+  if (look.axisColor != before) look.axisColorAuto = false;
   // A vertical-writing face ("@" in its name) stands the names upright.
   look.axisAngle = chosen->family.contains(QLatin1Char('@')) ? 270 : 0;
   host_.previewChartLook(look);

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 
 #include "settings/settings_dialog_parts.h"
@@ -28,6 +28,9 @@
 namespace qm {
 
 using namespace settings_dialog;
+
+const char* const SettingsDialog::kSeatsLockedNote =
+    "唱票已经开始，应选人数不能修改：它决定了哪些选票是废票。";
 
 QWidget* SettingsDialog::BuildSystemTab() {
   auto* page = new QWidget;
@@ -48,6 +51,9 @@ QWidget* SettingsDialog::BuildSystemTab() {
   seatsCaption->setToolTip(seatsHint);
   seatsBox->setToolTip(seatsHint);
   seatsCaption->setBuddy(seatsBox);
+  seatsLockedNote = new QLabel(QString::fromUtf8(kSeatsLockedNote), page);
+  seatsLockedNote->setWordWrap(true);
+  seatsLockedNote->hide();
 
   auto* general = new QGridLayout;
   general->addWidget(selectAllBox, 0, 0);
@@ -60,6 +66,7 @@ QWidget* SettingsDialog::BuildSystemTab() {
   seats->addWidget(seatsBox);
   seats->addStretch(1);
   general->addLayout(seats, 3, 0, 1, 2);
+  general->addWidget(seatsLockedNote, 4, 0, 1, 3);
   general->setColumnStretch(2, 1);
 
   // Info labels of the main window.

@@ -5,8 +5,8 @@
 #include <array>
 #include <functional>
 
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "ui/prompter.h"
@@ -28,6 +28,9 @@ class SettingsHost {
   virtual Prompter& prompter() = 0;
   virtual QString programDir() const = 0;
   virtual const RunState& runState() const = 0;
+  // A run is open or has ended: the seat count decided which of its ballots
+  // are invalid and stays as it is.
+  virtual bool seatsLocked() const = 0;
   // Runs a handler in the window's error guard.
   virtual void guard(const std::function<void()>& handler) = 0;
 

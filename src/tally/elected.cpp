@@ -21,10 +21,31 @@ bool MoreCollectedThanIssued(const ElectionFacts& facts, int ballotsCollected) {
   return facts.ballotsIssued && ballotsCollected > *facts.ballotsIssued;
 }
 
+int ElectionOutcome::electedCount() const {
+  return int(std::count(status.begin(), status.end(), ElectedStatus::Elected));
+}
+
+ElectionRule RuleOf(int seats, const ElectionFacts& facts, int ballotsCollected) {
+  return {seats, MajorityBaseValue(facts, ballotsCollected),
+          MoreCollectedThanIssued(facts, ballotsCollected)};
+}
+
+ElectionOutcome DecideOutcome(const std::vector<int>& yes, const ElectionRule& rule) {
+  if (!rule.voided) return DecideElected(yes, rule.seats, rule.base);
+  ElectionOutcome out;
+  out.voided = true;
+  out.seats = rule.seats;
+  out.base = rule.base;
+  out.status.assign(yes.size(), ElectedStatus::NotElected);
+  return out;
+}
+
 ElectionOutcome DecideElected(const std::vector<int>& yes, int seats, std::optional<int> base) {
   ElectionOutcome out;
+  out.seats = seats;
   out.status.assign(yes.size(), ElectedStatus::NotElected);
   if (!base || *base < 0) return out;
+  out.base = base;
   out.threshold = *base / 2 + 1;
   if (seats <= 0) return out;
 

@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <cerrno>
 
 #include "app/main_window.h"
 #include "db/file_write.h"
+#include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "tally/election.h"
@@ -45,7 +47,11 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
     const QByteArray settingsBefore = ReadAll(pf.iniPath());
     {
       FullDisk disk;
-      p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+      // A changed title: 确定 has something to write.
+      p.dialogs.push_back([](QDialog& d) {
+        dynamic_cast<SettingsDialog&>(d).titleEdit->setText(QStringLiteral("第十一届代表大会"));
+        return int(QDialog::Accepted);
+      });
       w.settingsAction->trigger();
     }
     ASSERT_EQ(p.errors().size(), 1) << p.all().join(QLatin1Char('|')).toStdString();

@@ -13,12 +13,12 @@
 #include <random>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "documents/docx_reader.h"
-#include "settings/settings_dialog.h"
 #include "settings/election_facts.h"
 #include "settings/election_facts_dialog.h"
+#include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "support/xls_reader.h"
@@ -235,9 +235,11 @@ TEST_F(ElectedWindow, factsDialogRefusesWhatIsNotANumberAndStoresTheRest) {
   EXPECT_EQ(stored.delegatesPresent, std::nullopt);
   EXPECT_EQ(stored.ballotsIssued, 2);
   EXPECT_EQ(stored.base, MajorityBase::DelegatesDue);
-  // The views follow at once: 2 of 5 due is not a majority; 3 ballots of 2 issued.
-  EXPECT_EQ(win.resultsChart->elected().threshold, 3);
-  EXPECT_EQ(win.resultsChart->elected().status[0], ElectedStatus::NotElected);
+  // The views follow at once: 3 ballots of 2 issued void the vote, so the
+  // chart has no majority line and marks nobody; it says 选举无效.
+  EXPECT_TRUE(win.resultsChart->elected().voided);
+  EXPECT_EQ(win.resultsChart->elected().threshold, std::nullopt);
+  EXPECT_TRUE(win.resultsChart->elected().status.empty());
   EXPECT_TRUE(win.overIssuedLabel->isVisibleTo(&win));
 }
 

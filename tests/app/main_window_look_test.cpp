@@ -4,15 +4,16 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
+#include "support/rendered_text.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
 using namespace qm;
 
-// The window as the hall sees it during a run: info labels inside the row
-// and apart, mark buttons under their bars. With QM_SHOT_DIR set the
+// The window as the hall sees it during a run: info labels inside the row,
+// apart and readable, mark buttons under their bars. With QM_SHOT_DIR set the
 // pictures are saved for a look.
 TEST(MainWindowLook, CountingRunOnTheProjector) {
   const QString shots = qEnvironmentVariable("QM_SHOT_DIR");
@@ -69,6 +70,14 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
         const QRect prev(row[i - 1]->mapTo(&w, QPoint(0, 0)), row[i - 1]->size());
         EXPECT_LE(prev.right(), r.left()) << row[i]->objectName().toStdString();
       }
+    }
+    // Read from the back of the hall: the counts of the info row stand out
+    // from the chart's blue foot and are at least 12 pixels high.
+    for (int i = 1; i < row.size(); ++i) {
+      const QRect r(row[i]->mapTo(&w, QPoint(0, 0)), row[i]->size());
+      const test::RenderedText t = test::MeasureText(img, r);
+      EXPECT_GE(t.height, 12) << row[i]->objectName().toStdString();
+      EXPECT_GE(t.contrast, 4.5) << row[i]->objectName().toStdString();
     }
     for (int i = 0; i < n; ++i) {
       const QRect r(w.markButtons[size_t(i)]->mapTo(&w, QPoint(0, 0)),

@@ -136,7 +136,7 @@ TEST(MainWindow, PhaseTable) {
       {"添加候选人", &MainWindow::addCandidateAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
       {"添加另选人", &MainWindow::addWriteInAction, {1, 1, 1, 0}, {0, 1, 1, 1}},
       {"编辑", &MainWindow::editCandidatesAction, {1, 0, 0, 0}, {1, 0, 0, 0}},
-      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 0, 0, 0}},
+      {"设置", &MainWindow::settingsAction, {1, 1, 1, 1}, {1, 1, 1, 1}},
       {"清零", &MainWindow::clearCountsAction, {1, 0, 0, 0}, {1, 1, 1, 1}},
       {"撤销最后一票", &MainWindow::undoLastBallotAction, {0, 1, 1, 0}, {1, 1, 1, 1}},
       {"结束唱票", &MainWindow::endRunAction, {0, 1, 1, 0}, {1, 1, 1, 1}},

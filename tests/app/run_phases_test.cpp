@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
@@ -243,10 +243,10 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   Election(s.pf.open()).StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
   MainWindow& w = s.start();
   EXPECT_EQ(s.prompter.messages(), QStringList{kResumed});
-  // The resumed run is the run that was open: undo works, the settings wait,
-  // the info row shows where the count stands at once.
+  // The resumed run is the run that was open: undo works, the settings open
+  // (the seat count locked), the info row shows where the count stands at once.
   EXPECT_TRUE(w.undoLastBallotAction->isVisible());
-  EXPECT_FALSE(w.settingsAction->isEnabled());
+  EXPECT_TRUE(w.settingsAction->isEnabled());
   EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("有效票标准：≤5"));
   EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：2"));
   s.key(Qt::Key_Z, Qt::ControlModifier);
@@ -306,6 +306,31 @@ TEST(RunPhases, EndingStopsThePendingButtonRebuild) {
 
 // A rebuild due while the question about the ballot is open waits: the
 // ballot stored is the one the operator saw.
+// A run resumed at start-up: the window shows only once the message of the
+// resume is answered, which may take longer than the buttons' delay. The
+// buttons then still stand under their bars.
+TEST(RunPhases, ResumedRunBuildsItsButtonsUnderTheBarsOnceShown) {
+  Station s;
+  s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                      QStringLiteral("丁"), QStringLiteral("戊")});
+  s.leaveRunOpen();
+  s.w = std::make_unique<MainWindow>(s.pf.path(), s.prompter);
+  MainWindow& w = *s.w;
+  w.startUp();
+  ASSERT_TRUE(w.runOpen());
+  QTest::qWait(1300);  // the resume message stays open a while
+  w.setGeometry(0, 0, 1024, 768);
+  w.show();
+  QTest::qWait(1300);
+  ASSERT_EQ(w.markButtons.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    const MarkButton* b = w.markButtons[size_t(i)];
+    const int centre = b->mapTo(w.resultsChart, b->rect().center()).x();
+    const int bar = w.resultsChart->barLeft(i) + w.resultsChart->barWidth() / 2;
+    EXPECT_NEAR(centre, bar, 3) << i;
+  }
+}
+
 TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});

@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <algorithm>
+#include <cmath>
 
 #include "display/chart_geometry.h"
 #include "display/results_chart.h"
 #include "display/scoreboard.h"
+#include "support/rendered_text.h"
 
 namespace qm {
 namespace {
@@ -68,12 +71,15 @@ TEST(ChartReadability, NamesAndCountsNeverOverlapAndStayInside) {
                 chart.setBars(Bars(n, longNames, equal));
                 const ChartLayout& l = chart.layout();
                 ASSERT_EQ(l.count, n);
+                // Names that would be numbers bring up the table instead.
+                EXPECT_EQ(chart.showsTable(), !l.namesShown());
                 ASSERT_EQ(l.names.size(), size_t(n));
                 const QRect inside(QPoint(0, 0), size);
                 for (int k = 0; k < n; ++k) {
                   EXPECT_FALSE(l.names[size_t(k)].isEmpty()) << k;
-                  EXPECT_TRUE(inside.contains(l.names[size_t(k)])) << "name " << k;
                   EXPECT_TRUE(inside.contains(l.marks[size_t(k)])) << "count " << k;
+                  if (chart.showsTable()) continue;
+                  EXPECT_TRUE(inside.contains(l.names[size_t(k)])) << "name " << k;
                   EXPECT_LE(l.names[size_t(k)].bottom(), size.height() - look.marginBottom);
                 }
                 EXPECT_TRUE(Overlapping(l.names).empty()) << Overlapping(l.names).size();
@@ -97,6 +103,54 @@ TEST(ChartReadability, NamesAndCountsNeverOverlapAndStayInside) {
   }
 }
 
+// Every name on the screen is at least 12 pixels high and stands out 4.5:1
+// from what is around it, measured on the rendered chart, whatever the
+// number of candidates, the screen, 3D or flat, the design's name font or
+// one sized automatically from the bars (down to 6 points) and the
+// background under the names; or the table view is shown instead.
+TEST(ChartReadability, EveryNameShownIsTallEnoughAndStandsOut) {
+  for (int n : {5, 12, 40, 120, 300}) {
+    for (QSize size : {QSize(1920, 1080), QSize(1024, 768)}) {
+      for (bool view3D : {false, true}) {
+        for (bool autoSize : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << n << " bars " << size.width() << "x" << size.height()
+                       << (view3D ? " 3D" : " 2D") << (autoSize ? " auto-sized" : ""));
+          ResultsChart chart;
+          chart.resize(size);
+          ChartLook look;
+          look.view3D = view3D;
+          look.subtitleLines = {QStringLiteral("第三届理事会选举")};
+          chart.setLook(look);
+          chart.setBars(Bars(n, n % 2 == 0, false));
+          if (autoSize) {
+            // As the window does after drawing: the names' size from the bars.
+            if (const auto pt = AutoNameFontSize(chart.barWidth())) {
+              look.axisFont.setPointSize(*pt);
+              chart.setLook(look);
+            }
+          }
+          const QImage img = chart.grab().toImage();
+          if (chart.showsTable()) continue;
+          const ChartLayout& l = chart.layout();
+          ASSERT_TRUE(l.namesShown());
+          int fails = 0;
+          for (int k = 0; k < l.count && fails < 3; ++k) {
+            const test::RenderedText t = test::MeasureText(img, l.names[size_t(k)]);
+            if (t.height < ChartLayout::kMinTextPixels || t.contrast < 4.5) {
+              ++fails;
+              ADD_FAILURE() << "name " << k << ": " << t.height << " px high, contrast "
+                            << t.contrast;
+            }
+          }
+          if (fails)
+            img.save(ShotDir() + QStringLiteral("/unreadable_%1_%2.png").arg(n).arg(size.width()));
+        }
+      }
+    }
+  }
+}
+
 TEST(ChartReadability, NamesTurnUprightThenBecomeNumbers) {
   const struct {
     int n;
@@ -104,7 +158,7 @@ TEST(ChartReadability, NamesTurnUprightThenBecomeNumbers) {
     NameForm form;
   } cases[] = {
       {5, {1920, 1080}, NameForm::Across},   {12, {1920, 1080}, NameForm::Across},
-      {40, {1920, 1080}, NameForm::Upright}, {120, {1920, 1080}, NameForm::Upright},
+      {40, {1920, 1080}, NameForm::Upright}, {120, {1920, 1080}, NameForm::Number},
       {300, {1920, 1080}, NameForm::Number}, {12, {1024, 768}, NameForm::Across},
       {120, {1024, 768}, NameForm::Number},
   };
@@ -160,13 +214,15 @@ TEST(ChartReadability, RendersLookedAt) {
   }
 }
 
-TEST(Scoreboard, EveryCandidateInTypeAsLargeAsFits) {
+TEST(Scoreboard, EveryCandidateInTypeAsLargeAsFitsOverTheWholeHeight) {
   const struct {
     int n;
     QSize size;
     int minPixels;
-  } cases[] = {{5, {1920, 1080}, 60},   {12, {1920, 1080}, 40}, {120, {1920, 1080}, 20},
-               {300, {1920, 1080}, 10}, {120, {1024, 768}, 10}, {1, {1024, 768}, 60}};
+    int pages;
+  } cases[] = {{5, {1920, 1080}, 60, 1},   {12, {1920, 1080}, 40, 1}, {120, {1920, 1080}, 20, 1},
+               {300, {1920, 1080}, 13, 1}, {120, {1024, 768}, 13, 1}, {300, {1024, 768}, 13, 2},
+               {1, {1024, 768}, 60, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " at " << c.size.width());
     ResultsChart chart;
@@ -174,20 +230,27 @@ TEST(Scoreboard, EveryCandidateInTypeAsLargeAsFits) {
     chart.setBars(Bars(c.n, true, false));
     const ScoreboardLayout s = chart.scoreboardLayout();
     EXPECT_GE(s.pixelSize, c.minPixels);
-    EXPECT_GE(s.rows * s.columns, c.n);
+    EXPECT_GE(s.pixelSize, chart.nameFloorPixelSize());  // never below readable type
+    EXPECT_EQ(s.pageCount, c.pages);
+    EXPECT_GE(s.perPage * s.pageCount, c.n);
     std::vector<QRect> rows;
-    for (int i = 0; i < c.n; ++i) {
+    for (int i = 0; i < s.perPage; ++i) {
       rows.push_back(s.row(i));
       EXPECT_TRUE(s.area.contains(rows.back())) << i;
     }
     EXPECT_TRUE(Overlapping(rows).empty());
+    // The first column reaches down to the foot of the area: no empty band
+    // under the table (a row's height at most is left over).
+    if (c.n >= 12) {
+      EXPECT_GE(s.row(s.rows - 1).bottom(), s.area.bottom() - s.rowHeight);
+    }
     // Number order: down the first column, then on into the next.
-    if (c.n > s.rows) {
+    if (s.perPage > s.rows) {
       EXPECT_GT(s.row(s.rows).left(), s.row(s.rows - 1).left());
     }
   }
-  EXPECT_EQ(ComputeScoreboard(QRect(0, 0, 100, 100), 0, {1, 2, 3}).pixelSize, 0);
-  EXPECT_EQ(ComputeScoreboard(QRect(0, 0, 5, 5), 10, {1, 2, 3}).pixelSize, 0);
+  EXPECT_EQ(ComputeScoreboard(QRect(0, 0, 100, 100), 0, {1, 2, 3}, 12).pixelSize, 0);
+  EXPECT_EQ(ComputeScoreboard(QRect(0, 0, 5, 5), 10, {1, 2, 3}, 12).pixelSize, 0);
 }
 
 }  // namespace

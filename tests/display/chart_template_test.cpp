@@ -48,6 +48,7 @@ ChartLook Changed() {
   l.marginBottom = 200;
   l.axisFont = QFont(QStringLiteral("@黑体"), 11);
   l.axisColor = QColor(37, 38, 39);
+  l.axisColorAuto = false;  // a colour of the operator's travels with the template
   l.axisAngle = 270;
   l.alternate = true;
   l.marksVisible = false;

@@ -293,6 +293,7 @@ TEST(ResultsChart, RedrawsFollowEveryChange) {
        [](ResultsChart& c) {
          ChartLook l = c.look();
          l.axisColor = Qt::blue;
+         l.axisColorAuto = false;
          c.setLook(l);
        }},
       {"3D off",

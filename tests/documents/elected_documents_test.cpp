@@ -92,6 +92,7 @@ TEST_F(ElectedDocuments, reportFillsTheKnownFactsAndListsTheElectedAndTheTie) {
   EXPECT_EQ(
       AfterTables(c),
       (QStringList{QStringLiteral("当选人：甲（40票）、戊（36票）。"),
+                   QStringLiteral("应选3名，当选2名；当选须得票过半数（基数60），即至少31票。"),
                    QStringLiteral("票数相等：乙、丙（各35票），应就剩余的1个名额另行投票。")}));
 }
 
@@ -106,6 +107,7 @@ TEST_F(ElectedDocuments, reportByBaseAndValidity) {
        Facts(unknown, 62, unknown),
        QStringLiteral("应到代表    名，实到代表 62 名，发出选票   张，"),
        {QStringLiteral("当选人：甲（40票）、戊（36票）。"),
+        QStringLiteral("应选3名，当选2名；当选须得票过半数（基数60），即至少31票。"),
         QStringLiteral("票数相等：乙、丙（各35票），应就剩余的1个名额另行投票。")}},
       {"more collected than issued voids the vote",
        Facts(unknown, unknown, 59),
@@ -114,15 +116,17 @@ TEST_F(ElectedDocuments, reportByBaseAndValidity) {
       {"base of the delegates due: 36 votes needed",
        Facts(70, unknown, unknown, MajorityBase::DelegatesDue),
        QStringLiteral("应到代表 70 名，"),
-       {QStringLiteral("当选人：甲（40票）、戊（36票）。")}},
+       {QStringLiteral("当选人：甲（40票）、戊（36票）。"),
+        QStringLiteral("应选3名，当选2名，尚缺1名；当选须得票过半数（基数70），即至少36票。")}},
       {"base of the delegates present, unknown",
        Facts(unknown, unknown, unknown, MajorityBase::DelegatesPresent),
        QStringLiteral("弃权票 1 张。"),
-       {QStringLiteral("过半数的基数未知，无法确定当选人。")}},
+       {QStringLiteral("应选3名，过半数的基数未知，无法确定当选人。")}},
       {"nobody over half of a large base",
        Facts(100, unknown, unknown, MajorityBase::DelegatesDue),
        QStringLiteral("应到代表 100 名，"),
-       {QStringLiteral("当选人：无（当选须得票过半数，即至少51票）。")}},
+       {QStringLiteral("当选人：无。"),
+        QStringLiteral("应选3名，当选0名，尚缺3名；当选须得票过半数（基数100），即至少51票。")}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -130,6 +134,35 @@ TEST_F(ElectedDocuments, reportByBaseAndValidity) {
     EXPECT_TRUE(c.blocks[2].p.text.contains(k.summaryEnd)) << c.blocks[2].p.text.toStdString();
     EXPECT_EQ(AfterTables(c), k.elected);
   }
+}
+
+TEST_F(ElectedDocuments, reportNamesAnUnfilledSeat) {
+  // 3 seats, only two over the majority of 11 ballots.
+  Database db = folder.open();
+  db.exec(QStringLiteral("update abc set zc = case id when 2 then 10 when 5 then 9 else 2 end"));
+  ReportInput in = Input(Facts(unknown, unknown, 11), true);
+  in.counters = {.valid = 11, .invalid = 0, .abstained = 0, .total = 11};
+  EXPECT_EQ(
+      AfterTables(Build(in)),
+      (QStringList{
+          QStringLiteral("当选人：乙（10票）、己（9票）。"),
+          QStringLiteral("应选3名，当选2名，尚缺1名；当选须得票过半数（基数11），即至少6票。")}));
+}
+
+TEST_F(ElectedDocuments, voidVoteGivesTheSameAnswerInReportAndSummary) {
+  // One ballot more than issued: the report says so and the summary, with
+  // the same counts that would elect 甲 and 戊, marks nobody.
+  const ElectionFacts facts = Facts(unknown, unknown, 59);
+  EXPECT_EQ(AfterTables(Build(Input(facts, true))),
+            QStringList{QStringLiteral("收回选票多于发出选票，选举无效，无当选人。")});
+  Database db = folder.open();
+  const QString path = out.filePath(QStringLiteral("void.xls"));
+  ExportSummary(db, path, SummaryOrder::ById, WriteExportFile, RuleOf(3, facts, 60));
+  const ReadWorkbook book = ReadXls(path);
+  ASSERT_EQ(book.error, FREEXL_OK);
+  ASSERT_EQ(book.rows.size(), 7u);
+  for (size_t r = 1; r < book.rows.size(); ++r)
+    EXPECT_EQ(Describe(book.rows[r][6]), Describe(T("否"))) << r;
 }
 
 TEST_F(ElectedDocuments, reportWithoutShowElectedHasNoParagraphButStillSaysInvalid) {

@@ -8,7 +8,10 @@
 #include <stdexcept>
 
 #include "db/schema.h"
+#include "documents/docx_reader.h"
+#include "documents/docx_writer.h"
 #include "session/counting_session.h"
+#include "support/xls_reader.h"
 #include "tally/run_checks.h"
 
 using namespace qm;
@@ -81,7 +84,7 @@ TEST(CountingSession, EveryPhaseOffersItsCommands) {
       {Command::AddCandidate, greyed, shown, hidden},
       {Command::AddWriteIn, greyed, shown, hidden},
       {Command::EditCandidates, shown, hidden, hidden},
-      {Command::Settings, shown, greyed, greyed},
+      {Command::Settings, shown, shown, shown},
       {Command::ClearCounts, shown, hidden, hidden},
       {Command::UndoLastBallot, hidden, shown, hidden},
       {Command::EndRun, hidden, shown, hidden},
@@ -299,6 +302,43 @@ TEST(CountingSession, StoreAnnouncesOnce) {
   EXPECT_EQ(s.session.snapshot().counters.total, 2);
   EXPECT_EQ(s.session.snapshot().lastChange.kind, LastChange::Kind::Undone);
   EXPECT_EQ(s.session.snapshot().lastChange.firstBallotNo, 3);
+}
+
+// More ballots collected than issued: the snapshot's outcome, which the
+// chart shows, elects nobody, and the summary and the report say the same.
+TEST(CountingSession, VoidVoteElectsNobodyInEveryView) {
+  Session s({QStringLiteral("甲"), QStringLiteral("乙")},
+            "BDY=1\r\nShowElected=1\r\nBallotsIssued=2\r\n");
+  s.start();
+  s.session.cycleMark(1);
+  ASSERT_TRUE(s.confirm(2));
+  EXPECT_EQ(s.session.snapshot().outcome.status[1], ElectedStatus::Elected);
+  ASSERT_TRUE(s.confirm(1));  // the third of two issued
+  const TallySnapshot& t = s.session.snapshot();
+  EXPECT_TRUE(t.overIssued);
+  EXPECT_TRUE(t.outcome.voided);
+  EXPECT_EQ(t.outcome.status,
+            (std::vector<ElectedStatus>{ElectedStatus::NotElected, ElectedStatus::NotElected}));
+
+  const QString xls = s.folder.dir.filePath(QStringLiteral("s.xls"));
+  s.session.exportSummary(xls, false);
+  const test::ReadWorkbook book = test::ReadXls(xls);
+  ASSERT_EQ(book.error, FREEXL_OK);
+  ASSERT_EQ(book.rows.size(), 3u);
+  for (size_t r = 1; r < 3; ++r)
+    EXPECT_EQ(test::Describe(book.rows[r][6]), test::Describe(test::T("否"))) << r;
+
+  DocxWriter doc;
+  s.session.buildReport(doc, QStringLiteral("选举\r\n"), 0, QDate(2026, 1, 5));
+  const QString docx = s.folder.dir.filePath(QStringLiteral("r.docx"));
+  QFile f(docx);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(doc.toDocx());
+  f.close();
+  bool saysVoid = false;
+  for (const test::DocBlock& b : test::ReadDocx(docx).blocks)
+    saysVoid |= b.p.text == QStringLiteral("收回选票多于发出选票，选举无效，无当选人。");
+  EXPECT_TRUE(saysVoid);
 }
 
 // Whatever goes wrong while a ballot is stored, the session is not left

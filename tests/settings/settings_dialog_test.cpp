@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,8 +18,8 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
@@ -155,14 +158,11 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
     for (const auto& [key, value] : c.stored) {
       EXPECT_EQ(after.read(TextKey{key, "?"}), value.toString()) << key;
     }
+    // Nothing differs from the file, so nothing is written: a fresh folder
+    // still has no settings file.
+    EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
     if (c.stored.empty()) {
-      // Only the values in effect in the window, which are the readers' defaults.
-      EXPECT_EQ(after.read(keys::Seats), 5);
-      EXPECT_EQ(after.read(keys::Title), QStringLiteral("启明软件选举计票工具"));
-      EXPECT_FALSE(after.exists("Height_btns"));
-      EXPECT_FALSE(after.exists("BarColor"));
-    } else {
-      EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
+      EXPECT_FALSE(QFileInfo::exists(folder.iniPath()));
     }
   }
 }
@@ -337,6 +337,104 @@ TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDia
   EXPECT_EQ(main->resultsChart->look().axisAngle, 270);
 }
 
+// Fonts set in the chart editor (double-click on the chart) are the chart's:
+// 设置 → 确定 stores them, and they are there after a restart.
+TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
+  Start();
+  auto font = [](const char* face, int size, QColor colour) {
+    Prompter::FontChoice f;
+    f.family = QString::fromUtf8(face);
+    f.pointSize = size;
+    f.color = colour;
+    f.bold = true;
+    return f;
+  };
+  const QColor names(0x10, 0x50, 0x10);
+  prompter.fonts = {font("黑体", 60, Qt::black), font("宋体", 28, names)};
+  prompter.dialogs.push_back([](QDialog& editor) {
+    editor.show();
+    // The editor's font buttons, found by the captions of their rows.
+    for (const char* caption : {"标题字体：", "姓名字体："}) {
+      QAbstractButton* button = nullptr;
+      for (QLabel* l : editor.findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8(caption))
+          button = qobject_cast<QAbstractButton*>(l->buddy());
+      EXPECT_NE(button, nullptr) << caption;
+      if (button) QTest::mouseClick(button, Qt::LeftButton);
+    }
+    return int(QDialog::Accepted);
+  });
+  QTest::mouseDClick(main->resultsChart, Qt::LeftButton, {}, QPoint(300, 300));
+  ASSERT_TRUE(prompter.dialogs.empty()) << "the chart editor was not opened";
+  ASSERT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+
+  Configure([](SettingsDialog& d) {
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    return d.result();
+  });
+  EXPECT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+  const Settings s = file();
+  EXPECT_EQ(s.read(keys::TitleFontSize), 60);
+  EXPECT_EQ(s.read(keys::TitleFontName), QStringLiteral("黑体"));
+  EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("宋体"));
+  EXPECT_EQ(s.read(keys::FontSizeBottomAxis), 28);
+  EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(names));
+  // The subtitle font was not touched: not written.
+  EXPECT_FALSE(s.exists(keys::SubtitleFontSize.name));
+
+  main.reset();
+  Start();
+  EXPECT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+  EXPECT_EQ(main->resultsChart->look().titleFont.family(), QStringLiteral("黑体"));
+  EXPECT_EQ(main->resultsChart->look().axisFont.pointSize(), 28);
+  EXPECT_EQ(main->resultsChart->look().axisColor, names);
+  EXPECT_FALSE(main->resultsChart->look().axisColorAuto);
+}
+
+// 设置 opens in every phase, so the projector's look can be adjusted while
+// counting; once a run is open or ended the seat count is shown but cannot
+// be changed, and the dialog says why.
+TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  file().write("BDY", 2);
+  Start();
+  main->show();
+  auto open = [&](bool locked, const QString& title) {
+    SCOPED_TRACE(title.toStdString());
+    ASSERT_TRUE(main->settingsAction->isVisible() && main->settingsAction->isEnabled());
+    prompter.dialogs.push_back([&](QDialog& d) {
+      auto& dialog = dynamic_cast<SettingsDialog&>(d);
+      dialog.show();
+      EXPECT_EQ(dialog.seatsBox->value(), 2);
+      EXPECT_EQ(dialog.seatsBox->isEnabled(), !locked);
+      EXPECT_EQ(dialog.seatsLockedNote->isVisible(), locked);
+      if (locked) {
+        EXPECT_EQ(dialog.seatsLockedNote->text(),
+                  QStringLiteral("唱票已经开始，应选人数不能修改：它决定了哪些选票是废票。"));
+        // Keys do not reach a disabled box.
+        QTest::keyClick(dialog.seatsBox, Qt::Key_Up);
+      }
+      dialog.titleEdit->setText(title);
+      QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+      return dialog.result();
+    });
+    main->settingsAction->trigger();
+    ASSERT_TRUE(prompter.dialogs.empty());
+    EXPECT_EQ(file().read(keys::Title), title);
+    EXPECT_EQ(file().read(keys::Seats), 2);
+  };
+  open(false, QStringLiteral("未开始"));
+  main->startRunAction->trigger();
+  ASSERT_TRUE(main->runOpen());
+  open(true, QStringLiteral("唱票中"));
+  EXPECT_TRUE(main->runOpen());  // the settings never touch the run
+  prompter.answers.push_back(Prompter::Answer::Yes);
+  main->endRunAction->trigger();
+  ASSERT_FALSE(main->runOpen());
+  open(true, QStringLiteral("已结束"));
+  EXPECT_FALSE(main->runOpen());
+}
+
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
   Start();
   const ChartLook before = main->resultsChart->look();
@@ -419,7 +517,8 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   EXPECT_EQ(s.read(keys::FontSizeLbls), 20);
   // Cancel applied the file once more: the info labels carry the new font.
   EXPECT_EQ(main->abstainedCountLabel->font().family(), QStringLiteral("仿宋"));
-  EXPECT_EQ(main->abstainedCountLabel->font().pointSize(), 20);
+  // Its size as far as the row fits this (small) screen.
+  EXPECT_GT(QFontInfo(main->abstainedCountLabel->font()).pixelSize(), 12);
   EXPECT_FALSE(s.exists("Title"));
 }
 

@@ -65,6 +65,29 @@ TEST(MajorityBaseValue, EachSourceAndUnknown) {
   EXPECT_EQ(MajorityBaseValue(f, 65), std::nullopt);
 }
 
+TEST(DecideOutcome, AVoidVoteElectsNobodyWhateverTheCounts) {
+  ElectionFacts f;
+  f.ballotsIssued = 60;
+  const std::vector<int> yes = {50, 40, 10};
+  // One ballot more than issued: the same counts elect nobody, and there is
+  // no majority line to draw.
+  const ElectionRule voidRule = RuleOf(2, f, 61);
+  EXPECT_TRUE(voidRule.voided);
+  const ElectionOutcome v = DecideOutcome(yes, voidRule);
+  EXPECT_TRUE(v.voided);
+  EXPECT_EQ(v.status, (std::vector<ElectedStatus>{N, N, N}));
+  EXPECT_EQ(v.threshold, std::nullopt);
+  EXPECT_EQ(v.electedCount(), 0);
+  EXPECT_EQ(v.seats, 2);
+
+  const ElectionOutcome ok = DecideOutcome(yes, RuleOf(2, f, 60));
+  EXPECT_FALSE(ok.voided);
+  EXPECT_EQ(ok.status, (std::vector<ElectedStatus>{E, E, N}));
+  EXPECT_EQ(ok.base, 60);
+  EXPECT_EQ(ok.threshold, 31);
+  EXPECT_EQ(ok.electedCount(), 2);
+}
+
 TEST(MoreCollectedThanIssued, OnlyWhenIssuedKnownAndExceeded) {
   ElectionFacts f;
   EXPECT_FALSE(MoreCollectedThanIssued(f, 1000));
