@@ -32,12 +32,12 @@ struct Fixture {
       e.db().exec(QStringLiteral("insert into abc(id,xm) values(?,?)"),
                   {i, QStringLiteral("候选人%1").arg(i, 3, 10, QLatin1Char('0'))});
     }
-    e.CreateDetailTable();
+    e.createDetailTable();
     for (int kind = 0; kind < 100; ++kind) {
       std::vector<int> marks(static_cast<size_t>(candidates));
       for (int c = 0; c < candidates; ++c) marks[size_t(c)] = (c * 7 + kind * 13) % 3;
       const auto type = kind % 10 == 0 ? qm::BallotType::Abstained : qm::BallotType::Valid;
-      e.StoreBallots(type, marks, kBallots / 100);
+      e.storeBallots(type, marks, kBallots / 100);
     }
   }
 };

@@ -31,12 +31,12 @@ void MakeStation(const QString& path, int seed) {
   int id = 1;
   for (const QString& n : Names())
     e.db().exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {id++, n});
-  e.CreateDetailTable();
+  e.createDetailTable();
   for (int kind = 0; kind < 100; ++kind) {
     std::vector<int> marks(kCandidates);
     for (int c = 0; c < kCandidates; ++c) marks[size_t(c)] = (c * 7 + kind * 13 + seed) % 3;
     const auto type = kind % 10 == 0 ? qm::BallotType::Invalid : qm::BallotType::Valid;
-    e.StoreBallots(type, marks, kBallots / 100);
+    e.storeBallots(type, marks, kBallots / 100);
   }
 }
 
@@ -67,7 +67,7 @@ void BM_MergeStation(benchmark::State& state) {
     state.PauseTiming();
     f.reset();
     qm::Election e(qm::Database::open(f.own));
-    e.CountBallots();
+    e.countBallots();
     state.ResumeTiming();
 
     const qm::DetailColumnsMatch m = qm::MatchDetailColumns(f.own, f.other);
@@ -77,8 +77,8 @@ void BM_MergeStation(benchmark::State& state) {
     const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
     if (plan.needsQuestion() || plan.added != kBallots) state.SkipWithError("asked");
     qm::ApplyMerge(e, other, columns, plan);
-    e.Candidates();
-    if (e.CountBallots().total != 2 * kBallots) state.SkipWithError("wrong total");
+    e.candidates();
+    if (e.countBallots().total != 2 * kBallots) state.SkipWithError("wrong total");
   }
 }
 BENCHMARK(BM_MergeStation)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -103,8 +103,8 @@ void BM_MergeStationAgain(benchmark::State& state) {
     }
     {
       qm::Election counting(qm::Database::open(station));
-      counting.LoadDetailColumns();
-      counting.StoreBallots(qm::BallotType::Abstained, {}, 100);
+      counting.loadDetailColumns();
+      counting.storeBallots(qm::BallotType::Abstained, {}, 100);
     }
     state.ResumeTiming();
 
@@ -112,7 +112,7 @@ void BM_MergeStationAgain(benchmark::State& state) {
     const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
     if (plan.unchanged != kBallots || plan.added != 100) state.SkipWithError("not compared");
     qm::ApplyMerge(e, other, columns, plan);
-    if (e.CountBallots().total != 2 * kBallots + 100) state.SkipWithError("wrong total");
+    if (e.countBallots().total != 2 * kBallots + 100) state.SkipWithError("wrong total");
   }
 }
 BENCHMARK(BM_MergeStationAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -122,16 +122,16 @@ void BM_RecountBaseline(benchmark::State& state) {
   f.reset();
   qm::Election e(qm::Database::open(f.own));
   // Doubles the table, so the recount covers as many ballots as a merge.
-  e.LoadDetailColumns();
+  e.loadDetailColumns();
   QStringList quoted;
-  for (const QString& c : e.DetailColumns()) quoted << qm::QuoteIdent(c);
+  for (const QString& c : e.detailColumns()) quoted << qm::QuoteIdent(c);
   const QString list = quoted.join(QLatin1Char(','));
   e.db().exec(QStringLiteral("insert into detail(") + list + QStringLiteral(") select ") + list +
               QStringLiteral(" from detail"));
   for (auto _ : state) {
-    e.InvalidateTally();
-    e.RecountCandidates();
-    benchmark::DoNotOptimize(e.CountBallots());
+    e.invalidateTally();
+    e.recountCandidates();
+    benchmark::DoNotOptimize(e.countBallots());
   }
 }
 BENCHMARK(BM_RecountBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -34,12 +34,12 @@ struct Fixture {
                 {i + 1, QStringLiteral("候选人%1").arg(i + 1)});
       tx.commit();
     }
-    e.CreateDetailTable();
+    e.createDetailTable();
     std::mt19937 rng(1);
     Transaction tx(db);
     QSqlQuery q(db.handle());
     QStringList cols, qs;
-    for (const QString& col : e.DetailColumns()) cols << QuoteIdent(col), qs << QStringLiteral("?");
+    for (const QString& col : e.detailColumns()) cols << QuoteIdent(col), qs << QStringLiteral("?");
     q.prepare(QStringLiteral("insert into detail(") + cols.join(QLatin1Char(',')) +
               QStringLiteral(") values(") + qs.join(QLatin1Char(',')) + QLatin1Char(')'));
     const QString letters[3] = {QStringLiteral(" "), QStringLiteral("O"), QStringLiteral("X")};
@@ -86,7 +86,7 @@ void BM_RecountNaive(benchmark::State& st) {
 void BM_RecountOnePass(benchmark::State& st) {
   Fixture f(int(st.range(0)), int(st.range(1)));
   Election e(Database::open(f.path));
-  for (auto _ : st) e.RecountCandidates();
+  for (auto _ : st) e.recountCandidates();
 }
 BENCHMARK(BM_RecountNaive)
     ->Args({100, 3000})
@@ -99,10 +99,10 @@ BENCHMARK(BM_RecountOnePass)->Args({100, 3000})->Args({200, 10000})->Unit(benchm
 void BM_BareDurableInsert(benchmark::State& st) {
   Fixture f(200, 10000);
   Election e(Database::open(f.path));
-  e.LoadDetailColumns();
+  e.loadDetailColumns();
   QStringList cols;
   QVariantList values{kTypeValid};
-  for (const QString& c : e.DetailColumns()) cols << QuoteIdent(c);
+  for (const QString& c : e.detailColumns()) cols << QuoteIdent(c);
   for (int i = 0; i < 200; ++i) values << QStringLiteral("O");
   QStringList qs;
   for (int i = 0; i < values.size(); ++i) qs << QStringLiteral("?");
@@ -118,13 +118,13 @@ void BM_ConfirmBallot(benchmark::State& st) {
   Election e(Database::open(f.path));
   std::vector<int> marks(200);
   std::mt19937 rng(3);
-  e.CountBallots();
+  e.countBallots();
   for (auto _ : st) {
     for (int& m : marks) m = int(rng() % 3);
-    e.StoreBallots(BallotType::Valid, marks, 1);
-    benchmark::DoNotOptimize(e.CountBallots());
-    benchmark::DoNotOptimize(ValidLabelText(e.Counters().valid) +
-                             LastBallotLabelText(e.LastBallotNo()));
+    e.storeBallots(BallotType::Valid, marks, 1);
+    benchmark::DoNotOptimize(e.countBallots());
+    benchmark::DoNotOptimize(ValidLabelText(e.counters().valid) +
+                             LastBallotLabelText(e.lastBallotNo()));
   }
 }
 BENCHMARK(BM_ConfirmBallot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -158,8 +158,8 @@ void BM_Batch100k(benchmark::State& st) {
   Election e(Database::open(f.path));
   std::vector<int> marks(25, MarkNo);
   marks[0] = MarkYes;
-  for (auto _ : st) e.StoreBallots(BallotType::Valid, marks, 100000);
-  e.UndoLastBallot();
+  for (auto _ : st) e.storeBallots(BallotType::Valid, marks, 100000);
+  e.undoLastBallot();
 }
 BENCHMARK(BM_Batch100k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -174,7 +174,7 @@ void BM_Startup(benchmark::State& st) {
   for (auto _ : st) {
     MainWindow w(f.dir.path() + QLatin1Char('/'), p);
     w.startUp();
-    benchmark::DoNotOptimize(w.election().Counters().total);
+    benchmark::DoNotOptimize(w.election().counters().total);
   }
 }
 BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -98,7 +98,7 @@ QStringList ReadAll(const qm::Settings& s) {
 // Lines as the store sees them: CR LF, CR or LF ends a line; a last line
 // without a break counts when it is not empty.
 QStringList Lines(const QByteArray& bytes) {
-  const QString text = qm::IniStore::DecodeBytes(bytes);
+  const QString text = qm::IniStore::decodeBytes(bytes);
   QStringList lines;
   QString cur;
   for (qsizetype i = 0; i < text.size(); ++i) {

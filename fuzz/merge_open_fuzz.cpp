@@ -5,8 +5,8 @@
 #include <QDir>
 
 #include "db/database.h"
-#include "merge/merge.h"
 #include "fuzz_support.h"
+#include "merge/merge.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList ballotColumns = columns;
     ballotColumns.removeAll(QStringLiteral("id"));
     qm::OtherStation other(path);
-    const int ballots = other.BallotCount();
-    QM_FUZZ_CHECK(ballots >= 0 && other.BallotCount() == ballots);
+    const int ballots = other.ballotCount();
+    QM_FUZZ_CHECK(ballots >= 0 && other.ballotCount() == ballots);
     if (!ballotColumns.isEmpty()) {
       const QByteArray fingerprint = other.Fingerprint(ballotColumns);
       QM_FUZZ_CHECK(!fingerprint.isEmpty() && other.Fingerprint(ballotColumns) == fingerprint);

@@ -24,7 +24,7 @@ void MainWindow::refreshElected() {
   if (!resultsChart || !overIssuedLabel) return;
   const TallySnapshot& snapshot = session_->snapshot();
   // A void vote shows as such whether or not the elected are shown.
-  ChartElected shown = snapshot.showElected ? ChartElected::Of(snapshot.outcome) : ChartElected{};
+  ChartElected shown = snapshot.showElected ? ChartElected::of(snapshot.outcome) : ChartElected{};
   shown.voided = snapshot.overIssued;
   resultsChart->setElected(shown);
 

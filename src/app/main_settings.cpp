@@ -94,7 +94,7 @@ void MainWindow::applySettings() {
     look.gradientDirection = ReadInRange(s, keys::Direction, ranges::Direction);
     look.gradientVisible = true;
   }
-  look.marginBottom = ReadInRange(s, keys::MarginBottom, {0, SettingsDialog::MarginBottomMax()});
+  look.marginBottom = ReadInRange(s, keys::MarginBottom, {0, SettingsDialog::marginBottomMax()});
   // With automatic sizing the names' size follows the bar width.
   if (!state.autoSize) {
     look.axisFont =
@@ -240,7 +240,7 @@ void MainWindow::colourInfoLabels() {
     QLabel* l = labels[i].first;
     const IntKey& key = labels[i].second;
     const ResultsChart::TextInk ink =
-        ResultsChart::InkOver(under[i], ColorFromInt(s.read(key)), !s.exists(key.name));
+        ResultsChart::inkOver(under[i], ColorFromInt(s.read(key)), !s.exists(key.name));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, ink.color);
     l->setPalette(p);

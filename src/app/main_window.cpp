@@ -149,7 +149,7 @@ void MainWindow::buildControls() {
 int MainWindow::lastBallotStripHeight() const {
   if (!showLastBallot_ || !runOpen()) return 0;
   // The window is as high as the screen.
-  return LastBallotStrip::HeightFor(height());
+  return LastBallotStrip::heightFor(height());
 }
 
 void MainWindow::placeBottomPanel() {

@@ -270,12 +270,12 @@ CandidateEditor::CandidateEditor(CandidateEditorHost& host, QWidget* parent)
   auto guarded = [this](void (CandidateEditor::*handler)()) {
     return [this, handler] { host_.guard([this, handler] { (this->*handler)(); }); };
   };
-  connect(insertButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavInsert));
-  connect(deleteButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavDelete));
-  connect(editButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavEdit));
-  connect(postButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavPost));
-  connect(cancelButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavCancel));
-  connect(refreshButton, &QToolButton::clicked, this, guarded(&CandidateEditor::NavRefresh));
+  connect(insertButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navInsert));
+  connect(deleteButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navDelete));
+  connect(editButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navEdit));
+  connect(postButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navPost));
+  connect(cancelButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navCancel));
+  connect(refreshButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navRefresh));
   connect(clearButton, &QToolButton::clicked, this, guarded(&CandidateEditor::clearList));
   connect(renumberButton, &QToolButton::clicked, this, guarded(&CandidateEditor::renumber));
   connect(importButton, &QToolButton::clicked, this, guarded(&CandidateEditor::importFromText));
@@ -292,16 +292,16 @@ CandidateEditor::CandidateEditor(CandidateEditorHost& host, QWidget* parent)
             }
           });
   connect(candidateModel, &CandidateTableModel::stateChanged, this,
-          &CandidateEditor::UpdateNavigator);
+          &CandidateEditor::updateNavigator);
   // Like a data set, the grid always has a current row when there is one.
   connect(candidateModel, &QAbstractItemModel::modelReset, this, [this] {
     if (candidateModel->rowCount() > 0) grid->setCurrentIndex(candidateModel->index(0, 0));
-    UpdateNavigator();
+    updateNavigator();
   });
   if (candidateModel->rowCount() > 0) grid->setCurrentIndex(candidateModel->index(0, 0));
   connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &CandidateEditor::UpdateNavigator);
-  UpdateNavigator();
+          &CandidateEditor::updateNavigator);
+  updateNavigator();
   setFixedSize(sizeHint());
 }
 
@@ -314,7 +314,7 @@ void CandidateEditor::showEvent(QShowEvent* e) {
   }
 }
 
-void CandidateEditor::UpdateNavigator() {
+void CandidateEditor::updateNavigator() {
   const bool editing = candidateModel->isEditing();
   const bool hasRow = grid->currentIndex().isValid();
   deleteButton->setEnabled(hasRow);
@@ -323,7 +323,7 @@ void CandidateEditor::UpdateNavigator() {
   cancelButton->setEnabled(editing);
 }
 
-bool CandidateEditor::PostPending() {
+bool CandidateEditor::postPending() {
   grid->commitEdit();
   return candidateModel->post();
 }
@@ -331,11 +331,11 @@ bool CandidateEditor::PostPending() {
 void CandidateEditor::done(int r) {
   // What was typed is kept: closing posts the edited row. A row the database
   // refuses keeps the editor open, so that it can be fixed or cancelled.
-  if (!PostPending()) return;
+  if (!postPending()) return;
   QDialog::done(r);
 }
 
-void CandidateEditor::NavInsert() {
+void CandidateEditor::navInsert() {
   grid->commitEdit();
   const int row = candidateModel->appendRecord();
   if (row < 0) return;
@@ -345,7 +345,7 @@ void CandidateEditor::NavInsert() {
   grid->edit(idx);
 }
 
-void CandidateEditor::NavDelete() {
+void CandidateEditor::navDelete() {
   grid->commitEdit();
   const QModelIndex idx = grid->currentIndex();
   if (!idx.isValid()) return;
@@ -357,17 +357,17 @@ void CandidateEditor::NavDelete() {
   candidateModel->deleteRecord(idx.row());
 }
 
-void CandidateEditor::NavEdit() {
+void CandidateEditor::navEdit() {
   const QModelIndex idx = grid->currentIndex();
   if (!idx.isValid() || !candidateModel->editRecord(idx.row())) return;
   grid->edit(idx);
 }
 
-void CandidateEditor::NavPost() {
-  PostPending();
+void CandidateEditor::navPost() {
+  postPending();
 }
 
-void CandidateEditor::NavCancel() {
+void CandidateEditor::navCancel() {
   if (QWidget* editor = grid->indexWidget(grid->currentIndex())) {
     grid->closePersistentEditor(grid->currentIndex());
     editor->close();
@@ -376,8 +376,8 @@ void CandidateEditor::NavCancel() {
   grid->viewport()->update();
 }
 
-void CandidateEditor::NavRefresh() {
-  if (!PostPending()) return;
+void CandidateEditor::navRefresh() {
+  if (!postPending()) return;
   candidateModel->refresh();
 }
 
@@ -401,7 +401,7 @@ void CandidateEditor::clearList() {
 }
 
 void CandidateEditor::renumber() {
-  if (!PostPending()) return;
+  if (!postPending()) return;
   // Numbers typed into the grid give the order: read the list afresh.
   host_.reloadCandidates();
   host_.renumberCandidates();
@@ -409,8 +409,8 @@ void CandidateEditor::renumber() {
 }
 
 void CandidateEditor::importFromText() {
-  if (!PostPending()) return;
-  if (host_.election().CandidateCount() > 0) {
+  if (!postPending()) return;
+  if (host_.election().candidateCount() > 0) {
     host_.prompter().message(kImportListNotEmpty);
     return;
   }

@@ -49,12 +49,12 @@ class CandidateEditor : public QDialog {
   void importFromText();
 
   // Navigator buttons.
-  void NavInsert();
-  void NavDelete();
-  void NavEdit();
-  void NavPost();
-  void NavCancel();
-  void NavRefresh();
+  void navInsert();
+  void navDelete();
+  void navEdit();
+  void navPost();
+  void navCancel();
+  void navRefresh();
 
   void done(int r) override;
 
@@ -64,8 +64,8 @@ class CandidateEditor : public QDialog {
  private:
   // Ends an open cell editor and posts the edited row; false when the
   // database refused it.
-  bool PostPending();
-  void UpdateNavigator();
+  bool postPending();
+  void updateNavigator();
 
   CandidateEditorHost& host_;
 };

@@ -52,10 +52,10 @@ void ClearCandidates(Election& election) {
   Database& db = election.db();
   Transaction tx(db);
   db.exec(QStringLiteral("delete from abc"));
-  if (election.TableExists(kDetail)) db.exec(QStringLiteral("drop table detail"));
+  if (election.tableExists(kDetail)) db.exec(QStringLiteral("drop table detail"));
   tx.commit();
-  election.InvalidateTally();
-  election.SetCounters({});
+  election.invalidateTally();
+  election.setCounters({});
 }
 
 void RenumberCandidates(Database& db, const QStringList& namesInOrder) {
@@ -122,13 +122,13 @@ AddCandidateResult AddCandidate(Election& election, const QString& typed, bool w
     r.id = next.isEmpty() ? 1 : next.toInt();
     db.exec(QStringLiteral("insert into abc(id,xm,zc,bzc,qq,nxr) values(?,?,0,0,0,?)"),
             {r.id, r.name, writeIn});
-    election.AddDetailColumn(r.name);
+    election.addDetailColumn(r.name);
     tx.commit();
   } catch (const DbError&) {
     // The column list may already name the column that was rolled back.
-    election.InvalidateTally();
+    election.invalidateTally();
     try {
-      election.LoadDetailColumns();
+      election.loadDetailColumns();
     } catch (const DbError&) {
     }
     throw;

@@ -1,12 +1,12 @@
 #include "db/database.h"
 
+#include <sqlite3.h>
 #include <QAtomicInteger>
 #include <QFileInfo>
-#include <QUrl>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <sqlite3.h>
+#include <QUrl>
 
 namespace qm {
 
@@ -14,11 +14,11 @@ namespace {
 
 QAtomicInteger<quint64> g_connectionCounter;
 
-QString nextConnectionName() {
+QString NextConnectionName() {
   return QStringLiteral("qm-connection-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
 }
 
-QString errorText(const QSqlError& e) {
+QString ErrorText(const QSqlError& e) {
   QString t = e.databaseText();
   if (t.isEmpty()) t = e.text();
   bool ok = false;
@@ -26,7 +26,7 @@ QString errorText(const QSqlError& e) {
   return ExplainDbError(ok ? code : -1, t);
 }
 
-void bindAll(QSqlQuery& q, const QVariantList& binds) {
+void BindAll(QSqlQuery& q, const QVariantList& binds) {
   for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
 }
 
@@ -90,9 +90,13 @@ DbError::DbError(const QString& message)
     : std::runtime_error(ExplainDbError(-1, message).toStdString()),
       message_(ExplainDbError(-1, message)) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+  close();
+}
 
-Database::Database(Database&& other) noexcept { *this = std::move(other); }
+Database::Database(Database&& other) noexcept {
+  *this = std::move(other);
+}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
@@ -108,7 +112,6 @@ Database& Database::operator=(Database&& other) noexcept {
   return *this;
 }
 
-
 namespace {
 QString& DefaultVfs() {
   static QString v;
@@ -116,7 +119,9 @@ QString& DefaultVfs() {
 }
 }  // namespace
 
-void Database::setDefaultVfs(const QString& vfs) { DefaultVfs() = vfs; }
+void Database::setDefaultVfs(const QString& vfs) {
+  DefaultVfs() = vfs;
+}
 
 Database Database::open(const QString& path, Mode mode, const QString& vfsName) {
   const QString vfs = vfsName.isEmpty() ? DefaultVfs() : vfsName;
@@ -124,7 +129,7 @@ Database Database::open(const QString& path, Mode mode, const QString& vfsName) 
     throw DbError(QStringLiteral("数据库文件不存在：%1").arg(path));
   }
   Database d;
-  d.connectionName_ = nextConnectionName();
+  d.connectionName_ = NextConnectionName();
   d.path_ = path;
   d.db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d.connectionName_);
   QString target = path;
@@ -132,8 +137,8 @@ Database Database::open(const QString& path, Mode mode, const QString& vfsName) 
   if (mode == Mode::ReadOnly || !vfs.isEmpty()) {
     // A URI carries the read-only mode and the file-system layer; the path
     // is percent-encoded so that no character of it is read as URI syntax.
-    QString uri = QStringLiteral("file:") +
-                  QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
+    QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                QFileInfo(path).absoluteFilePath(), "/"));
     QStringList params;
     if (mode == Mode::ReadOnly) params << QStringLiteral("mode=ro");
     if (!vfs.isEmpty()) params << QStringLiteral("vfs=") + vfs;
@@ -146,7 +151,7 @@ Database Database::open(const QString& path, Mode mode, const QString& vfsName) 
   d.db_.setDatabaseName(target);
   d.db_.setConnectOptions(opts.join(QLatin1Char(';')));
   if (!d.db_.open()) {
-    QString msg = errorText(d.db_.lastError());
+    QString msg = ErrorText(d.db_.lastError());
     d.close();
     throw DbError(msg);
   }
@@ -159,12 +164,12 @@ Database Database::open(const QString& path, Mode mode, const QString& vfsName) 
 
 Database Database::create(const QString& path) {
   Database d;
-  d.connectionName_ = nextConnectionName();
+  d.connectionName_ = NextConnectionName();
   d.path_ = path;
   d.db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d.connectionName_);
   d.db_.setDatabaseName(path);
   if (!d.db_.open()) {
-    QString msg = errorText(d.db_.lastError());
+    QString msg = ErrorText(d.db_.lastError());
     d.close();
     throw DbError(msg);
   }
@@ -173,7 +178,9 @@ Database Database::create(const QString& path) {
   return d;
 }
 
-bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
+bool Database::isOpen() const {
+  return db_.isValid() && db_.isOpen();
+}
 
 void Database::close() {
   if (connectionName_.isEmpty()) return;
@@ -189,17 +196,17 @@ void Database::close() {
 
 void Database::exec(const QString& sql, const QVariantList& binds) {
   QSqlQuery q(db_);
-  if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
-  bindAll(q, binds);
-  if (!q.exec()) throw DbError(errorText(q.lastError()));
+  if (!q.prepare(sql)) throw DbError(ErrorText(q.lastError()));
+  BindAll(q, binds);
+  if (!q.exec()) throw DbError(ErrorText(q.lastError()));
 }
 
 QSqlQuery Database::query(const QString& sql, const QVariantList& binds) {
   QSqlQuery q(db_);
   q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
-  bindAll(q, binds);
-  if (!q.exec()) throw DbError(errorText(q.lastError()));
+  if (!q.prepare(sql)) throw DbError(ErrorText(q.lastError()));
+  BindAll(q, binds);
+  if (!q.exec()) throw DbError(ErrorText(q.lastError()));
   return q;
 }
 
@@ -219,16 +226,18 @@ qint64 Database::scalarInt(const QString& sql, const QVariantList& binds) {
 
 QStringList Database::tables() {
   QStringList out;
-  QSqlQuery q = query(QStringLiteral(
-      "select name from sqlite_master where type in ('table','view') and name not like 'sqlite\\_%' "
-      "escape '\\' order by rowid"));
+  QSqlQuery q =
+      query(QStringLiteral("select name from sqlite_master where type in ('table','view') and name "
+                           "not like 'sqlite\\_%' "
+                           "escape '\\' order by rowid"));
   while (q.next()) out << q.value(0).toString();
   return out;
 }
 
 QStringList Database::columns(const QString& table) {
   QStringList out;
-  QSqlQuery q = query(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
+  QSqlQuery q =
+      query(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
   while (q.next()) out << q.value(0).toString();
   return out;
 }
@@ -254,7 +263,7 @@ void Database::commit() {
   }
   QSqlQuery q(db_);
   if (!q.exec(QStringLiteral("COMMIT"))) {
-    const QString msg = errorText(q.lastError());
+    const QString msg = ErrorText(q.lastError());
     // A failed COMMIT may leave the transaction open; end it so that nothing
     // half-done can be committed later.
     QSqlQuery rb(db_);
@@ -280,7 +289,9 @@ sqlite3* Database::rawHandle() {
   return nullptr;
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+Transaction::Transaction(Database& db) : db_(db) {
+  db_.begin();
+}
 
 Transaction::~Transaction() {
   if (!done_) db_.rollback();

@@ -59,7 +59,7 @@ QRect BadgeRect(const ChartLayout& l, int k, QSize badge) {
   return r;
 }
 
-ChartElected ChartElected::Of(const ElectionOutcome& outcome) {
+ChartElected ChartElected::of(const ElectionOutcome& outcome) {
   ChartElected e;
   e.voided = outcome.voided;
   if (!outcome.voided) {

@@ -20,7 +20,7 @@ struct ChartElected {
   bool operator==(const ChartElected&) const = default;
 
   // What the chart shows of an outcome.
-  static ChartElected Of(const ElectionOutcome& outcome);
+  static ChartElected of(const ElectionOutcome& outcome);
 };
 
 inline const char* const kElectedBadge = "当选";

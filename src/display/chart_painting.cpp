@@ -82,7 +82,7 @@ void FillGradient(QPainter& p, const QRectF& r, const QColor& start, const QColo
 
 // Straight edges are filled as one-pixel rectangles (a stroked line is drawn
 // pixel by pixel); only the short 3D diagonals are stroked.
-void ResultsChart::PaintBar(QPainter& p, const QRect& r, const BarStyle& style) {
+void ResultsChart::paintBar(QPainter& p, const QRect& r, const BarStyle& style) {
   const int d = style.depth;
   const QColor c = style.color;
   const QColor penColor = style.penColor;
@@ -209,7 +209,7 @@ void ResultsChart::drawBars(QPainter& p, const ChartLayout& l) const {
     BarStyle style{barColor(l.first + k), d, look_.barPen, look_.barPenColor};
     const QRect r = l.bars[size_t(k)];
     if (!sprites) {
-      PaintBar(p, r, style);
+      paintBar(p, r, style);
       continue;
     }
     const int x = r.left(), y = r.top(), w = r.width(), h = r.height();
@@ -246,7 +246,7 @@ const QImage& ResultsChart::barSprite(const BarStyle& style, int width, int heig
   img.setDevicePixelRatio(dpr);
   img.fill(Qt::transparent);
   QPainter bp(&img);
-  PaintBar(bp, QRect(0, d, width, h), style);
+  paintBar(bp, QRect(0, d, width, h), style);
   bp.end();
   return *barSprites_.insert(key, img);
 }

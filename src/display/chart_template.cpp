@@ -102,7 +102,7 @@ class Reader {
     boolean(fo, "bold", bold);
     boolean(fo, "italic", italic);
     if (!ok()) {
-      error = Message(key);
+      error = message(key);
       return;
     }
     if (pixel > 0) {
@@ -115,13 +115,13 @@ class Reader {
     out = f;
   }
 
-  static QString Message(const char* key) {
+  static QString message(const char* key) {
     return QStringLiteral("模板文件中“%1”的值无效。").arg(QLatin1String(key));
   }
 
  private:
   void fail(const char* key) {
-    if (ok()) error = Message(key);
+    if (ok()) error = message(key);
   }
 };
 
@@ -260,7 +260,7 @@ std::optional<ChartLook> ParseChartTemplate(const QByteArray& bytes, QString* er
   r.integer(names, "angle", 0, 270, l.axisAngle);
   r.boolean(names, "alternate", l.alternate);
   if (r.ok() && l.axisAngle != 0 && l.axisAngle != 90 && l.axisAngle != 270) {
-    r.error = Reader::Message("angle");
+    r.error = Reader::message("angle");
   }
 
   const QJsonObject marks = r.object(root, "marks");

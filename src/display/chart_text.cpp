@@ -35,7 +35,7 @@ const QStaticText& ResultsChart::cachedText(const QString& text, const QFont& fo
   return *it;
 }
 
-qreal ResultsChart::MarkTextWidth(const QFontMetricsF& fm, const QString& text) {
+qreal ResultsChart::markTextWidth(const QFontMetricsF& fm, const QString& text) {
   qreal w = 0;
   for (QChar c : text) w += fm.horizontalAdvance(c);
   return w;
@@ -60,7 +60,7 @@ const ResultsChart::MarkGlyph& ResultsChart::markGlyph(QChar c) const {
   // Counts stand on their light boxes; a colour that does not stand out
   // from them gets an outline.
   const TextInk onBox =
-      InkOver({qRgb(255, 255, 255), qRgb(0xFF, 0xF4, 0xB0)}, markGlyphsColor_, false);
+      inkOver({qRgb(255, 255, 255), qRgb(0xFF, 0xF4, 0xB0)}, markGlyphsColor_, false);
   if (onBox.outline) {
     gp.setPen(*onBox.outline);
     for (int dy = -1; dy <= 1; ++dy)
@@ -163,7 +163,7 @@ void ResultsChart::drawMarks(QPainter& p, const ChartLayout& l) const {
       text.setRight(m.right() - 1);
     }
     const QString count = QString::number(bars_[size_t(l.first + k)].value);
-    qreal x = text.left() + (text.width() - MarkTextWidth(fm, count)) / 2.0;
+    qreal x = text.left() + (text.width() - markTextWidth(fm, count)) / 2.0;
     const qreal top = text.top() + (text.height() - textHeight) / 2.0;
     for (QChar c : count) {
       const MarkGlyph& g = markGlyph(c);
@@ -193,17 +193,17 @@ double Luminance(QRgb c) {
 
 }  // namespace
 
-double ResultsChart::ContrastRatio(QRgb a, QRgb b) {
+double ResultsChart::contrastRatio(QRgb a, QRgb b) {
   double la = Luminance(a), lb = Luminance(b);
   if (la < lb) std::swap(la, lb);
   return (la + 0.05) / (lb + 0.05);
 }
 
-ResultsChart::TextInk ResultsChart::InkOver(const std::vector<QRgb>& background,
+ResultsChart::TextInk ResultsChart::inkOver(const std::vector<QRgb>& background,
                                             const QColor& chosen, bool automatic) {
   auto worst = [&](QRgb c) {
     double w = 21.0;
-    for (QRgb b : background) w = std::min(w, ContrastRatio(c, b));
+    for (QRgb b : background) w = std::min(w, contrastRatio(c, b));
     return w;
   };
   constexpr double kReadable = 4.5;
@@ -212,7 +212,7 @@ ResultsChart::TextInk ResultsChart::InkOver(const std::vector<QRgb>& background,
   ink.color = automatic ? (worst(black) >= worst(white) ? QColor(black) : QColor(white)) : chosen;
   if (worst(ink.color.rgb()) < kReadable) {
     const QRgb c = ink.color.rgb();
-    ink.outline = QColor(ContrastRatio(c, black) >= ContrastRatio(c, white) ? black : white);
+    ink.outline = QColor(contrastRatio(c, black) >= contrastRatio(c, white) ? black : white);
   }
   return ink;
 }
@@ -265,7 +265,7 @@ void ResultsChart::drawNames(QPainter& p, const QImage& under, const ChartLayout
   inks.reserve(size_t(l.count));
   for (int k = 0; k < l.count; ++k)
     inks.push_back(
-        InkOver(SamplePixels(under, l.names[size_t(k)]), look_.axisColor, look_.axisColorAuto));
+        inkOver(SamplePixels(under, l.names[size_t(k)]), look_.axisColor, look_.axisColorAuto));
   for (int k = 0; k < l.count; ++k) {
     const int j = l.first + k;
     const bool numbers = l.nameForm == NameForm::Number || l.nameForm == NameForm::UprightNumber;

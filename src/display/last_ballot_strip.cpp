@@ -18,7 +18,7 @@ LastBallotStrip::LastBallotStrip(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-int LastBallotStrip::HeightFor(int screenHeight) {
+int LastBallotStrip::heightFor(int screenHeight) {
   // About a sixteenth of the screen: type some seven percent of the
   // picture's height stays legible from the back of a hall.
   return std::clamp(screenHeight / 16, 30, 120);
@@ -46,17 +46,17 @@ QString LastBallotStrip::shownText() const {
 }
 
 QFont LastBallotStrip::captionFont() const {
-  return CaptionFont(pixelSize_ > 0 ? pixelSize_ : FullPixelSize(height()));
+  return captionFontOfSize(pixelSize_ > 0 ? pixelSize_ : fullPixelSize(height()));
 }
 
-QFont LastBallotStrip::CaptionFont(int pixelSize) {
+QFont LastBallotStrip::captionFontOfSize(int pixelSize) {
   QFont f(QStringLiteral("黑体"));
   f.setBold(true);
   f.setPixelSize(pixelSize);
   return f;
 }
 
-int LastBallotStrip::FullPixelSize(int stripHeight) {
+int LastBallotStrip::fullPixelSize(int stripHeight) {
   return std::max(10, stripHeight * 7 / 10);
 }
 
@@ -103,9 +103,9 @@ void LastBallotStrip::fit() {
     return fm.horizontalAdvance(BallotCaption(*change_, names)) <= room;
   };
   // Every name, in type a little smaller if need be...
-  const int full = FullPixelSize(height());
+  const int full = fullPixelSize(height());
   for (int size = full; size >= full * kSmallestPercent / 100; --size) {
-    if (fits(QFontMetrics(CaptionFont(size)), all)) {
+    if (fits(QFontMetrics(captionFontOfSize(size)), all)) {
       pixelSize_ = size;
       parts_ = BallotCaptionParts(*change_, all);
       setAccessibleName(Joined(parts_));
@@ -114,7 +114,7 @@ void LastBallotStrip::fit() {
   }
   // ...else in full-size type as many names as fit; the caption grows with
   // every name listed.
-  const QFontMetrics fm(CaptionFont(full));
+  const QFontMetrics fm(captionFontOfSize(full));
   int lo = 0;
   int hi = all;
   while (lo < hi) {

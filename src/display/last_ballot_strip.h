@@ -18,7 +18,7 @@ class LastBallotStrip : public QWidget {
   explicit LastBallotStrip(QWidget* parent = nullptr);
 
   // Height of the strip on a screen this many pixels high.
-  static int HeightFor(int screenHeight);
+  static int heightFor(int screenHeight);
 
   void showChange(const BallotChange& change);
   void clear();
@@ -40,8 +40,8 @@ class LastBallotStrip : public QWidget {
   // Every name is shown in type down to this share of the full size before
   // names are cut to a count.
   static constexpr int kSmallestPercent = 85;
-  static int FullPixelSize(int stripHeight);
-  static QFont CaptionFont(int pixelSize);
+  static int fullPixelSize(int stripHeight);
+  static QFont captionFontOfSize(int pixelSize);
   void fit();
   int margin() const;
 

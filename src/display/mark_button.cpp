@@ -44,7 +44,7 @@ QSize MarkButton::sizeHint() const {
   return QSize(qMax(tw, 16) + 8, fm.height() + 16 + 10);
 }
 
-QPixmap MarkButton::GlyphPixmap(int markIndex, qreal dpr) {
+QPixmap MarkButton::glyphPixmap(int markIndex, qreal dpr) {
   QPixmap pixmap(QSize(16, 16) * dpr);
   pixmap.setDevicePixelRatio(dpr);
   pixmap.fill(Qt::transparent);
@@ -99,7 +99,7 @@ void MarkButton::paintEvent(QPaintEvent*) {
     p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
   }
 
-  const QPixmap glyph = GlyphPixmap(glyph_, devicePixelRatioF());
+  const QPixmap glyph = glyphPixmap(glyph_, devicePixelRatioF());
   const QFontMetrics fm(font());
   const QString caption = text();
   const int off = down ? 1 : 0;

@@ -35,7 +35,7 @@ class MarkButton : public QAbstractButton {
 
   QSize sizeHint() const override;
   // The glyph pictures, drawn at any device pixel ratio.
-  static QPixmap GlyphPixmap(int markIndex, qreal dpr);
+  static QPixmap glyphPixmap(int markIndex, qreal dpr);
 
  protected:
   void paintEvent(QPaintEvent*) override;

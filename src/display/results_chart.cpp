@@ -96,14 +96,14 @@ void ResultsChart::setSubtitleText(const QString& text) {
   setLook(l);
 }
 
-QColor ResultsChart::PaletteColor(int i) {
+QColor ResultsChart::paletteColor(int i) {
   static const QRgb pal[13] = {0x829BFE, 0xFCD124, 0x7CBC0D, 0xFD852F, 0xFDFEFC, 0xE24E21, 0x2938D6,
                                0xB79400, 0x5A8600, 0xD24600, 0xD3E5FA, 0xD8D8D8, 0x5F717B};
   return QColor(pal[((i % 13) + 13) % 13]);
 }
 QColor ResultsChart::barColor(int i) const {
   if (i >= 0 && i < int(ownColors_.size()) && ownColors_[size_t(i)]) return *ownColors_[size_t(i)];
-  return PaletteColor(i);
+  return paletteColor(i);
 }
 bool ResultsChart::hasOwnColor(int i) const {
   return i >= 0 && i < int(ownColors_.size()) && ownColors_[size_t(i)].has_value();
@@ -313,7 +313,7 @@ ChartLayout ResultsChart::computeLayout() const {
     return QSize(w, lineHeight * int(chars.size()));
   };
   const auto markWidth = [&](const QString& c) {
-    return int(std::ceil(MarkTextWidth(markFmF, c)));
+    return int(std::ceil(markTextWidth(markFmF, c)));
   };
   const size_t n = bars_.size();
   in.values.reserve(n);
@@ -327,7 +327,7 @@ ChartLayout ResultsChart::computeLayout() const {
     const ChartBar& b = bars_[i];
     in.values.push_back(b.value);
     const QString count = QString::number(b.value);
-    in.markTextSizes.emplace_back(int(std::ceil(MarkTextWidth(markFmF, count))), markFm.height());
+    in.markTextSizes.emplace_back(int(std::ceil(markTextWidth(markFmF, count))), markFm.height());
     in.uprightMarkTextSizes.push_back(columnOf(count, markFm.ascent() + 1, markWidth));
     const QSize column = columnOf(b.name, nameFm.height(), nameWidth);
     QSize across = stacked ? column : QSize(nameWidth(b.name), nameFm.height());

@@ -123,7 +123,7 @@ class ResultsChart : public QWidget {
   QColor barColor(int i) const;
   bool hasOwnColor(int i) const;
   void setBarColor(int i, const QColor& c);
-  static QColor PaletteColor(int i);
+  static QColor paletteColor(int i);
 
   // Geometry of the last drawing, in this widget's pixels.
   int barLeft(int i) const;
@@ -169,11 +169,11 @@ class ResultsChart : public QWidget {
     QColor color;
     std::optional<QColor> outline;
   };
-  static TextInk InkOver(const std::vector<QRgb>& background, const QColor& chosen, bool automatic);
+  static TextInk inkOver(const std::vector<QRgb>& background, const QColor& chosen, bool automatic);
   // Pixels of the chart's background (gradient or picture, without bars)
   // under each rectangle of this widget, for text laid over the chart.
   std::vector<std::vector<QRgb>> backgroundUnder(const std::vector<QRect>& rects) const;
-  static double ContrastRatio(QRgb a, QRgb b);
+  static double contrastRatio(QRgb a, QRgb b);
 
   // How long a page of the table view stays before the next one.
   static constexpr int kTablePageMs = 10000;
@@ -207,7 +207,7 @@ class ResultsChart : public QWidget {
   };
   // Draws one bar straight onto p: the front face r, and in 3D the top and
   // side behind it. Redraws set bars from images made with it.
-  static void PaintBar(QPainter& p, const QRect& r, const BarStyle& style);
+  static void paintBar(QPainter& p, const QRect& r, const BarStyle& style);
 
  private:
   void invalidateLayout();
@@ -281,7 +281,7 @@ class ResultsChart : public QWidget {
     qreal advance = 0;
   };
   const MarkGlyph& markGlyph(QChar c) const;
-  static qreal MarkTextWidth(const QFontMetricsF& fm, const QString& text);
+  static qreal markTextWidth(const QFontMetricsF& fm, const QString& text);
   mutable QHash<QChar, MarkGlyph> markGlyphs_;
   mutable QFont markGlyphsFont_;
   mutable QColor markGlyphsColor_;

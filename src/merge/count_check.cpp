@@ -107,7 +107,7 @@ CountCheck CheckCounts(Election& election, const QString& otherPath) {
   }
   OtherStation other(otherPath);
   const QString ownKey = ReadStationIdentity(db).key();
-  if (!ownKey.isEmpty() && other.Identity().key() == ownKey)
+  if (!ownKey.isEmpty() && other.identity().key() == ownKey)
     throw DbError(CountCheckOwnFileText(otherPath));
 
   CountCheck check;

@@ -191,15 +191,15 @@ OtherStation::~OtherStation() {
   }
 }
 
-int OtherStation::BallotCount() {
+int OtherStation::ballotCount() {
   return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
 }
 
-StationIdentity OtherStation::Identity() {
+StationIdentity OtherStation::identity() {
   return ReadStationIdentity(db_);
 }
 
-const std::vector<OtherStation::Ballot>& OtherStation::Ballots(const QStringList& columns) {
+const std::vector<OtherStation::Ballot>& OtherStation::ballots(const QStringList& columns) {
   CheckColumns(columns);
   if (ballotColumns_ == columns) return ballots_;
   ballots_.clear();
@@ -208,7 +208,7 @@ const std::vector<OtherStation::Ballot>& OtherStation::Ballots(const QStringList
     // Where the file's merged ballots came from; a ballot without a source
     // of the file's current run is its own.
     QHash<qint64, std::pair<QString, qint64>> sources;
-    const QString run = Identity().run;
+    const QString run = identity().run;
     if (!run.isEmpty() &&
         db_.scalarInt(
             QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),

@@ -62,8 +62,8 @@ class OtherStation {
   const QString& path() const { return path_; }
   Database& db() { return db_; }
 
-  int BallotCount();
-  StationIdentity Identity();
+  int ballotCount();
+  StationIdentity identity();
 
   // One ballot of the file: its number there, where it came from (empty: the
   // file's own ballot, otherwise the key of the station that counted it and
@@ -76,7 +76,7 @@ class OtherStation {
     QByteArray digest;
   };
   // Every ballot over the given columns, in number order; read once.
-  const std::vector<Ballot>& Ballots(const QStringList& columns);
+  const std::vector<Ballot>& ballots(const QStringList& columns);
 
  private:
   QString path_;

@@ -296,12 +296,12 @@ MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& 
   AdoptEarlierMergeRecords(election);
   MergePlan plan;
   plan.file = QFileInfo(other.path()).absoluteFilePath();
-  const std::vector<OtherStation::Ballot>& ballots = other.Ballots(columns);
+  const std::vector<OtherStation::Ballot>& ballots = other.ballots(columns);
   plan.ballots = int(ballots.size());
 
   const StationIdentity mine = ReadStationIdentity(db);
   const QString ownKey = mine.key();
-  const StationIdentity theirs = other.Identity();
+  const StationIdentity theirs = other.identity();
   const QString fileKey = theirs.key();
   if (!fileKey.isEmpty() && fileKey == ownKey) {
     plan.ownFile = true;
@@ -443,7 +443,7 @@ void ApplyMerge(Election& election, OtherStation& other, const QStringList& colu
                 const MergePlan& plan) {
   CheckColumns(columns);
   if (plan.ownFile) throw DbError(MergeOwnFileText(plan.file));
-  const std::vector<OtherStation::Ballot>& ballots = other.Ballots(columns);
+  const std::vector<OtherStation::Ballot>& ballots = other.ballots(columns);
   if (int(ballots.size()) != plan.ballots) throw DbError(QStringLiteral("合并计划与文件不符"));
   Database& db = election.db();
   QString run = ReadStationIdentity(db).run;
@@ -517,13 +517,13 @@ void ApplyMerge(Election& election, OtherStation& other, const QStringList& colu
                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     }
     CheckStationBallots(db, run, plan);
-    election.RecountCandidates();
+    election.recountCandidates();
     tx.commit();
   } catch (...) {
-    election.InvalidateTally();
+    election.invalidateTally();
     throw;
   }
-  election.InvalidateTally();
+  election.invalidateTally();
 }
 
 std::vector<MergedStation> MergedStations(Election& election) {
@@ -564,13 +564,13 @@ int WithdrawStation(Election& election, const QString& station) {
     db.exec(QStringLiteral("delete from ballot_source where via=? and copied=0"), {station});
     if (db.tableExists(kMergeRecordTable))
       db.exec(QStringLiteral("delete from merge_record where station=?"), {station});
-    election.RecountCandidates();
+    election.recountCandidates();
     tx.commit();
   } catch (...) {
-    election.InvalidateTally();
+    election.invalidateTally();
     throw;
   }
-  election.InvalidateTally();
+  election.invalidateTally();
   return removed;
 }
 

@@ -108,7 +108,7 @@ CountingSession::CountingSession(Database db, Settings& settings, QObject* paren
     AdoptEarlierMergeRecords(*election_);
   } catch (const DbError&) {
   }
-  snapshot_.candidates = election_->Candidates();
+  snapshot_.candidates = election_->candidates();
 }
 
 CountingSession::~CountingSession() = default;
@@ -156,7 +156,7 @@ CountingSession::StartCheck CountingSession::checkStart(bool chartOnFirstPage) {
     c.refusal.text = QStringLiteral("请先设置有效票标准！");
     return c;
   }
-  if (election_->LowestCandidateNumber() == 0) {
+  if (election_->lowestCandidateNumber() == 0) {
     c.refusal.text = QStringLiteral("候选人编号有误，请在编辑界面进行排序！");
     return c;
   }
@@ -166,12 +166,12 @@ CountingSession::StartCheck CountingSession::checkStart(bool chartOnFirstPage) {
   }
   // Names that cannot be columns of the ballot table are named before
   // anything is changed.
-  const QStringList problems = CandidateNameProblems(election_->Candidates());
+  const QStringList problems = CandidateNameProblems(election_->candidates());
   if (!problems.isEmpty()) {
     c.refusal.text = kCreateDetailFailed + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
     return c;
   }
-  if (election_->TableExists(kDetail)) c.ballotsToDiscard = election_->BallotCount();
+  if (election_->tableExists(kDetail)) c.ballotsToDiscard = election_->ballotCount();
   return c;
 }
 
@@ -186,7 +186,7 @@ SessionMessage CountingSession::startRun() {
         true};
   }
   QString error;
-  if (!election_->CreateDetailTable(&error)) {
+  if (!election_->createDetailTable(&error)) {
     // No run was opened: the file says so again.
     try {
       settings_.write(keys::RunEnded, true);
@@ -194,7 +194,7 @@ SessionMessage CountingSession::startRun() {
     }
     return {error.isEmpty() ? kCreateDetailFailed : error, false};
   }
-  election_->ZeroCandidateCounts();
+  election_->zeroCandidateCounts();
   setPhase(RunPhase::Open);
   rebuildSnapshot();
   snapshot_.lastChange = {};
@@ -217,7 +217,7 @@ SessionMessage CountingSession::endRun() {
 }
 
 void CountingSession::clearCounts() {
-  election_->ClearCounts();
+  election_->clearCounts();
   countersSet_ = true;
   rebuildSnapshot();
   snapshot_.lastChange = {};
@@ -225,7 +225,7 @@ void CountingSession::clearCounts() {
 }
 
 SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Question&)>& ask) {
-  const std::optional<Election::RemovedBallot> last = election_->LastUndoableBallot();
+  const std::optional<Election::RemovedBallot> last = election_->lastUndoableBallot();
   if (!last) {
     return {snapshot_.counters.total > 0 ? kNothingOwnToUndo : kNothingToUndo, false};
   }
@@ -233,7 +233,7 @@ SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Qu
                                     UndoCopiedQuestion(last->number, last->type), false, false}))) {
     return {};
   }
-  const std::optional<Election::RemovedBallot> removed = election_->UndoLastOwnBallot(last->copied);
+  const std::optional<Election::RemovedBallot> removed = election_->undoLastOwnBallot(last->copied);
   if (!removed) return {kNothingToUndo, false};
   LastChange undone;
   undone.kind = LastChange::Kind::Undone;
@@ -323,7 +323,7 @@ bool CountingSession::storeBallots(const BallotConfirmation& c,
   {
     FlagScope storing(storing_);
     try {
-      stored = election_->StoreBallots(c.type, c.marks, c.count, progress);
+      stored = election_->storeBallots(c.type, c.marks, c.count, progress);
     } catch (const DbError& e) {
       // One transaction: nothing of it is stored, so the operator confirms
       // the same marks again once the fault is gone.
@@ -361,7 +361,7 @@ SessionMessage CountingSession::addCandidate(const QString& typed, bool writeIn,
 void CountingSession::renumberCandidates() {
   QStringList names;
   names.reserve(qsizetype(snapshot_.candidates.size()));
-  for (const Candidate& c : election_->Candidates()) names << c.name;
+  for (const Candidate& c : election_->candidates()) names << c.name;
   RenumberCandidates(election_->db(), names);
   reload();
 }
@@ -457,7 +457,7 @@ void CountingSession::exportDetailStatistics(const QStringList& columns, const Q
 void CountingSession::buildReport(DocxWriter& doc, const QString& titleText, int order,
                                   const QDate& date) {
   ReportInput in;
-  in.counters = election_->Counters();
+  in.counters = election_->counters();
   in.titleText = titleText;
   in.order = order;
   in.date = date;
@@ -491,14 +491,14 @@ ElectionRule CountingSession::electionRule() const {
 
 void CountingSession::rebuildSnapshot() {
   TallySnapshot& s = snapshot_;
-  s.candidates = election_->Candidates();
-  s.ballotTable = election_->TableExists(kDetail);
+  s.candidates = election_->candidates();
+  s.ballotTable = election_->tableExists(kDetail);
   if (s.ballotTable) {
-    s.counters = election_->CountBallots();
-    s.lastBallotNo = election_->LastBallotNo();
+    s.counters = election_->countBallots();
+    s.lastBallotNo = election_->lastBallotNo();
   } else {
     // Without a ballot table the counters keep what they last were.
-    s.counters = election_->Counters();
+    s.counters = election_->counters();
     s.lastBallotNo.clear();
   }
   s.countersKnown = s.ballotTable || countersSet_;

@@ -13,11 +13,11 @@ SettingsWriteError::SettingsWriteError(const QString& message)
 
 IniStore::IniStore(QString path) : path_(std::move(path)) {}
 
-bool IniStore::AtomicWrite(const QString& path, const QByteArray& bytes) {
+bool IniStore::atomicWrite(const QString& path, const QByteArray& bytes) {
   return ReplaceFile(path, bytes);
 }
 
-QString IniStore::DecodeBytes(const QByteArray& bytes) {
+QString IniStore::decodeBytes(const QByteArray& bytes) {
   QByteArray b = bytes;
   if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
   // Line by line: one stray byte from another editor garbles only its own
@@ -44,7 +44,7 @@ QString IniStore::DecodeBytes(const QByteArray& bytes) {
   return out;
 }
 
-void IniStore::Reload() const {
+void IniStore::reload() const {
   // Writes held by a batch are the newest state of the file.
   if (pending_) return;
   QFileInfo fi(path_);
@@ -59,7 +59,7 @@ void IniStore::Reload() const {
   QFile f(path_);
   lines_.clear();
   if (f.open(QIODevice::ReadOnly)) {
-    const QString text = DecodeBytes(f.readAll());
+    const QString text = decodeBytes(f.readAll());
     QString cur;
     for (int i = 0; i < text.size(); ++i) {
       const QChar c = text.at(i);
@@ -103,9 +103,9 @@ bool KeyOf(const QString& line, QString* key, QString* value) {
 
 }  // namespace
 
-int IniStore::Find(const QString& section, const QString& key, int* sectionLine,
+int IniStore::find(const QString& section, const QString& key, int* sectionLine,
                    int* insertAt) const {
-  Reload();
+  reload();
   bool inSection = false;
   int found = -1;
   if (sectionLine) *sectionLine = -1;
@@ -130,12 +130,12 @@ int IniStore::Find(const QString& section, const QString& key, int* sectionLine,
   return found;
 }
 
-bool IniStore::ValueExists(const QString& section, const QString& key) const {
-  return Find(section, key, nullptr, nullptr) >= 0;
+bool IniStore::valueExists(const QString& section, const QString& key) const {
+  return find(section, key, nullptr, nullptr) >= 0;
 }
 
-QString IniStore::ReadString(const QString& section, const QString& key, const QString& def) const {
-  const int i = Find(section, key, nullptr, nullptr);
+QString IniStore::readString(const QString& section, const QString& key, const QString& def) const {
+  const int i = find(section, key, nullptr, nullptr);
   if (i < 0) return def;
   QString k, v;
   KeyOf(lines_.at(i), &k, &v);
@@ -153,7 +153,7 @@ QString IniStore::ReadString(const QString& section, const QString& key, const Q
   return v;
 }
 
-int IniStore::ParseInteger(const QString& text, int def) {
+int IniStore::parseInteger(const QString& text, int def) {
   QString t = text.trimmed();
   if (t.isEmpty()) return def;
   bool neg = false;
@@ -183,23 +183,23 @@ int IniStore::ParseInteger(const QString& text, int def) {
   return int(v);
 }
 
-int IniStore::ReadInteger(const QString& section, const QString& key, int def) const {
-  const int i = Find(section, key, nullptr, nullptr);
+int IniStore::readInteger(const QString& section, const QString& key, int def) const {
+  const int i = find(section, key, nullptr, nullptr);
   if (i < 0) return def;
   QString k, v;
   KeyOf(lines_.at(i), &k, &v);
-  return ParseInteger(v, def);
+  return parseInteger(v, def);
 }
 
-bool IniStore::ReadBool(const QString& section, const QString& key, bool def) const {
-  return ReadInteger(section, key, def ? 1 : 0) != 0;
+bool IniStore::readBool(const QString& section, const QString& key, bool def) const {
+  return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniStore::WriteString(const QString& section, const QString& key, const QString& value) {
+void IniStore::writeString(const QString& section, const QString& key, const QString& value) {
   int sectionLine = -1, insertAt = -1;
   // Always start from what is on disk, so that lines written by others stay.
   if (batch_ == 0) loaded_ = false;
-  const int i = Find(section, key, &sectionLine, &insertAt);
+  const int i = find(section, key, &sectionLine, &insertAt);
   QStringList lines = lines_;
   // A value is one line: line breaks inside it would make keys of their own.
   QString v = value;
@@ -220,10 +220,10 @@ void IniStore::WriteString(const QString& section, const QString& key, const QSt
     pending_ = true;
     return;
   }
-  Save(lines);
+  save(lines);
 }
 
-void IniStore::Save(const QStringList& lines) {
+void IniStore::save(const QStringList& lines) {
   const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
   QString why;
   const bool written = writer_ ? writer_(path_, bytes) : ReplaceFile(path_, bytes, &why);
@@ -234,31 +234,31 @@ void IniStore::Save(const QStringList& lines) {
   }
 }
 
-void IniStore::BeginBatch() {
+void IniStore::beginBatch() {
   if (batch_++ == 0) {
     loaded_ = false;
     pending_ = false;
   }
 }
 
-void IniStore::CommitBatch() {
+void IniStore::commitBatch() {
   if (batch_ == 0 || --batch_ > 0 || !pending_) return;
   pending_ = false;
-  Save(lines_);
+  save(lines_);
 }
 
-void IniStore::AbandonBatch() {
+void IniStore::abandonBatch() {
   batch_ = 0;
   pending_ = false;
   loaded_ = false;
 }
 
-void IniStore::WriteInteger(const QString& section, const QString& key, int value) {
-  WriteString(section, key, QString::number(value));
+void IniStore::writeInteger(const QString& section, const QString& key, int value) {
+  writeString(section, key, QString::number(value));
 }
 
-void IniStore::WriteBool(const QString& section, const QString& key, bool value) {
-  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+void IniStore::writeBool(const QString& section, const QString& key, bool value) {
+  writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 }  // namespace qm

@@ -37,42 +37,42 @@ class IniStore {
 
   const QString& path() const { return path_; }
 
-  QString ReadString(const QString& section, const QString& key, const QString& def) const;
-  int ReadInteger(const QString& section, const QString& key, int def) const;
-  bool ReadBool(const QString& section, const QString& key, bool def) const;
-  bool ValueExists(const QString& section, const QString& key) const;
+  QString readString(const QString& section, const QString& key, const QString& def) const;
+  int readInteger(const QString& section, const QString& key, int def) const;
+  bool readBool(const QString& section, const QString& key, bool def) const;
+  bool valueExists(const QString& section, const QString& key) const;
 
   // Throw SettingsWriteError (a Chinese reason) on failure; the file then
   // stays as it was.
-  void WriteString(const QString& section, const QString& key, const QString& value);
-  void WriteInteger(const QString& section, const QString& key, int value);
-  void WriteBool(const QString& section, const QString& key, bool value);
+  void writeString(const QString& section, const QString& key, const QString& value);
+  void writeInteger(const QString& section, const QString& key, int value);
+  void writeBool(const QString& section, const QString& key, bool value);
 
-  // Writes between BeginBatch and CommitBatch are held in memory (reads see
-  // them) and reach the file once, at CommitBatch, which throws
-  // SettingsWriteError on failure. AbandonBatch drops them.
-  void BeginBatch();
-  void CommitBatch();
-  void AbandonBatch();
+  // Writes between beginBatch and commitBatch are held in memory (reads see
+  // them) and reach the file once, at commitBatch, which throws
+  // SettingsWriteError on failure. abandonBatch drops them.
+  void beginBatch();
+  void commitBatch();
+  void abandonBatch();
 
   void setWriter(Writer w) { writer_ = std::move(w); }
-  static bool AtomicWrite(const QString& path, const QByteArray& bytes);
+  static bool atomicWrite(const QString& path, const QByteArray& bytes);
 
   // Integer text by the profile rules; nullopt-like: ok=false when invalid.
-  static int ParseInteger(const QString& text, int def);
+  static int parseInteger(const QString& text, int def);
   // Each line that is valid UTF-8 is UTF-8, any other line GB18030.
-  static QString DecodeBytes(const QByteArray& bytes);
+  static QString decodeBytes(const QByteArray& bytes);
 
  private:
-  void Reload() const;
+  void reload() const;
   // Index of the value line of key in section, or -1; *sectionEnd receives
   // the line after the section's last key line (or -1 without the section).
-  int Find(const QString& section, const QString& key, int* sectionLine, int* insertAt) const;
+  int find(const QString& section, const QString& key, int* sectionLine, int* insertAt) const;
 
   QString path_;
   Writer writer_;
   // Writes the whole file; throws SettingsWriteError when it was not written.
-  void Save(const QStringList& lines);
+  void save(const QStringList& lines);
   mutable QStringList lines_;
   mutable QDateTime stamp_;
   mutable qint64 size_ = -1;

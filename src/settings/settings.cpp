@@ -10,35 +10,35 @@ const QString& Section() {
 }  // namespace
 
 QString Settings::read(const TextKey& k) const {
-  return store_.ReadString(Section(), QString::fromLatin1(k.name), QString::fromUtf8(k.def));
+  return store_.readString(Section(), QString::fromLatin1(k.name), QString::fromUtf8(k.def));
 }
 int Settings::read(const IntKey& k) const {
-  return store_.ReadInteger(Section(), QString::fromLatin1(k.name), k.def);
+  return store_.readInteger(Section(), QString::fromLatin1(k.name), k.def);
 }
 bool Settings::read(const BoolKey& k) const {
-  return store_.ReadBool(Section(), QString::fromLatin1(k.name), k.def);
+  return store_.readBool(Section(), QString::fromLatin1(k.name), k.def);
 }
 bool Settings::exists(const char* key) const {
-  return store_.ValueExists(Section(), QString::fromLatin1(key));
+  return store_.valueExists(Section(), QString::fromLatin1(key));
 }
 void Settings::write(const char* key, const QString& v) {
-  store_.WriteString(Section(), QString::fromLatin1(key), v);
+  store_.writeString(Section(), QString::fromLatin1(key), v);
 }
 void Settings::write(const char* key, int v) {
-  store_.WriteInteger(Section(), QString::fromLatin1(key), v);
+  store_.writeInteger(Section(), QString::fromLatin1(key), v);
 }
 void Settings::write(const char* key, bool v) {
-  store_.WriteBool(Section(), QString::fromLatin1(key), v);
+  store_.writeBool(Section(), QString::fromLatin1(key), v);
 }
 
 bool Settings::hasBarColor(int i) const {
-  return store_.ValueExists(Section(), QStringLiteral("BarColor%1").arg(i));
+  return store_.valueExists(Section(), QStringLiteral("BarColor%1").arg(i));
 }
 int Settings::barColor(int i, int def) const {
-  return store_.ReadInteger(Section(), QStringLiteral("BarColor%1").arg(i), def);
+  return store_.readInteger(Section(), QStringLiteral("BarColor%1").arg(i), def);
 }
 void Settings::setBarColor(int i, int colour) {
-  store_.WriteInteger(Section(), QStringLiteral("BarColor%1").arg(i), colour);
+  store_.writeInteger(Section(), QStringLiteral("BarColor%1").arg(i), colour);
 }
 
 }  // namespace qm

@@ -120,15 +120,15 @@ class Settings {
   // Batch destroyed without commit() drops them.
   class Batch {
    public:
-    explicit Batch(Settings& s) : store_(s.store_) { store_.BeginBatch(); }
+    explicit Batch(Settings& s) : store_(s.store_) { store_.beginBatch(); }
     ~Batch() {
-      if (!done_) store_.AbandonBatch();
+      if (!done_) store_.abandonBatch();
     }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
     void commit() {
       done_ = true;
-      store_.CommitBatch();
+      store_.commitBatch();
     }
 
    private:

@@ -81,12 +81,12 @@ QSpinBox* NumberBox(int lo, int hi, QWidget* parent) {
 const char* const SettingsDialog::kVerticalHowTo =
     "候选人竖向显示设置方法：\r\n\r\n字体选择一个带@的(可以在正常字体前面自己加)。";
 
-int SettingsDialog::MarginBottomMax() {
+int SettingsDialog::marginBottomMax() {
   const QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 1080;
 }
 
-QString SettingsDialog::DirectionText(int index) {
+QString SettingsDialog::directionText(int index) {
   static const char* const kItems[] = {"上到下", "下到上", "左到右", "右到左",   "从中央",
                                        "从左上", "从左下", "辐射",   "对角线上", "对角线下"};
   return index >= 0 && index < 10 ? QString::fromUtf8(kItems[index]) : QString();
@@ -100,8 +100,8 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
   setModal(true);
 
   tabs = new QTabWidget(this);
-  systemTab = BuildSystemTab();
-  chartTab = BuildChartTab();
+  systemTab = buildSystemTab();
+  chartTab = buildChartTab();
   tabs->addTab(systemTab, QStringLiteral("系统"));
   tabs->addTab(chartTab, QStringLiteral("柱状图"));
   tabs->setCurrentIndex(0);
@@ -178,7 +178,7 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
 
   loadValues();
   shown_ = currentValues();
-  Connect();
+  connectHandlers();
   setFixedSize(sizeHint());
 }
 
@@ -240,7 +240,7 @@ void SettingsDialog::loadValues() {
   alternateBox->setChecked(s.read(keys::Alternate));
 }
 
-void SettingsDialog::Connect() {
+void SettingsDialog::connectHandlers() {
   // Handlers run in the window's guard: a settings file that cannot be
   // written shows its error and the dialog stays usable.
   auto guarded = [this](void (SettingsDialog::*handler)()) {

@@ -35,9 +35,9 @@ class SettingsDialog : public QDialog {
   static constexpr int kButtonHeightMin = ranges::ButtonHeight.min;
   static constexpr int kButtonHeightMax = ranges::ButtonHeight.max;
   // The bottom margin goes up to the screen's height.
-  static int MarginBottomMax();
+  static int marginBottomMax();
 
-  static QString DirectionText(int index);
+  static QString directionText(int index);
   static const char* const kSeatsLockedNote;
   static const char* const kVerticalHowTo;
 
@@ -150,10 +150,10 @@ class SettingsDialog : public QDialog {
   std::vector<StoredValue> currentValues() const;
   std::vector<StoredValue> shown_;  // as the dialog opened
 
-  QWidget* BuildSystemTab();
-  QWidget* BuildChartTab();
+  QWidget* buildSystemTab();
+  QWidget* buildChartTab();
   void loadValues();
-  void Connect();
+  void connectHandlers();
 
   SettingsHost& host_;
 };

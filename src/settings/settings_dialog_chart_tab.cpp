@@ -30,7 +30,7 @@ namespace qm {
 
 using namespace settings_dialog;
 
-QWidget* SettingsDialog::BuildChartTab() {
+QWidget* SettingsDialog::buildChartTab() {
   auto* page = new QWidget;
 
   titleEdit = new QLineEdit(page);
@@ -46,7 +46,7 @@ QWidget* SettingsDialog::BuildChartTab() {
   backImageCaption = new QLabel(ScreenText(QStringLiteral("背景\r图片")), page);
   backImageEdit = new FileNameEdit(page);
   marginBottomCaption = new QLabel(ScreenText(QStringLiteral("底部\r\n像素")), page);
-  marginBottomBox = NumberBox(0, MarginBottomMax(), page);
+  marginBottomBox = NumberBox(0, marginBottomMax(), page);
   view3DBox = new QCheckBox(QStringLiteral("3D"), page);
   view3DWallsBox = new QCheckBox(QStringLiteral("壁板"), page);
   view3DWallsBox->hide();  // carries its stored value through the dialog
@@ -82,7 +82,7 @@ QWidget* SettingsDialog::BuildChartTab() {
   // Background gradient.
   gradientGroup = new QGroupBox(QStringLiteral("背景渐变色"), page);
   gradientDirectionBox = new QComboBox(gradientGroup);
-  for (int i = 0; i < 10; ++i) gradientDirectionBox->addItem(DirectionText(i));
+  for (int i = 0; i < 10; ++i) gradientDirectionBox->addItem(directionText(i));
   gradientStartPanel = new ColorPanel(QStringLiteral("开始"), gradientGroup);
   gradientEndPanel = new ColorPanel(QStringLiteral("结束"), gradientGroup);
   auto* gradLay = new QGridLayout(gradientGroup);

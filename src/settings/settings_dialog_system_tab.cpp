@@ -32,7 +32,7 @@ using namespace settings_dialog;
 const char* const SettingsDialog::kSeatsLockedNote =
     "唱票已经开始，应选人数不能修改：它决定了哪些选票是废票。";
 
-QWidget* SettingsDialog::BuildSystemTab() {
+QWidget* SettingsDialog::buildSystemTab() {
   auto* page = new QWidget;
 
   selectAllBox = new QCheckBox(QStringLiteral("默认全选"), page);

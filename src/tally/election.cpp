@@ -33,7 +33,7 @@ QString SeatsStandardLabelText(int seats) {
 
 namespace {
 
-QString kTypeColumn() {
+QString TypeColumn() {
   return QStringLiteral("票类型");
 }
 
@@ -61,7 +61,7 @@ Election::Election(Database db) : db_(std::move(db)) {
   }
 }
 
-std::vector<Candidate> Election::Candidates() {
+std::vector<Candidate> Election::candidates() {
   std::vector<Candidate> out;
   QSqlQuery q = db_.query(QStringLiteral("select id,xm,zc,bzc,qq,nxr from abc order by id"));
   while (q.next()) {
@@ -77,12 +77,12 @@ std::vector<Candidate> Election::Candidates() {
   return out;
 }
 
-bool Election::CreateDetailTable(QString* error) {
+bool Election::createDetailTable(QString* error) {
   bool result = false;
   QStringList defs;
-  for (const Candidate& c : Candidates())
+  for (const Candidate& c : candidates())
     defs << QuoteIdent(c.name) + QStringLiteral(" char(1) default null");
-  if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("drop table detail"));
+  if (tableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("drop table detail"));
   cache_.valid = false;
   try {
     QString sql = QStringLiteral(
@@ -90,9 +90,9 @@ bool Election::CreateDetailTable(QString* error) {
     if (!defs.isEmpty()) sql += QLatin1Char(',') + defs.join(QLatin1Char(','));
     sql += QLatin1Char(')');
     db_.exec(sql);
-    result = TableExists(QStringLiteral("detail"));
+    result = tableExists(QStringLiteral("detail"));
     if (result) {
-      LoadDetailColumns();
+      loadDetailColumns();
       // Without an identity the run still counts; a merge then asks instead.
       try {
         NewStationIdentity(db_);
@@ -109,32 +109,32 @@ bool Election::CreateDetailTable(QString* error) {
   return result;
 }
 
-void Election::AddDetailColumn(const QString& name) {
+void Election::addDetailColumn(const QString& name) {
   db_.exec(QStringLiteral("alter table detail add column ") + QuoteIdent(name) +
            QStringLiteral(" char(1)"));
   cache_.valid = false;
-  LoadDetailColumns();
+  loadDetailColumns();
 }
 
-void Election::LoadDetailColumns() {
+void Election::loadDetailColumns() {
   detailColumns_.clear();
-  if (!TableExists(QStringLiteral("detail")))
+  if (!tableExists(QStringLiteral("detail")))
     throw DbError(QStringLiteral("no such table: detail"));
   QStringList cols = db_.columns(QStringLiteral("detail"));
   if (!cols.isEmpty()) cols.removeFirst();
   detailColumns_ = cols;
 }
 
-qint64 Election::DataVersion() {
+qint64 Election::dataVersion() {
   return db_.scalarInt(QStringLiteral("PRAGMA data_version"));
 }
 
-qint64 Election::TotalChanges() {
+qint64 Election::totalChanges() {
   sqlite3* h = db_.rawHandle();
   return h ? sqlite3_total_changes64(h) : -1;
 }
 
-Election::Tally Election::FullTally() {
+Election::Tally Election::fullTally() {
   Tally t;
   QStringList cols = db_.columns(QStringLiteral("detail"));
   if (cols.size() < 2) throw DbError(QStringLiteral("no such table: detail"));
@@ -191,15 +191,15 @@ Election::Tally Election::FullTally() {
   return t;
 }
 
-bool Election::CacheCurrent() {
+bool Election::cacheCurrent() {
   if (!cache_.valid) return false;
-  if (TotalChanges() != cache_.totalChanges || DataVersion() != cache_.dataVersion) return false;
+  if (totalChanges() != cache_.totalChanges || dataVersion() != cache_.dataVersion) return false;
   QStringList cols = db_.columns(QStringLiteral("detail"));
   if (cols.size() < 2) return false;
   return cols.mid(2) == cache_.columns;
 }
 
-void Election::WriteCandidateCounts(const Tally& t, const Tally* before) {
+void Election::writeCandidateCounts(const Tally& t, const Tally* before) {
   QHash<QString, int> index;
   for (int i = 0; i < t.columns.size(); ++i) index.insert(t.columns.at(i), i);
   struct Row {
@@ -243,44 +243,44 @@ void Election::WriteCandidateCounts(const Tally& t, const Tally* before) {
   }
 }
 
-void Election::Remember(Tally t) {
+void Election::remember(Tally t) {
   t.valid = true;
-  t.totalChanges = TotalChanges();
-  t.dataVersion = DataVersion();
+  t.totalChanges = totalChanges();
+  t.dataVersion = dataVersion();
   cache_ = std::move(t);
 }
 
-const BallotCounters& Election::CountBallots() {
-  if (TableExists(QStringLiteral("detail")) && !CacheCurrent()) Remember(FullTally());
+const BallotCounters& Election::countBallots() {
+  if (tableExists(QStringLiteral("detail")) && !cacheCurrent()) remember(fullTally());
   return cache_.counters;
 }
 
-void Election::RecountCandidates() {
+void Election::recountCandidates() {
   Tally t;
   InTransaction(db_, [&] {
-    t = FullTally();
-    WriteCandidateCounts(t, nullptr);
+    t = fullTally();
+    writeCandidateCounts(t, nullptr);
   });
-  if (!db_.inTransaction()) Remember(std::move(t));
+  if (!db_.inTransaction()) remember(std::move(t));
 }
 
-int Election::LowestCandidateNumber() {
+int Election::lowestCandidateNumber() {
   return db_.scalarInt(QStringLiteral("select min(id) as m from abc;"));
 }
 
-int Election::CandidateCount() {
+int Election::candidateCount() {
   return db_.scalarInt(QStringLiteral("select count(*) from abc"));
 }
 
-int Election::BallotCount() {
+int Election::ballotCount() {
   return db_.scalarInt(QStringLiteral("select count(*) from detail"));
 }
 
-QString Election::LastBallotNo() {
+QString Election::lastBallotNo() {
   return db_.scalarText(QStringLiteral("select max(id) as m from detail"));
 }
 
-std::optional<BallotType> Election::LastBallotType() {
+std::optional<BallotType> Election::lastBallotType() {
   const QString type = db_.scalarText(
       QStringLiteral("select \"票类型\" from detail where id = (select max(id) from detail)"));
   for (BallotType t : {BallotType::Valid, BallotType::Invalid, BallotType::Abstained})
@@ -288,10 +288,10 @@ std::optional<BallotType> Election::LastBallotType() {
   return std::nullopt;
 }
 
-bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int n,
+bool Election::storeBallots(BallotType type, const std::vector<int>& marks, int n,
                             const std::function<bool(int)>& progress) {
   if (n <= 0) return true;
-  if (detailColumns_.isEmpty()) LoadDetailColumns();
+  if (detailColumns_.isEmpty()) loadDetailColumns();
   const int candidateColumns = int(detailColumns_.size()) - 1;
   if (type != BallotType::Abstained && int(marks.size()) != candidateColumns) {
     throw DbError(
@@ -301,7 +301,7 @@ bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
             .arg(candidateColumns));
   }
   Transaction tx(db_);
-  Tally t = CacheCurrent() ? cache_ : FullTally();
+  Tally t = cacheCurrent() ? cache_ : fullTally();
 
   QSqlQuery ins(db_.handle());
   QVariantList values;
@@ -333,7 +333,7 @@ bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
     const qint64 first = ins.lastInsertId().toLongLong();
     QStringList cols, source;
     for (const QString& c :
-         type == BallotType::Abstained ? QStringList{kTypeColumn()} : detailColumns_) {
+         type == BallotType::Abstained ? QStringList{TypeColumn()} : detailColumns_) {
       cols << QuoteIdent(c);
       source << QStringLiteral("\"qm_copy_source\".") + QuoteIdent(c);
     }
@@ -375,25 +375,25 @@ bool Election::StoreBallots(BallotType type, const std::vector<int>& marks, int 
       t.counters.abstained += n;
       break;
   }
-  WriteCandidateCounts(t, &before);
+  writeCandidateCounts(t, &before);
   tx.commit();
-  Remember(std::move(t));
+  remember(std::move(t));
   return true;
 }
 
-void Election::UndoLastBallot() {
+void Election::undoLastBallot() {
   Tally t;
   {
     Transaction tx(db_);
     db_.exec(QStringLiteral("delete from detail where id =(select max(id) from detail)"));
-    t = FullTally();
-    WriteCandidateCounts(t, nullptr);
+    t = fullTally();
+    writeCandidateCounts(t, nullptr);
     tx.commit();
   }
-  Remember(std::move(t));
+  remember(std::move(t));
 }
 
-std::optional<Election::RemovedBallot> Election::LastUndoableBallot() {
+std::optional<Election::RemovedBallot> Election::lastUndoableBallot() {
   // A file no merge or copy has touched holds only its own ballots.
   const bool sources = db_.tableExists(kBallotSourceTable);
   QSqlQuery q = db_.query(
@@ -407,26 +407,26 @@ std::optional<Election::RemovedBallot> Election::LastUndoableBallot() {
   return RemovedBallot{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() != 0};
 }
 
-std::optional<Election::RemovedBallot> Election::UndoLastOwnBallot(bool includeCopied) {
+std::optional<Election::RemovedBallot> Election::undoLastOwnBallot(bool includeCopied) {
   std::optional<RemovedBallot> removed;
   Tally t;
   {
     Transaction tx(db_);
-    removed = LastUndoableBallot();
+    removed = lastUndoableBallot();
     if (!removed || (removed->copied && !includeCopied)) return std::nullopt;
     db_.exec(QStringLiteral("delete from detail where id=?"), {removed->number});
     if (db_.tableExists(kBallotSourceTable))
       db_.exec(QStringLiteral("delete from ballot_source where id=?"), {removed->number});
-    t = FullTally();
-    WriteCandidateCounts(t, nullptr);
+    t = fullTally();
+    writeCandidateCounts(t, nullptr);
     tx.commit();
   }
-  Remember(std::move(t));
+  remember(std::move(t));
   return removed;
 }
 
-int Election::OwnBallotCount() {
-  if (!TableExists(QStringLiteral("detail"))) return 0;
+int Election::ownBallotCount() {
+  if (!tableExists(QStringLiteral("detail"))) return 0;
   if (!db_.tableExists(kBallotSourceTable))
     return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
   return int(
@@ -434,15 +434,15 @@ int Election::OwnBallotCount() {
                     {ReadStationIdentity(db_).run}));
 }
 
-void Election::ZeroCandidateCounts() {
+void Election::zeroCandidateCounts() {
   db_.exec(QStringLiteral("update abc set zc=0,bzc=0,qq=0"));
 }
 
-void Election::ClearCounts() {
+void Election::clearCounts() {
   {
     Transaction tx(db_);
-    ZeroCandidateCounts();
-    if (TableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("delete from detail"));
+    zeroCandidateCounts();
+    if (tableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("delete from detail"));
     if (db_.tableExists(kBallotSourceTable)) db_.exec(QStringLiteral("delete from ballot_source"));
     tx.commit();
   }

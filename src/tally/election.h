@@ -47,7 +47,7 @@ inline const QString kCreateDetailFailed =
     QStringLiteral("生成明细表失败！请确认候选人姓名不重复，姓名中无(),;/?\\等特殊字符。");
 
 // The election database and the tally over it: the candidate table abc, the
-// ballot table detail, DetailColumns and the four ballot counters.
+// ballot table detail, detailColumns and the four ballot counters.
 class Election {
  public:
   // Opening the election database claims it for the place it lies in (see
@@ -57,44 +57,44 @@ class Election {
   Database& db() { return db_; }
 
   // select * from abc order by id
-  std::vector<Candidate> Candidates();
+  std::vector<Candidate> candidates();
 
-  bool TableExists(const QString& name) { return db_.tableExists(name); }
+  bool tableExists(const QString& name) { return db_.tableExists(name); }
   // The lowest candidate number; 0 with none (or a candidate numbered 0).
-  int LowestCandidateNumber();
+  int lowestCandidateNumber();
   // How many candidates the list holds.
-  int CandidateCount();
+  int candidateCount();
   // How many ballots detail holds (it must exist).
-  int BallotCount();
+  int ballotCount();
 
   // --- ballot table ---------------------------------------------------
   // (Re)creates detail with one column per candidate, in number order.
   // False with the creation-failure message in *error when it failed.
-  bool CreateDetailTable(QString* error = nullptr);
-  void AddDetailColumn(const QString& name);
-  void LoadDetailColumns();
+  bool createDetailTable(QString* error = nullptr);
+  void addDetailColumn(const QString& name);
+  void loadDetailColumns();
   // Column names of detail without id, beginning with 票类型.
-  const QStringList& DetailColumns() const { return detailColumns_; }
+  const QStringList& detailColumns() const { return detailColumns_; }
   // The same joined by commas, as the ballot insert lists them.
-  QString DetailColumnsText() const { return detailColumns_.join(QLatin1Char(',')); }
+  QString detailColumnsText() const { return detailColumns_.join(QLatin1Char(',')); }
 
   // --- counts -----------------------------------------------------------
   // Recomputes the four counters when detail exists; otherwise they keep
   // their values.
-  const BallotCounters& CountBallots();
-  const BallotCounters& Counters() const { return cache_.counters; }
+  const BallotCounters& countBallots();
+  const BallotCounters& counters() const { return cache_.counters; }
   // Counters known otherwise (no ballot table): the next count recounts.
-  void SetCounters(const BallotCounters& c) {
+  void setCounters(const BallotCounters& c) {
     cache_.counters = c;
     cache_.valid = false;
   }
   // Rewrites zc, bzc and qq of every candidate from detail, in one pass.
-  void RecountCandidates();
+  void recountCandidates();
   // Text of the highest ballot number; empty with no ballots.
-  QString LastBallotNo();
+  QString lastBallotNo();
   // Type of the ballot with the highest number; nullopt without ballots or
   // when its type is none of the three.
-  std::optional<BallotType> LastBallotType();
+  std::optional<BallotType> lastBallotType();
 
   // --- ballots ----------------------------------------------------------
   // Stores n identical ballots and the recount they cause in one
@@ -105,11 +105,11 @@ class Election {
   // kBatchChunk rows; after each, progress(rows stored so far) may return
   // false to cancel: then nothing of the batch is stored and the result is
   // false.
-  bool StoreBallots(BallotType type, const std::vector<int>& marks, int n,
+  bool storeBallots(BallotType type, const std::vector<int>& marks, int n,
                     const std::function<bool(int)>& progress = {});
   static constexpr int kBatchChunk = 20000;
   // Removes the ballot with the highest number and recounts.
-  void UndoLastBallot();
+  void undoLastBallot();
   // The ballot undo would take: this station's own last ballot, never one
   // merged from another station; when the file was copied here after its
   // last own ballot, the last ballot it held then (copied: counted before the
@@ -119,21 +119,21 @@ class Election {
     QString type;  // as stored: "有效票", "废票" or "弃权票"
     bool copied = false;
   };
-  std::optional<RemovedBallot> LastUndoableBallot();
+  std::optional<RemovedBallot> lastUndoableBallot();
   // Removes this station's own last ballot (with includeCopied, the one
-  // LastUndoableBallot names) and recounts, in one transaction. Returns the
+  // lastUndoableBallot names) and recounts, in one transaction. Returns the
   // ballot removed; nothing when there is none.
-  std::optional<RemovedBallot> UndoLastOwnBallot(bool includeCopied = false);
+  std::optional<RemovedBallot> undoLastOwnBallot(bool includeCopied = false);
   // The number of the file's own ballots (those not merged from elsewhere).
-  int OwnBallotCount();
+  int ownBallotCount();
   // Zeroes every count and, when detail exists, empties it.
-  void ClearCounts();
+  void clearCounts();
   // update abc set zc=0,bzc=0,qq=0
-  void ZeroCandidateCounts();
+  void zeroCandidateCounts();
 
   // Forget the tally cache: the next store recounts fully. Called by every
   // writer of detail outside this class (the merge, for instance).
-  void InvalidateTally() { cache_.valid = false; }
+  void invalidateTally() { cache_.valid = false; }
 
  private:
   struct Tally {
@@ -145,12 +145,12 @@ class Election {
     BallotCounters counters;
   };
 
-  Tally FullTally();
-  bool CacheCurrent();
-  void WriteCandidateCounts(const Tally& t, const Tally* before);
-  void Remember(Tally t);
-  qint64 DataVersion();
-  qint64 TotalChanges();
+  Tally fullTally();
+  bool cacheCurrent();
+  void writeCandidateCounts(const Tally& t, const Tally* before);
+  void remember(Tally t);
+  qint64 dataVersion();
+  qint64 totalChanges();
 
   Database db_;
   QStringList detailColumns_;

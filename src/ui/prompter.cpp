@@ -172,7 +172,7 @@ std::optional<QString> QtPrompter::input(const QString& caption, const QString& 
   return dlg.textValue();
 }
 
-QString QtPrompter::QtFilter(const QString& pipeFilter) {
+QString QtPrompter::qtFilter(const QString& pipeFilter) {
   const QStringList parts = pipeFilter.split(QLatin1Char('|'));
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -184,7 +184,7 @@ QString QtPrompter::QtFilter(const QString& pipeFilter) {
 }
 
 QString QtPrompter::openFile(const FileDialog& spec) {
-  QFileDialog dlg(parentWidget(), spec.title, spec.directory, QtFilter(spec.filter));
+  QFileDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::ExistingFile);
   if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
@@ -194,7 +194,7 @@ QString QtPrompter::openFile(const FileDialog& spec) {
 }
 
 QString QtPrompter::saveFile(const FileDialog& spec) {
-  QFileDialog dlg(parentWidget(), spec.title, spec.directory, QtFilter(spec.filter));
+  QFileDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   // A title that tells why (a sheet too big for one of the types) is read

@@ -85,7 +85,7 @@ class QtPrompter : public Prompter {
   bool openExternally(const QString& path) override;
   void showSavedFile(const QString& text, const QString& folder) override;
 
-  static QString QtFilter(const QString& pipeFilter);
+  static QString qtFilter(const QString& pipeFilter);
 };
 
 }  // namespace qm

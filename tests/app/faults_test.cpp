@@ -95,12 +95,12 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
     EXPECT_EQ(w.markButtons[1]->mark, MarkYes);  // the marks stay
     SetWriteFault(WriteFault::None);
     EXPECT_EQ(Rows(w), 1);
-    EXPECT_EQ(w.election().Counters().total, 1);
+    EXPECT_EQ(w.election().counters().total, 1);
     w.confirmBallot();
     EXPECT_EQ(Rows(w), 2);
-    EXPECT_EQ(w.election().Counters().total, 2);
+    EXPECT_EQ(w.election().counters().total, 2);
     EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：2"));
-    const auto list = w.election().Candidates();
+    const auto list = w.election().candidates();
     EXPECT_EQ(list[1].yes, 1);
     EXPECT_EQ(w.election().db().scalarText(QStringLiteral("PRAGMA integrity_check")),
               QStringLiteral("ok"));
@@ -164,9 +164,9 @@ TEST(Faults, KilledWhileStoringBallots) {
   std::vector<Candidate> stored;
   {
     Election e(pf.open());
-    stored = e.Candidates();
-    e.RecountCandidates();
-    EXPECT_EQ(e.Candidates(), stored);
+    stored = e.candidates();
+    e.recountCandidates();
+    EXPECT_EQ(e.candidates(), stored);
   }
   ScriptedPrompter p;
   MainWindow w(pf.path(), p);

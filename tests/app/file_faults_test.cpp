@@ -117,8 +117,8 @@ TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   {
     Election e(pf.open());
-    ASSERT_TRUE(e.CreateDetailTable());
-    e.StoreBallots(BallotType::Abstained, {}, 3);
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Abstained, {}, 3);
   }
   ProgramFolder crashed;
   Database db = pf.open();

@@ -28,7 +28,7 @@ TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
   folder.addCandidates({QStringLiteral("王五")}, true);
   MainWindow w(folder.path(), prompter);
   w.resultsChart->setTitleText(QStringLiteral("职代会\r\n"));
-  w.election().SetCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
+  w.election().setCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
 
   w.makeReport(1);
 

@@ -101,7 +101,7 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
       if (std::bernoulli_distribution(weight[i])(rng)) marks.push_back(i);
     Confirm(marks);
     for (size_t i : marks) ++yes[i];
-    ASSERT_EQ(win.election().Counters().total, ballot);
+    ASSERT_EQ(win.election().counters().total, ballot);
     const ChartElected& shown = win.resultsChart->elected();
     ASSERT_EQ(shown.threshold, ballot / 2 + 1) << "ballot " << ballot;
     ASSERT_EQ(shown.status.size(), 12u);
@@ -131,11 +131,11 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
   Confirm({0});
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("发出选票60张")));
-  EXPECT_EQ(win.election().Counters().total, 60);
+  EXPECT_EQ(win.election().counters().total, 60);
   EXPECT_EQ(win.markButtons[0]->mark, MarkYes);  // the marks stay for a second try
   prompter.answers.push_back(Answer::Yes);
   win.confirmButton->click();
-  EXPECT_EQ(win.election().Counters().total, 61);
+  EXPECT_EQ(win.election().counters().total, 61);
   EXPECT_TRUE(win.overIssuedLabel->isVisibleTo(&win));
   EXPECT_EQ(win.overIssuedLabel->text(), QStringLiteral("收回选票多于发出选票"));
   // Clear of the other labels and inside the row.
@@ -145,7 +145,7 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
         << l->text().toStdString();
   EXPECT_LE(win.overIssuedLabel->geometry().right(), win.width());
   win.undoLastBallotAction->trigger();
-  ASSERT_EQ(win.election().Counters().total, 60);
+  ASSERT_EQ(win.election().counters().total, 60);
   EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));
 
   // The report and the summary, read back.

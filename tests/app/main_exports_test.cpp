@@ -23,9 +23,9 @@ struct ExportCommands : ::testing::Test {
   }
   void StoreBallots() {
     Election e(folder.open());
-    ASSERT_TRUE(e.CreateDetailTable());
-    e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 2);
-    e.StoreBallots(BallotType::Abstained, {}, 1);
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 2);
+    e.storeBallots(BallotType::Abstained, {}, 1);
   }
   QString Out(const QString& name) const { return out.filePath(name); }
 };
@@ -106,8 +106,8 @@ TEST_F(ExportCommands, sheetTooWideForXls_proposesXlsxAndExplains) {
   folder.addCandidates(names);
   {
     Election e(folder.open());
-    ASSERT_TRUE(e.CreateDetailTable());
-    e.StoreBallots(BallotType::Abstained, {}, 1);
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Abstained, {}, 1);
   }
   MainWindow w(folder.path(), prompter);
   struct Case {

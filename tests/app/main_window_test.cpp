@@ -5,8 +5,8 @@
 #include <random>
 
 #include "app/main_window.h"
-#include "display/results_chart.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -70,7 +70,7 @@ TEST(MainWindow, FirstStartWithoutBallotTable) {
   s.key(Qt::Key_Z, Qt::ControlModifier);
   s.key(Qt::Key_F9);
   EXPECT_TRUE(s.prompter.shown.empty());
-  EXPECT_FALSE(w.election().TableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(w.election().tableExists(QStringLiteral("detail")));
 }
 
 TEST(MainWindow, MissingOrForeignDatabaseStopsTheStart) {
@@ -116,7 +116,7 @@ TEST(MainWindow, StartChecks) {
     MainWindow& w = s.start();
     w.startRunAction->trigger();
     EXPECT_EQ(s.prompter.messages(), QStringList{QString::fromUtf8(c.message)});
-    EXPECT_FALSE(w.election().TableExists(QStringLiteral("detail")));
+    EXPECT_FALSE(w.election().tableExists(QStringLiteral("detail")));
     EXPECT_TRUE(w.startRunAction->isVisible());
     EXPECT_FALSE(w.runOpen());
   }
@@ -197,7 +197,7 @@ TEST(MainWindow, SortByNameFailedRenumbersOnlyWhenNoRunIsOpen) {
     s.writeIni(runOpen ? "[SYSTEM]\r\nsortbynamefailed=1\r\nzcjs=0\r\n"
                        : "[SYSTEM]\r\nsortbynamefailed=1\r\n");
     if (runOpen) {
-      ASSERT_TRUE(Election(s.pf.open()).CreateDetailTable());
+      ASSERT_TRUE(Election(s.pf.open()).createDetailTable());
     }
     s.start();
     const QStringList msgs = s.prompter.messages();
@@ -323,11 +323,11 @@ TEST(MainWindow, CountingRunEndToEnd) {
       ++counts[size_t(i)][size_t(m == MarkYes ? 0 : m == MarkNo ? 1 : 2)];
     }
   }
-  EXPECT_EQ(w2.election().Counters(), expected);
+  EXPECT_EQ(w2.election().counters(), expected);
   EXPECT_EQ(w2.validCountLabel->text(), QStringLiteral("有效票：%1").arg(expected.valid));
   EXPECT_EQ(w2.invalidCountLabel->text(), QStringLiteral("废票：%1").arg(expected.invalid));
   EXPECT_EQ(w2.abstainedCountLabel->text(), QStringLiteral("弃权票：%1").arg(expected.abstained));
-  const auto list = w2.election().Candidates();
+  const auto list = w2.election().candidates();
   for (int i = 0; i < kCandidates; ++i) {
     EXPECT_EQ(list[size_t(i)].yes, counts[size_t(i)][0]) << i;
     EXPECT_EQ(list[size_t(i)].no, counts[size_t(i)][1]) << i;
@@ -382,7 +382,7 @@ TEST(MainWindow, BatchAnswers) {
   }
   // Undo after a batch removes exactly one of it.
   w.undoLastBallotAction->trigger();
-  EXPECT_EQ(w.election().Counters().valid, total - 1);
+  EXPECT_EQ(w.election().counters().valid, total - 1);
 }
 
 // The info row along the screen's bottom edge is 52 px high with its labels

@@ -43,7 +43,7 @@ struct Station {
   // A run left open by a crash: zcjs=0 and a ballot table.
   void leaveRunOpen(const QByteArray& moreIni = {}) {
     writeIni("[SYSTEM]\r\nzcjs=0\r\n" + moreIni);
-    ASSERT_TRUE(Election(pf.open()).CreateDetailTable());
+    ASSERT_TRUE(Election(pf.open()).createDetailTable());
   }
   MainWindow& start() {
     w = std::make_unique<MainWindow>(pf.path(), prompter);
@@ -81,7 +81,7 @@ struct Station {
     }
   }
   qint64 rows() {
-    if (!w->election().TableExists(QStringLiteral("detail"))) return 0;
+    if (!w->election().tableExists(QStringLiteral("detail"))) return 0;
     return w->election().db().scalarInt(QStringLiteral("select count(*) from detail"));
   }
 };
@@ -140,8 +140,8 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       s.confirmBatch();
       EXPECT_TRUE(s.prompter.errors().isEmpty())
           << where << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
-      EXPECT_EQ(w.election().Counters(), (BallotCounters{4, 1, 1, 6})) << where;
-      const auto list = w.election().Candidates();
+      EXPECT_EQ(w.election().counters(), (BallotCounters{4, 1, 1, 6})) << where;
+      const auto list = w.election().candidates();
       EXPECT_EQ(list[0].yes, 1) << where;
       EXPECT_EQ(list[1].yes, 3) << where;
       EXPECT_EQ(list[0].no, 3) << where;
@@ -201,16 +201,16 @@ TEST(RunPhases, OddNamesCountWithBatches) {
     enter({MarkBlank, MarkYes, MarkBlank, MarkBlank, MarkNo, MarkNo}, 1, false);
     EXPECT_TRUE(s.prompter.errors().isEmpty())
         << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(w.election().Counters(), (BallotCounters{252, 4, 0, 256}));
-    const auto list = w.election().Candidates();
+    EXPECT_EQ(w.election().counters(), (BallotCounters{252, 4, 0, 256}));
+    const auto list = w.election().candidates();
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(list[i].yes, expected[i][0]) << names[int(i)].left(20).toStdString();
       EXPECT_EQ(list[i].no, expected[i][1]) << names[int(i)].left(20).toStdString();
       EXPECT_EQ(list[i].blank, expected[i][2]) << names[int(i)].left(20).toStdString();
     }
     // A full recount from the stored ballots agrees.
-    w.election().RecountCandidates();
-    EXPECT_EQ(w.election().Candidates(), list);
+    w.election().recountCandidates();
+    EXPECT_EQ(w.election().candidates(), list);
   }
 }
 
@@ -229,7 +229,7 @@ TEST(RunPhases, StartNamesTheCandidatesThatCannotBeColumns) {
        {"3号“X”：与2号重名", "4号：姓名为空", "5号“ID”", "6号“票类型”", "7号“甲”：与1号重名"})
     EXPECT_TRUE(m.contains(QString::fromUtf8(part))) << part << "\n" << m.toStdString();
   EXPECT_FALSE(m.contains(QStringLiteral("2号“x”")));
-  EXPECT_FALSE(w.election().TableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(w.election().tableExists(QStringLiteral("detail")));
   EXPECT_FALSE(w.runOpen());
   EXPECT_FALSE(s.ini().contains("zcjs=0"));
 }
@@ -240,7 +240,7 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   s.leaveRunOpen("ShowNo=1\r\n");
-  Election(s.pf.open()).StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  Election(s.pf.open()).storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
   MainWindow& w = s.start();
   EXPECT_EQ(s.prompter.messages(), QStringList{kResumed});
   // The resumed run is the run that was open: undo works, the settings open
@@ -346,7 +346,7 @@ TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
   s.prompter.answers.push_back(Answer::Yes);
   s.key(Qt::Key_F9);
   s.prompter.whileAsking = nullptr;
-  EXPECT_EQ(w.election().Counters().invalid, 1);
+  EXPECT_EQ(w.election().counters().invalid, 1);
   EXPECT_EQ(
       w.election().db().scalarText(QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
       QStringLiteral("OOX"));
@@ -360,8 +360,8 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   {
     Election e(s.pf.open());
-    ASSERT_TRUE(e.CreateDetailTable());
-    e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 52);
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 52);
   }
   MainWindow& w = s.start();
   const QString question = QStringLiteral("现有 52 张选票将被清除，确定开始新的唱票吗？");
@@ -380,7 +380,7 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
   EXPECT_TRUE(s.prompter.errors()[0].startsWith(QStringLiteral("无法写入设置文件")));
   EXPECT_EQ(s.rows(), 52);
   EXPECT_FALSE(w.runOpen());
-  w.settings().store().setWriter(&IniStore::AtomicWrite);
+  w.settings().store().setWriter(&IniStore::atomicWrite);
 
   s.prompter.clear();
   s.prompter.answers.push_back(Answer::Yes);
@@ -411,7 +411,7 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(s.rows(), 0);
-  EXPECT_EQ(w.election().Candidates()[0].yes, 0);
+  EXPECT_EQ(w.election().candidates()[0].yes, 0);
   EXPECT_EQ(w.markButtons[0]->mark, MarkYes);
 
   seen.clear();
@@ -424,8 +424,8 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(seen.back(), 50000);
   EXPECT_EQ(s.rows(), 50000);
-  EXPECT_EQ(w.election().Candidates()[0].yes, 50000);
-  EXPECT_EQ(w.election().Candidates()[1].no, 50000);
+  EXPECT_EQ(w.election().candidates()[0].yes, 50000);
+  EXPECT_EQ(w.election().candidates()[1].no, 50000);
 
   // The window's own progress dialog.
   w.batchProgress = nullptr;
@@ -497,5 +497,5 @@ TEST(RunPhases, EndingThatCannotBeStoredKeepsTheRunOpen) {
   EXPECT_TRUE(w.runOpen());
   EXPECT_TRUE(w.markButtons[0]->isVisibleTo(&w));
   EXPECT_TRUE(s.ini().contains("zcjs=0"));
-  w.settings().store().setWriter(&IniStore::AtomicWrite);
+  w.settings().store().setWriter(&IniStore::atomicWrite);
 }

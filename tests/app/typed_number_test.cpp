@@ -131,7 +131,7 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   EXPECT_EQ(w.typedNumberLabel->text(), QStringLiteral("37号"));
   QTest::keyClick(w.confirmButton, Qt::Key_Space);
   EXPECT_EQ(w.markButtons[36]->mark, MarkYes);
-  EXPECT_EQ(w.election().Counters().total, 0);
+  EXPECT_EQ(w.election().counters().total, 0);
   QTest::keyClick(w.confirmButton, Qt::Key_Minus, Qt::KeypadModifier);
   EXPECT_EQ(w.markButtons[36]->mark, MarkNo);
   QTest::keyClick(w.confirmButton, Qt::Key_4);

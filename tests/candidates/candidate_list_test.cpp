@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "app/main_window.h"
-#include "candidates/candidate_table_model.h"
 #include "candidates/candidate_editor.h"
+#include "candidates/candidate_table_model.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -36,7 +36,7 @@ class CandidateListTest : public ::testing::Test {
   }
   qint64 count(const char* sql) { return main->election().db().scalarInt(QString::fromUtf8(sql)); }
   void startRun() {
-    ASSERT_TRUE(main->election().CreateDetailTable());
+    ASSERT_TRUE(main->election().createDetailTable());
     main->reloadCandidates();
   }
 
@@ -79,8 +79,8 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
   }
   open();
   startRun();
-  main->election().StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
-  main->election().StoreBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
+  main->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  main->election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
 
   prompter.inputs = {QStringLiteral(" \t丁 \r\n")};
   main->addCandidate(0);
@@ -90,13 +90,13 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
   EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
   EXPECT_EQ(main->candidates().back().name, QStringLiteral("丁"));
   EXPECT_FALSE(main->candidates().back().writeIn);
-  EXPECT_EQ(main->election().DetailColumns().last(), QStringLiteral("丁"));
+  EXPECT_EQ(main->election().detailColumns().last(), QStringLiteral("丁"));
   EXPECT_TRUE(main->buttonRebuildTimer.isActive());
   EXPECT_TRUE(main->addCandidateAction->isVisible());
 
   // Earlier ballots hold no mark for the newcomer and count nowhere for it.
   EXPECT_EQ(count("select count(*) from detail where \"丁\" is null"), 3);
-  main->election().RecountCandidates();
+  main->election().recountCandidates();
   main->reloadCandidates();
   const Candidate& added = main->candidates().back();
   EXPECT_EQ(added.yes + added.no + added.blank, 0);
@@ -119,7 +119,7 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
   folder.addCandidates({QStringLiteral("Li Lei"), QStringLiteral("张三")});
   open();
   startRun();
-  const QStringList detailBefore = main->election().DetailColumns();
+  const QStringList detailBefore = main->election().detailColumns();
   const struct {
     std::optional<QString> typed;
     const char* message;  // null: silently ignored
@@ -169,7 +169,7 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
   std::vector<Row> expected;
   for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
   EXPECT_EQ(rows(), expected);
-  EXPECT_EQ(main->election().DetailColumns().mid(1), names);
+  EXPECT_EQ(main->election().detailColumns().mid(1), names);
   main->renumberCandidates();
   EXPECT_EQ(rows(), expected);
 }
@@ -197,8 +197,8 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   open();
   startRun();
-  main->election().StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
-  main->election().CountBallots();
+  main->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  main->election().countBallots();
   prompter.answers = {Answer::No, Answer::Yes};
   withEditor([&](CandidateEditor& dlg) {
     dlg.clearButton->click();
@@ -212,13 +212,13 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   EXPECT_EQ(asked.icon, Prompter::Icon::Warning);
   EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNo);
   EXPECT_EQ(count("select count(*) from abc"), 0);
-  EXPECT_FALSE(main->election().TableExists(QStringLiteral("detail")));
-  EXPECT_EQ(main->election().Counters(), BallotCounters{});
+  EXPECT_FALSE(main->election().tableExists(QStringLiteral("detail")));
+  EXPECT_EQ(main->election().counters(), BallotCounters{});
   EXPECT_TRUE(main->candidates().empty());
   // A new run builds a new ballot table.
   folder.addCandidates({QStringLiteral("丙")});
   main->reloadCandidates();
-  EXPECT_TRUE(main->election().CreateDetailTable());
+  EXPECT_TRUE(main->election().createDetailTable());
 }
 
 TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {

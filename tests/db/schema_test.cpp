@@ -89,14 +89,14 @@ TEST(Database, RefusesFilesThatAreNotElectionDatabases) {
 TEST(DetailTable, ColumnsFollowTheCandidatesInNumberOrder) {
   ProgramFolder pf;
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  EXPECT_EQ(e.DetailColumnsText(), QStringLiteral("票类型"));  // no candidates
+  ASSERT_TRUE(e.createDetailTable());
+  EXPECT_EQ(e.detailColumnsText(), QStringLiteral("票类型"));  // no candidates
   pf.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
   e.db().exec(QStringLiteral("update abc set id=3 where xm='张三'"));  // 李四 2, 张三 3
-  ASSERT_TRUE(e.CreateDetailTable());
-  EXPECT_EQ(e.DetailColumnsText(), QStringLiteral("票类型,李四,张三"));
-  e.AddDetailColumn(QStringLiteral("王五"));
-  EXPECT_EQ(e.DetailColumns().last(), QStringLiteral("王五"));
+  ASSERT_TRUE(e.createDetailTable());
+  EXPECT_EQ(e.detailColumnsText(), QStringLiteral("票类型,李四,张三"));
+  e.addDetailColumn(QStringLiteral("王五"));
+  EXPECT_EQ(e.detailColumns().last(), QStringLiteral("王五"));
   EXPECT_EQ(e.db().columns(QStringLiteral("detail")).last(), QStringLiteral("王五"));
 }
 
@@ -116,12 +116,12 @@ TEST(DetailTable, HostileNamesNeverChangeWhatAStatementDoes) {
     pf.addCandidates({name, QStringLiteral("正常")});
     Election e(pf.open());
     QString error;
-    const bool ok = e.CreateDetailTable(&error);
+    const bool ok = e.createDetailTable(&error);
     if (ok) {
-      EXPECT_EQ(e.DetailColumns().value(1), name);
-      e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 1);
-      e.RecountCandidates();
-      const auto list = e.Candidates();
+      EXPECT_EQ(e.detailColumns().value(1), name);
+      e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 1);
+      e.recountCandidates();
+      const auto list = e.candidates();
       ASSERT_EQ(list.size(), 2u);
       EXPECT_EQ(list[0].yes, 1) << name.left(40).toStdString();
       EXPECT_EQ(list[1].no, 1);
@@ -129,7 +129,7 @@ TEST(DetailTable, HostileNamesNeverChangeWhatAStatementDoes) {
       EXPECT_EQ(error, kCreateDetailFailed);
     }
     EXPECT_EQ(e.db().tables().contains(QStringLiteral("abc")), true) << name.left(40).toStdString();
-    EXPECT_EQ(e.Candidates().size(), 2u);
+    EXPECT_EQ(e.candidates().size(), 2u);
   }
 }
 
@@ -138,7 +138,7 @@ TEST(DetailTable, DuplicateNamesFailWithTheMessageAndLeaveNoTable) {
   pf.addCandidates({QStringLiteral("Wang"), QStringLiteral("wang")});  // same column to the engine
   Election e(pf.open());
   QString error;
-  EXPECT_FALSE(e.CreateDetailTable(&error));
+  EXPECT_FALSE(e.createDetailTable(&error));
   EXPECT_EQ(error, kCreateDetailFailed);
-  EXPECT_FALSE(e.TableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(e.tableExists(QStringLiteral("detail")));
 }

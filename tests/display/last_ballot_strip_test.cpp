@@ -50,7 +50,7 @@ TEST(LastBallotStripTest, FitsTheScreenWithAnyNumberOfNames) {
     for (int n : {1, 5, 60, 300}) {
       SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height() << " " << n);
       LastBallotStrip strip;
-      strip.resize(screen.width(), LastBallotStrip::HeightFor(screen.height()));
+      strip.resize(screen.width(), LastBallotStrip::heightFor(screen.height()));
       // Every candidate marked, yes and no alternating, as many as can be.
       std::vector<int> marks(static_cast<size_t>(n), MarkBlank);
       for (int i = 0; i < n; ++i) marks[size_t(i)] = i % 2 ? MarkNo : MarkYes;
@@ -76,7 +76,7 @@ TEST(LastBallotStripTest, FitsTheScreenWithAnyNumberOfNames) {
 
 TEST(LastBallotStripTest, ReadsInStrongContrastAndDrawsNothingWithoutABallot) {
   LastBallotStrip strip;
-  strip.resize(1024, LastBallotStrip::HeightFor(768));
+  strip.resize(1024, LastBallotStrip::heightFor(768));
   strip.setAttribute(Qt::WA_TranslucentBackground);
   QImage empty(strip.size(), QImage::Format_ARGB32);
   empty.fill(Qt::transparent);
@@ -103,7 +103,7 @@ TEST(LastBallotStripTest, Renders) {
   for (QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
     for (int n : {5, 60}) {
       LastBallotStrip strip;
-      strip.resize(screen.width(), LastBallotStrip::HeightFor(screen.height()));
+      strip.resize(screen.width(), LastBallotStrip::heightFor(screen.height()));
       std::vector<int> marks(size_t(n), MarkBlank);
       for (int i = 0; i < std::min(n, 3); ++i) marks[size_t(i)] = MarkYes;
       marks[size_t(n - 1)] = MarkNo;

@@ -63,7 +63,7 @@ TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
     EXPECT_EQ(w->settings().barColor(i, -1), ColorToInt(chart().barColor(i))) << i;
   }
   EXPECT_EQ(w->settings().barColor(2, -1), ColorToInt(QColor(0x11, 0x22, 0x33)));
-  EXPECT_EQ(w->settings().barColor(13, -1), ColorToInt(ResultsChart::PaletteColor(0)));
+  EXPECT_EQ(w->settings().barColor(13, -1), ColorToInt(ResultsChart::paletteColor(0)));
   EXPECT_FALSE(w->settings().hasBarColor(14));
 }
 

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QPainter>
-#include <functional>
-#include <set>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <set>
 
 #include "display/chart_geometry.h"
 #include "display/results_chart.h"
@@ -151,7 +151,7 @@ TEST(ResultsChart, PaletteCyclesAndOwnColoursLastUntilReload) {
   EXPECT_EQ(chart.barColor(2), QColor(Qt::red));
   chart.setBars(Candidates(14));
   EXPECT_FALSE(chart.hasOwnColor(2));
-  EXPECT_EQ(chart.barColor(2), ResultsChart::PaletteColor(2));
+  EXPECT_EQ(chart.barColor(2), ResultsChart::paletteColor(2));
 }
 
 TEST(ResultsChart, PaintsBarsInTheirColours) {
@@ -166,11 +166,11 @@ TEST(ResultsChart, PaintsBarsInTheirColours) {
   const QImage img = chart.grab().toImage();
   const ChartLayout& l = chart.layout();
   auto middle = [&](int k) { return l.bars[size_t(k)].center(); };
-  EXPECT_EQ(img.pixelColor(middle(0)), ResultsChart::PaletteColor(0));
+  EXPECT_EQ(img.pixelColor(middle(0)), ResultsChart::paletteColor(0));
   EXPECT_EQ(img.pixelColor(middle(1)), QColor(0x12, 0x34, 0x56));
   // The bar without votes is not drawn over the back wall.
   EXPECT_NE(img.pixelColor(l.barLefts[2] + l.barWidth / 2, l.plot.bottom() - 20),
-            ResultsChart::PaletteColor(2));
+            ResultsChart::paletteColor(2));
 }
 
 TEST(ResultsChart, ThreeDimensionalFacesAreShaded) {
@@ -186,7 +186,7 @@ TEST(ResultsChart, ThreeDimensionalFacesAreShaded) {
   const ChartLayout& l = chart.layout();
   ASSERT_GE(l.depth, 3);
   const QRect r = l.bars[0];
-  const QColor c = ResultsChart::PaletteColor(0);
+  const QColor c = ResultsChart::paletteColor(0);
   // Shaded colours are converted from HSV: allow one step per channel.
   auto near = [&](QPoint pt, const QColor& want) {
     const QColor got = img.pixelColor(pt);
@@ -243,11 +243,12 @@ TEST(ResultsChart, BarsMatchTheBarDrawnStraight) {
     QPainter q(&straight);
     for (int k = 0; k < l.count; ++k) {
       heights.insert(l.bars[size_t(k)].height());
-      ResultsChart::PaintBar(q, l.bars[size_t(k)],
+      ResultsChart::paintBar(q, l.bars[size_t(k)],
                              {chart.barColor(k), l.depth, pen, look.barPenColor});
     }
     q.end();
-    for (int h = 0; h <= l.depth + 2; ++h) EXPECT_TRUE(heights.count(h)) << "no bar " << h << " high";
+    for (int h = 0; h <= l.depth + 2; ++h)
+      EXPECT_TRUE(heights.count(h)) << "no bar " << h << " high";
     EXPECT_EQ(shown, straight);
   }
 }

@@ -70,14 +70,14 @@ TEST_F(ExportFixture, summaryByYesCount_mostVotesFirstTiesByNumber) {
 TEST_F(ExportFixture, ballotDetails_everyBallotEveryColumnUnsortedMarksAsText) {
   folder.addCandidates({QStringLiteral("张三"), QStringLiteral("O'Brien \"Jr\"")});
   Election e(folder.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  e.StoreBallots(BallotType::Valid, {MarkYes, MarkBlank}, 1);
-  e.StoreBallots(BallotType::Invalid, {MarkYes, MarkNo}, 1);
-  e.StoreBallots(BallotType::Abstained, {}, 1);
+  ASSERT_TRUE(e.createDetailTable());
+  e.storeBallots(BallotType::Valid, {MarkYes, MarkBlank}, 1);
+  e.storeBallots(BallotType::Invalid, {MarkYes, MarkNo}, 1);
+  e.storeBallots(BallotType::Abstained, {}, 1);
   // A candidate added later has no mark on the earlier ballots.
   e.db().exec(QStringLiteral("insert into abc(id,xm,nxr) values(3,'另选',1)"));
-  e.AddDetailColumn(QStringLiteral("另选"));
-  e.StoreBallots(BallotType::Valid, {MarkNo, MarkNo, MarkYes}, 1);
+  e.addDetailColumn(QStringLiteral("另选"));
+  e.storeBallots(BallotType::Valid, {MarkNo, MarkNo, MarkYes}, 1);
 
   ExportBallotDetails(e.db(), target);
   const ReadWorkbook book = ReadXls(target);
@@ -96,7 +96,7 @@ TEST_F(ExportFixture, ballotDetails_everyBallotEveryColumnUnsortedMarksAsText) {
 TEST_F(ExportFixture, noBallots_detailsAndStatisticsHoldTheHeaderRowOnly) {
   folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
   Election e(folder.open());
-  ASSERT_TRUE(e.CreateDetailTable());
+  ASSERT_TRUE(e.createDetailTable());
 
   ExportBallotDetails(e.db(), target);
   EXPECT_EQ(Describe(ReadXls(target).rows),
@@ -113,12 +113,12 @@ TEST_F(ExportFixture, noBallots_detailsAndStatisticsHoldTheHeaderRowOnly) {
 TEST_F(ExportFixture, statistics_oneRowPerMarkCombinationAbstainedTogether) {
   folder.addCandidates({QStringLiteral("张\"三"), QStringLiteral("李四")});
   Election e(folder.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
-  e.StoreBallots(BallotType::Abstained, {}, 2);
-  e.StoreBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
-  e.StoreBallots(BallotType::Invalid, {MarkYes, MarkNo}, 1);  // same marks, other type: same row
-  e.StoreBallots(BallotType::Abstained, {}, 1);
+  ASSERT_TRUE(e.createDetailTable());
+  e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  e.storeBallots(BallotType::Abstained, {}, 2);
+  e.storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
+  e.storeBallots(BallotType::Invalid, {MarkYes, MarkNo}, 1);  // same marks, other type: same row
+  e.storeBallots(BallotType::Abstained, {}, 1);
 
   const QStringList columns = DetailCandidateColumns(e.db());
   ExportDetailStatistics(e.db(), columns, target);
@@ -144,7 +144,7 @@ TEST_F(ExportFixture, candidateColumns_missingTableThrowsNoCandidatesIsEmpty) {
   Database db = folder.open();
   EXPECT_THROW(DetailCandidateColumns(db), DbError);
   Election e(folder.open());
-  ASSERT_TRUE(e.CreateDetailTable());  // no candidates: id and 票类型 only
+  ASSERT_TRUE(e.createDetailTable());  // no candidates: id and 票类型 only
   EXPECT_TRUE(DetailCandidateColumns(db).isEmpty());
 }
 
@@ -206,8 +206,8 @@ struct WideElection : ExportFixture {
     for (int i = 1; i <= 300; ++i) names << QStringLiteral("候选人%1").arg(i);
     folder.addCandidates(names);
     Election e(folder.open());
-    ASSERT_TRUE(e.CreateDetailTable());
-    e.StoreBallots(BallotType::Abstained, {}, 1);
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Abstained, {}, 1);
   }
 };
 
@@ -249,14 +249,14 @@ TEST_F(WideElection, asXls_failsNamingTheLimitWithoutFile) {
 TEST_F(ExportFixture, tooManyRowsForXls_detailsRefusedStatisticsFit) {
   folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
   Election e(folder.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  ASSERT_TRUE(e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, XlsWriter::kMaxRows - 1));
+  ASSERT_TRUE(e.createDetailTable());
+  ASSERT_TRUE(e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, XlsWriter::kMaxRows - 1));
   const QStringList columns = DetailCandidateColumns(e.db());
   EXPECT_EQ(XlsTooSmall(BallotDetailsSheetSize(e.db())), QString());
   ExportBallotDetails(e.db(), target);  // the header and 65,535 ballots: exactly full
   EXPECT_EQ(ReadXls(target).rows.size(), size_t(XlsWriter::kMaxRows));
 
-  ASSERT_TRUE(e.StoreBallots(BallotType::Abstained, {}, 1));
+  ASSERT_TRUE(e.storeBallots(BallotType::Abstained, {}, 1));
   EXPECT_EQ(XlsTooSmall(BallotDetailsSheetSize(e.db())),
             QStringLiteral("此表共 65537 行，超出 .xls 文件 65536 行的上限，请存为 .xlsx 文件。"));
   EXPECT_THROW(ExportBallotDetails(e.db(), target), XlsError);
@@ -276,11 +276,11 @@ TEST_F(ExportFixture, xlsxScratchDiskFull_failsWithoutFile) {
   for (int i = 1; i <= 60; ++i) names << QStringLiteral("候选人%1").arg(i);
   folder.addCandidates(names);
   Election e(folder.open());
-  ASSERT_TRUE(e.CreateDetailTable());
+  ASSERT_TRUE(e.createDetailTable());
   for (int k = 0; k < 4; ++k) {
     std::vector<int> marks(60);
     for (int c = 0; c < 60; ++c) marks[size_t(c)] = (c + k) % 3;
-    ASSERT_TRUE(e.StoreBallots(BallotType::Valid, marks, 500));
+    ASSERT_TRUE(e.storeBallots(BallotType::Valid, marks, 500));
   }
   const QString path = out.filePath(QStringLiteral("计票明细.xlsx"));
   // No file of the process may grow past 1 MB: the streamed rows (some 6 MB)
@@ -320,7 +320,7 @@ TEST_F(ExportFixture, xlsx_fourExportsMatchTheDatabaseAt12And300Candidates) {
     for (int i = 1; i < n; ++i) names << QStringLiteral("候选人\"%1'").arg(i);
     election.addCandidates(names);
     Election e(election.open());
-    ASSERT_TRUE(e.CreateDetailTable());
+    ASSERT_TRUE(e.createDetailTable());
 
     // What the sheets must hold, kept as the ballots are stored.
     ReadRows details = {{T("id"), T("票类型")}};
@@ -339,7 +339,7 @@ TEST_F(ExportFixture, xlsx_fourExportsMatchTheDatabaseAt12And300Candidates) {
         }
       }
       const int copies = 1 + k % 2;
-      ASSERT_TRUE(e.StoreBallots(type, marks, copies));
+      ASSERT_TRUE(e.storeBallots(type, marks, copies));
       for (int i = 0; i < copies; ++i) {
         std::vector<ReadCell> row = {N(double(details.size())), BallotTypeText(type)};
         row.insert(row.end(), cells.begin(), cells.end());
@@ -353,7 +353,7 @@ TEST_F(ExportFixture, xlsx_fourExportsMatchTheDatabaseAt12And300Candidates) {
     // The write-in, added now: no mark on the earlier ballots.
     e.db().exec(QStringLiteral("insert into abc(id,xm,nxr) values(?,?,1)"),
                 {n, QStringLiteral("另选人")});
-    e.AddDetailColumn(QStringLiteral("另选人"));
+    e.addDetailColumn(QStringLiteral("另选人"));
     details[0].emplace_back(QStringLiteral("另选人"));
     for (int k = 12; k < 18; ++k) store(k, n);
 

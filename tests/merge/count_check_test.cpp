@@ -46,9 +46,9 @@ struct Counting {
   explicit Counting(const QStringList& names = kNames) {
     folder.addCandidates(names);
     election = std::make_unique<Election>(folder.open());
-    EXPECT_TRUE(election->CreateDetailTable());
+    EXPECT_TRUE(election->createDetailTable());
   }
-  void store(const Ballot& b) { election->StoreBallots(b.type, b.marks, 1); }
+  void store(const Ballot& b) { election->storeBallots(b.type, b.marks, 1); }
 };
 
 // Station A counts the stack of 12 as read out (one slip undone on the way,
@@ -60,7 +60,7 @@ struct TwoCounts {
     for (int k = 1; k <= 12; ++k) {
       if (k == 5) {
         a.store({BallotType::Invalid, {MarkYes, MarkYes, MarkYes}});
-        a.election->UndoLastOwnBallot();
+        a.election->undoLastOwnBallot();
       }
       a.store(StackBallot(k));
       if (k == 3)
@@ -126,7 +126,7 @@ TEST(CountCheck, FindsTheBallotsThatDifferAndNothingElse) {
   for (const CandidateCheck& c : agree.candidateCounts)
     EXPECT_TRUE(c.same()) << c.name.toStdString();
   EXPECT_EQ(test::ReadAll(same.folder.dbPath()), before);
-  EXPECT_EQ(t.a.election->CountBallots().total, 14);
+  EXPECT_EQ(t.a.election->countBallots().total, 14);
 }
 
 TEST(CountCheck, RefusesFilesWithOtherCandidates) {
@@ -226,22 +226,22 @@ TEST(MergeRecords, TheDialogWithdrawsOneStationAfterTheQuestion) {
   ASSERT_EQ(prompter.questions().size(), 1);
   EXPECT_TRUE(prompter.questions().front().contains(QStringLiteral("2 张选票")));
   EXPECT_EQ(prompter.shown.front().defaultAnswer, Prompter::Answer::No);
-  EXPECT_EQ(t.a.election->CountBallots().total, 14);
+  EXPECT_EQ(t.a.election->countBallots().total, 14);
 
   prompter.clear();
   prompter.answers = {Prompter::Answer::Yes};
   QTest::mouseClick(dialog.withdrawButton, Qt::LeftButton);
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("已撤回 2 张选票。")});
-  EXPECT_EQ(t.a.election->CountBallots().total, 12);
-  EXPECT_EQ(t.a.election->OwnBallotCount(), 12);
+  EXPECT_EQ(t.a.election->countBallots().total, 12);
+  EXPECT_EQ(t.a.election->ownBallotCount(), 12);
   EXPECT_TRUE(dialog.table->isHidden());
   EXPECT_FALSE(dialog.emptyLabel->isHidden());
   EXPECT_FALSE(dialog.withdrawButton->isEnabled());
   // The counts follow the ballots left.
-  const auto shown = t.a.election->Candidates();
-  t.a.election->InvalidateTally();
-  t.a.election->RecountCandidates();
-  EXPECT_EQ(t.a.election->Candidates(), shown);
+  const auto shown = t.a.election->candidates();
+  t.a.election->invalidateTally();
+  t.a.election->recountCandidates();
+  EXPECT_EQ(t.a.election->candidates(), shown);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ void MakeStation(ProgramFolder& f, const QStringList& names, const std::vector<B
   f.addCandidates(names);
   if (!withDetail) return;
   Election e(f.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  for (const Batch& b : ballots) e.StoreBallots(b.type, b.marks, b.n);
+  ASSERT_TRUE(e.createDetailTable());
+  for (const Batch& b : ballots) e.storeBallots(b.type, b.marks, b.n);
 }
 
 // Every ballot as one text, in number order.
@@ -124,18 +124,18 @@ TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   EXPECT_EQ(dialog.defaultExt, QStringLiteral("mdb"));
   EXPECT_EQ(dialog.filter, QStringLiteral("access数据库文件|*.mdb"));
 
-  EXPECT_EQ(own.election().Counters(), (BallotCounters{130, 16, 11, 157}));
+  EXPECT_EQ(own.election().counters(), (BallotCounters{130, 16, 11, 157}));
   Database& db = own.election().db();
   EXPECT_EQ(db.scalarInt(QStringLiteral("select min(id) from detail where id > 120")), 121);
   EXPECT_EQ(BallotRows(db, QStringLiteral("where id > 120")), otherRows);
 
   std::map<QString, std::array<int, 3>> counts;
-  for (const Candidate& c : own.election().Candidates()) counts[c.name] = {c.yes, c.no, c.blank};
+  for (const Candidate& c : own.election().candidates()) counts[c.name] = {c.yes, c.no, c.blank};
   EXPECT_EQ(counts[QStringLiteral("张三")], (std::array<int, 3>{100, 30, 0}));
   EXPECT_EQ(counts[QStringLiteral("李四")], (std::array<int, 3>{30, 100, 0}));
   EXPECT_EQ(counts[QStringLiteral("王五")], (std::array<int, 3>{30, 0, 100}));
   // The chart shows the reloaded list.
-  EXPECT_EQ(own.window->candidates(), own.election().Candidates());
+  EXPECT_EQ(own.window->candidates(), own.election().candidates());
 
   // The other file was only read.
   EXPECT_EQ(ReadAll(other.dbPath()), otherBytes);
@@ -163,7 +163,7 @@ TEST(StationMerge, ReportsTheBallotsActuallyAppendedOrTheFailure) {
     own.merge(other.dbPath());
     EXPECT_EQ(own.prompter.messages(), QStringList{c.message});
     EXPECT_TRUE(own.prompter.errors().isEmpty());
-    EXPECT_EQ(own.election().Counters().total, 0);
+    EXPECT_EQ(own.election().counters().total, 0);
   }
 }
 
@@ -247,14 +247,14 @@ TEST(StationMerge, RefusesFilesItCannotMergeAndMergesNothing) {
     const QString file = c.make(own.folder, scratch);
     const QByteArray before = ReadAll(file);
     own.open();
-    own.election().CountBallots();
+    own.election().countBallots();
     own.merge(file);
     const QStringList shown = c.shown == Message ? own.prompter.messages() : own.prompter.errors();
     ASSERT_EQ(shown.size(), 1) << own.prompter.all().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown.front().contains(c.text)) << shown.front().toStdString();
     EXPECT_EQ(own.prompter.all().size(), 2);  // the open dialog and that one box
     EXPECT_EQ(own.ballots(), 120);
-    EXPECT_EQ(own.election().Counters().total, 120);
+    EXPECT_EQ(own.election().counters().total, 120);
     EXPECT_EQ(ReadAll(file), before);
   }
 }
@@ -264,14 +264,14 @@ TEST(StationMerge, ForgetsEarlierMergesWhenTheBallotTableStartsOver) {
     const char* name;
     std::function<void(Election&)> startOver;
   } cases[] = {
-      {"new counting run", [](Election& e) { ASSERT_TRUE(e.CreateDetailTable()); }},
-      {"counts cleared", [](Election& e) { e.ClearCounts(); }},
+      {"new counting run", [](Election& e) { ASSERT_TRUE(e.createDetailTable()); }},
+      {"counts cleared", [](Election& e) { e.clearCounts(); }},
       // The new run holds the very ballots of the other station, under
       // other numbers: they were counted here, not merged.
       {"new run with the same ballots",
        [](Election& e) {
-         ASSERT_TRUE(e.CreateDetailTable());
-         for (const Batch& b : kOtherBallots) e.StoreBallots(b.type, b.marks, b.n);
+         ASSERT_TRUE(e.createDetailTable());
+         for (const Batch& b : kOtherBallots) e.storeBallots(b.type, b.marks, b.n);
        }},
   };
   for (const Case& c : cases) {

@@ -44,12 +44,12 @@ struct Station {
     auto s = std::make_unique<Station>();
     s->folder->addCandidates(kNames);
     s->open();
-    EXPECT_TRUE(s->election->CreateDetailTable());
+    EXPECT_TRUE(s->election->createDetailTable());
     return s;
   }
   void open() {
     election = std::make_unique<Election>(folder->open());
-    if (election->TableExists(QStringLiteral("detail"))) election->LoadDetailColumns();
+    if (election->tableExists(QStringLiteral("detail"))) election->loadDetailColumns();
   }
   void close() { election.reset(); }
   // The file copied into a new program folder and opened there, as when it
@@ -67,7 +67,7 @@ struct Station {
   void count(int first, int n) {
     for (int k = first; k < first + n; ++k) {
       const std::vector<int> marks = {k % 3, (k / 3) % 3, (k / 9) % 3};
-      election->StoreBallots(CountYes(marks) == 0 ? BallotType::Abstained : BallotType::Valid,
+      election->storeBallots(CountYes(marks) == 0 ? BallotType::Abstained : BallotType::Valid,
                              marks, 1);
     }
   }
@@ -182,12 +182,12 @@ void ExpectEveryBallotOnce(Station& main, const std::vector<Station*>& merged) {
   std::sort(held.begin(), held.end());
   EXPECT_EQ(held, expected);
 
-  const BallotCounters counters = main.election->CountBallots();
-  const std::vector<Candidate> shown = main.election->Candidates();
-  main.election->InvalidateTally();
-  main.election->RecountCandidates();
-  EXPECT_EQ(main.election->Candidates(), shown);
-  EXPECT_EQ(main.election->CountBallots(), counters);
+  const BallotCounters counters = main.election->countBallots();
+  const std::vector<Candidate> shown = main.election->candidates();
+  main.election->invalidateTally();
+  main.election->recountCandidates();
+  EXPECT_EQ(main.election->candidates(), shown);
+  EXPECT_EQ(main.election->countBallots(), counters);
   EXPECT_EQ(counters.total, int(expected.size()));
 }
 
@@ -298,7 +298,7 @@ TEST(Stations, EveryStationBallotIsCountedExactlyOnce) {
          h.main->count(1, 10);
          h.add("C").count(1, 5);
          h.merge(h["C"]);
-         const auto removed = h.main->election->UndoLastOwnBallot();
+         const auto removed = h.main->election->undoLastOwnBallot();
          ASSERT_TRUE(removed.has_value());
          EXPECT_EQ(removed->number, 10);
          EXPECT_EQ(removed->type, kTypeValid);
@@ -312,7 +312,7 @@ TEST(Stations, EveryStationBallotIsCountedExactlyOnce) {
        [](Hall& h) {
          h.add("C").count(1, 5);
          h.merge(h["C"]);
-         ASSERT_EQ(h["C"].election->UndoLastOwnBallot()->number, 5);
+         ASSERT_EQ(h["C"].election->undoLastOwnBallot()->number, 5);
          h["C"].count(6, 2);
          h.merge(h["C"]);
          EXPECT_FALSE(h.merges.back().defaultYes);
@@ -428,7 +428,7 @@ TEST(Stations, DecliningAnUpdateChangesNothing) {
   h.add("C").count(1, 5);
   h.merge(h["C"]);
   const auto before = BallotsOf(h.main->election->db(), h.main->key());
-  ASSERT_EQ(h["C"].election->UndoLastOwnBallot()->number, 5);
+  ASSERT_EQ(h["C"].election->undoLastOwnBallot()->number, 5);
   const Merged declined = Merge(*h.main, h["C"].path(), false);
   EXPECT_TRUE(declined.asked);
   EXPECT_EQ(BallotsOf(h.main->election->db(), h.main->key()), before);
@@ -440,8 +440,8 @@ TEST(Stations, DecliningAnUpdateChangesNothing) {
 
 TEST(Stations, UndoTakesOnlyTheStationsOwnBallots) {
   Hall h;
-  h.main->election->StoreBallots(BallotType::Invalid, {MarkYes, MarkYes, MarkYes}, 1);
-  h.main->election->StoreBallots(BallotType::Abstained, {}, 1);
+  h.main->election->storeBallots(BallotType::Invalid, {MarkYes, MarkYes, MarkYes}, 1);
+  h.main->election->storeBallots(BallotType::Abstained, {}, 1);
   h.add("C").count(1, 3);
   h.merge(h["C"]);
   struct Step {
@@ -449,13 +449,13 @@ TEST(Stations, UndoTakesOnlyTheStationsOwnBallots) {
     QString type;
   };
   for (const Step& s : {Step{2, kTypeAbstained}, Step{1, kTypeInvalid}}) {
-    const auto removed = h.main->election->UndoLastOwnBallot();
+    const auto removed = h.main->election->undoLastOwnBallot();
     ASSERT_TRUE(removed.has_value());
     EXPECT_EQ(removed->number, s.number);
     EXPECT_EQ(removed->type, s.type);
   }
-  EXPECT_FALSE(h.main->election->UndoLastOwnBallot().has_value());
-  EXPECT_EQ(h.main->election->OwnBallotCount(), 0);
+  EXPECT_FALSE(h.main->election->undoLastOwnBallot().has_value());
+  EXPECT_EQ(h.main->election->ownBallotCount(), 0);
   ExpectEveryBallotOnce(*h.main, {&h["C"]});
 }
 
@@ -468,16 +468,16 @@ TEST(Stations, ACopyIsItsOwnStation) {
   s->close();
   s->open();
   EXPECT_EQ(s->key(), key);
-  EXPECT_EQ(s->election->OwnBallotCount(), 2);
+  EXPECT_EQ(s->election->ownBallotCount(), 2);
 
   auto copy = s->copyToNewFolder();
   EXPECT_NE(copy->key(), key);
   EXPECT_EQ(ReadStationIdentity(copy->election->db()).run,
             ReadStationIdentity(s->election->db()).run);
   // The copy cannot undo what the first station counted.
-  EXPECT_EQ(copy->election->OwnBallotCount(), 0);
-  EXPECT_FALSE(copy->election->UndoLastOwnBallot().has_value());
-  EXPECT_EQ(copy->election->CountBallots().total, 2);
+  EXPECT_EQ(copy->election->ownBallotCount(), 0);
+  EXPECT_FALSE(copy->election->undoLastOwnBallot().has_value());
+  EXPECT_EQ(copy->election->countBallots().total, 2);
   // They were not merged: nothing to withdraw, and checking the copy
   // against the first file compares them.
   EXPECT_TRUE(MergedStations(*copy->election).empty());
@@ -521,7 +521,7 @@ TEST(Stations, AMergeThatFailsChangesNothing) {
   Station& c = h.add("C");
   c.count(1, 5);
   h.merge(c);
-  ASSERT_TRUE(c.election->UndoLastOwnBallot().has_value());
+  ASSERT_TRUE(c.election->undoLastOwnBallot().has_value());
   c.count(6, 3);
   c.election->db().exec(QStringLiteral("update detail set \"票类型\"='废票' where id=2"));
   const QString key = h.main->key();
@@ -530,7 +530,7 @@ TEST(Stations, AMergeThatFailsChangesNothing) {
     Election faulty(Database::open(h.main->path(), Database::Mode::ReadWrite,
                                    QString::fromLatin1(RegisterFaultVfs())));
     auto state = [&] {
-      return std::make_tuple(BallotsOf(faulty.db(), key), faulty.Candidates(),
+      return std::make_tuple(BallotsOf(faulty.db(), key), faulty.candidates(),
                              MergedStations(faulty).front().ballots);
     };
     const auto before = state();
@@ -600,7 +600,7 @@ TEST(Stations, MergesRecordedByTheEarlierVersionAreAdopted) {
   ASSERT_EQ(MergedStations(*h.main->election).size(), 1u);
   EXPECT_EQ(MergedStations(*h.main->election)[0].mergedAt, QStringLiteral("2026-12-01 10:00:00"));
   EXPECT_FALSE(db.tableExists(QStringLiteral("merge_log")));
-  EXPECT_EQ(h.main->election->UndoLastOwnBallot()->number, 3);
+  EXPECT_EQ(h.main->election->undoLastOwnBallot()->number, 3);
   // Copies made by the earlier version shared the run's identity: the
   // operator is asked whether the grown file is the same station.
   c.count(5, 2);

@@ -188,7 +188,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   EXPECT_EQ(listed, 2);
   EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已撤回 5 张选票。")});
   EXPECT_EQ(main.total(), 5);
-  EXPECT_EQ(main.w->candidates(), main.w->election().Candidates());
+  EXPECT_EQ(main.w->candidates(), main.w->election().candidates());
 
   // 核对 at D against C's file: the same stack up to C's undone ballot.
   QTemporaryDir out;

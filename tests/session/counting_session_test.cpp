@@ -105,7 +105,7 @@ TEST(CountingSession, EveryPhaseOffersItsCommands) {
   check(RunPhase::Ended, &Row::ended);
 
   Session resumed({QStringLiteral("甲")}, "zcjs=0\r\n");
-  ASSERT_TRUE(Election(Database::open(resumed.folder.db())).CreateDetailTable());
+  ASSERT_TRUE(Election(Database::open(resumed.folder.db())).createDetailTable());
   EXPECT_TRUE(resumed.session.resumeStoredRun());
   EXPECT_EQ(resumed.session.phase(), RunPhase::Open);
   // A write-in closes the list to regular candidates for the rest of the run.

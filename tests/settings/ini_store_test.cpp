@@ -23,12 +23,23 @@ TEST(IniStore, IntegerValueRules) {
     const char* text;
     int expected;
   } cases[] = {
-      {"10", 10},       {"0x0A", 10},     {"0X0a", 10},  {"$A", 10},       {"-16777201", -16777201},
-      {"$FF00000F", -16777201},           {" 7 ", 7},    {"abc", 5},       {"", 5},
-      {"12abc", 5},     {"99999999999", 5}, {"0x", 5},   {"$123456789", 5}, {"+3", 3},
+      {"10", 10},
+      {"0x0A", 10},
+      {"0X0a", 10},
+      {"$A", 10},
+      {"-16777201", -16777201},
+      {"$FF00000F", -16777201},
+      {" 7 ", 7},
+      {"abc", 5},
+      {"", 5},
+      {"12abc", 5},
+      {"99999999999", 5},
+      {"0x", 5},
+      {"$123456789", 5},
+      {"+3", 3},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IniStore::ParseInteger(QString::fromUtf8(c.text), 5), c.expected) << c.text;
+    EXPECT_EQ(IniStore::parseInteger(QString::fromUtf8(c.text), 5), c.expected) << c.text;
   }
 }
 
@@ -39,8 +50,8 @@ TEST(IniStore, KeysMatchWithoutCaseAndTheFileKeepsEverythingElse) {
            "garbage line without equals\r\n\x01\x02\xff "
            "binary\r\nFontName_lbls=@黑体\r\nCheckall=2\r\n");
   Settings s(f.ini());
-  EXPECT_TRUE(s.read(keys::ShowBallotNumber));   // written ShowNo, read Showno
-  EXPECT_EQ(s.read(keys::Seats), 10);    // the first of duplicate keys wins; section Other ignored
+  EXPECT_TRUE(s.read(keys::ShowBallotNumber));  // written ShowNo, read Showno
+  EXPECT_EQ(s.read(keys::Seats), 10);  // the first of duplicate keys wins; section Other ignored
   EXPECT_TRUE(s.read(keys::SelectAllByDefault));  // any non-zero integer is true
   // Written as FontName_lbls, read as FontName_Lbls. The binary line is
   // decoded on its own; the UTF-8 line after it keeps its Chinese.
@@ -73,14 +84,15 @@ TEST(IniStore, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
   s.write(keys::RunEnded, false);
   EXPECT_EQ(ReadAll(f.ini()), QByteArray("[SYSTEM]\r\nzcjs=0\r\n"));
   s.write(keys::Title, QStringLiteral("第十届代表大会"));
-  EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("第十届代表大会"));  // UTF-8 round trip
+  EXPECT_EQ(Settings(f.ini()).read(keys::Title),
+            QStringLiteral("第十届代表大会"));  // UTF-8 round trip
 }
 
 TEST(IniStore, ReadsGb18030FilesFromOtherStations) {
   Folder f;
   QStringEncoder gbk("GB18030");
-  WriteAll(f.ini(), QByteArray("[SYSTEM]\r\nTitle=") + QByteArray(gbk.encode(QStringLiteral("选举大会"))) +
-                        "\r\n");
+  WriteAll(f.ini(), QByteArray("[SYSTEM]\r\nTitle=") +
+                        QByteArray(gbk.encode(QStringLiteral("选举大会"))) + "\r\n");
   EXPECT_EQ(Settings(f.ini()).read(keys::Title), QStringLiteral("选举大会"));
 }
 

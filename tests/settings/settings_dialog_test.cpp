@@ -181,7 +181,7 @@ TEST(BarColorMode, LeavingItWritesTheFileOnce) {
   int writes = 0;
   main.settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
     ++writes;
-    return IniStore::AtomicWrite(path, bytes);
+    return IniStore::atomicWrite(path, bytes);
   });
   main.barColorAction->setChecked(true);
   main.barColorAction->trigger();  // leaves the mode
@@ -560,7 +560,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
     // Out-of-range stored values open clamped.
     EXPECT_EQ(d.buttonHeightBox->value(), SettingsDialog::kButtonHeightMax);
     EXPECT_EQ(d.buttonTopBox->value(), SettingsDialog::kButtonTopMin);
-    EXPECT_EQ(d.marginBottomBox->value(), SettingsDialog::MarginBottomMax());
+    EXPECT_EQ(d.marginBottomBox->value(), SettingsDialog::marginBottomMax());
 
     const struct {
       QSpinBox* box;
@@ -568,7 +568,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
       int max;
     } boxes[] = {
         {d.seatsBox, 0, SettingsDialog::kSeatsMax},
-        {d.marginBottomBox, 0, SettingsDialog::MarginBottomMax()},
+        {d.marginBottomBox, 0, SettingsDialog::marginBottomMax()},
         {d.buttonTopBox, SettingsDialog::kButtonTopMin, SettingsDialog::kButtonTopMax},
         {d.buttonHeightBox, SettingsDialog::kButtonHeightMin, SettingsDialog::kButtonHeightMax}};
     for (const auto& b : boxes) {
@@ -578,7 +578,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
       b.box->setValue(b.max + 100000);
       EXPECT_EQ(b.box->value(), b.max);
     }
-    EXPECT_LT(SettingsDialog::MarginBottomMax(), 10000);
+    EXPECT_LT(SettingsDialog::marginBottomMax(), 10000);
     // Typing a minus sign into the seat count is refused; 0 is taken.
     d.seatsBox->setValue(4);
     d.seatsBox->selectAll();

@@ -28,14 +28,14 @@ struct Expected {
 };
 
 void ExpectCounts(Election& e, const Expected& x) {
-  const auto list = e.Candidates();
+  const auto list = e.candidates();
   ASSERT_EQ(list.size(), x.counts.size());
   for (size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].yes, x.counts[i][0]) << "candidate " << i;
     EXPECT_EQ(list[i].no, x.counts[i][1]) << "candidate " << i;
     EXPECT_EQ(list[i].blank, x.counts[i][2]) << "candidate " << i;
   }
-  EXPECT_EQ(e.CountBallots(), x.counters);
+  EXPECT_EQ(e.countBallots(), x.counters);
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ TEST(Tally, CountsFollowTheStoredBallots) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
+  ASSERT_TRUE(e.createDetailTable());
   Expected x{std::vector<std::array<int, 3>>(3, {0, 0, 0}), {}};
   ExpectCounts(e, x);
   const struct {
@@ -94,40 +94,40 @@ TEST(Tally, CountsFollowTheStoredBallots) {
       {BallotType::Valid, {MarkYes, MarkYes, MarkNo}, -2},      // nothing stored
   };
   for (const auto& b : ballots) {
-    e.StoreBallots(b.t, b.marks, b.n);
+    e.storeBallots(b.t, b.marks, b.n);
     x.add(b.t, b.marks, b.n);
     ExpectCounts(e, x);
   }
-  EXPECT_EQ(e.LastBallotNo(), QStringLiteral("7"));
+  EXPECT_EQ(e.lastBallotNo(), QStringLiteral("7"));
   EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail where \"甲\" is null")),
             2);
   // A full recount from scratch writes the same values.
   e.db().exec(QStringLiteral("update abc set zc=99,bzc=99,qq=99"));
-  e.RecountCandidates();
+  e.recountCandidates();
   ExpectCounts(e, x);
   // Undo removes the highest ballot, one of a batch at a time.
-  e.UndoLastBallot();
-  e.UndoLastBallot();
+  e.undoLastBallot();
+  e.undoLastBallot();
   x.counters.abstained -= 2;
   x.counters.total -= 2;
   ExpectCounts(e, x);
-  e.ClearCounts();
+  e.clearCounts();
   ExpectCounts(e, Expected{std::vector<std::array<int, 3>>(3, {0, 0, 0}), {}});
   EXPECT_EQ(e.db().columns(QStringLiteral("detail")).size(), 5);  // emptied, columns kept
-  EXPECT_EQ(e.LastBallotNo(), QString());
+  EXPECT_EQ(e.lastBallotNo(), QString());
 }
 
 TEST(Tally, CandidateAddedDuringARunCountsNowhereOnEarlierBallots) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  ASSERT_TRUE(e.createDetailTable());
+  e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
   pf.addCandidates({QStringLiteral("丙")});
-  e.AddDetailColumn(QStringLiteral("丙"));
-  e.StoreBallots(BallotType::Valid, {MarkBlank, MarkNo, MarkYes}, 1);
-  e.RecountCandidates();
-  const auto list = e.Candidates();
+  e.addDetailColumn(QStringLiteral("丙"));
+  e.storeBallots(BallotType::Valid, {MarkBlank, MarkNo, MarkYes}, 1);
+  e.recountCandidates();
+  const auto list = e.candidates();
   EXPECT_EQ(list[2].yes, 1);
   EXPECT_EQ(list[2].no + list[2].blank, 0);
   EXPECT_EQ(list[0].blank, 1);
@@ -137,31 +137,31 @@ TEST(Tally, AFailingStoreStoresNothing) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 1);
+  ASSERT_TRUE(e.createDetailTable());
+  e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 1);
   // Marks that no longer match the ballot table are refused as a whole.
-  EXPECT_THROW(e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo, MarkYes}, 5), DbError);
+  EXPECT_THROW(e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkYes}, 5), DbError);
   // A recount that fails (a candidate without a column) rolls back too.
   pf.addCandidates({QStringLiteral("丁")});
-  EXPECT_THROW(e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 4), DbError);
+  EXPECT_THROW(e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 4), DbError);
   EXPECT_EQ(e.db().scalarInt(QStringLiteral("select count(*) from detail")), 1);
   EXPECT_FALSE(e.db().inTransaction());
-  EXPECT_EQ(e.Candidates()[0].yes, 1);
+  EXPECT_EQ(e.candidates()[0].yes, 1);
 }
 
 TEST(Tally, ChangesByAnotherConnectionAreNoticed) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲")});
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
-  e.StoreBallots(BallotType::Valid, {MarkYes}, 1);
+  ASSERT_TRUE(e.createDetailTable());
+  e.storeBallots(BallotType::Valid, {MarkYes}, 1);
   {
     Database other = pf.open();
     other.exec(QStringLiteral("insert into detail(\"票类型\",\"甲\") values('有效票','O')"));
   }
-  e.StoreBallots(BallotType::Valid, {MarkYes}, 1);
-  EXPECT_EQ(e.Candidates()[0].yes, 3);
-  EXPECT_EQ(e.CountBallots().total, 3);
+  e.storeBallots(BallotType::Valid, {MarkYes}, 1);
+  EXPECT_EQ(e.candidates()[0].yes, 3);
+  EXPECT_EQ(e.countBallots().total, 3);
 }
 
 TEST(Tally, RandomBallotsAgreeWithAnIndependentCount) {
@@ -170,7 +170,7 @@ TEST(Tally, RandomBallotsAgreeWithAnIndependentCount) {
   for (int i = 0; i < 12; ++i) names << QStringLiteral("候选%1").arg(i);
   pf.addCandidates(names);
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
+  ASSERT_TRUE(e.createDetailTable());
   Expected x{std::vector<std::array<int, 3>>(12, {0, 0, 0}), {}};
   std::mt19937 rng(7);
   for (int b = 0; b < 200; ++b) {
@@ -178,7 +178,7 @@ TEST(Tally, RandomBallotsAgreeWithAnIndependentCount) {
     for (int& m : marks) m = int(rng() % 3);
     const BallotType t = ClassifyBallot(CountYes(marks), 5);
     const int n = int(rng() % 3);
-    e.StoreBallots(t, t == BallotType::Abstained ? std::vector<int>{} : marks, n);
+    e.storeBallots(t, t == BallotType::Abstained ? std::vector<int>{} : marks, n);
     x.add(t, marks, n);
   }
   ExpectCounts(e, x);
@@ -211,16 +211,16 @@ TEST(Tally, CancelledBatchStoresNothing) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("x"), QStringLiteral("k")});
   Election e(pf.open());
-  ASSERT_TRUE(e.CreateDetailTable());
+  ASSERT_TRUE(e.createDetailTable());
   Expected x{{{0, 0, 0}, {0, 0, 0}}, {}};
-  e.StoreBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
   x.add(BallotType::Valid, {MarkYes, MarkNo}, 3);
   int reports = 0;
-  EXPECT_FALSE(e.StoreBallots(BallotType::Valid, {MarkNo, MarkYes}, Election::kBatchChunk * 2,
+  EXPECT_FALSE(e.storeBallots(BallotType::Valid, {MarkNo, MarkYes}, Election::kBatchChunk * 2,
                               [&](int) { return ++reports < 2; }));
   EXPECT_EQ(reports, 2);
   ExpectCounts(e, x);
-  EXPECT_TRUE(e.StoreBallots(BallotType::Abstained, {}, Election::kBatchChunk + 5,
+  EXPECT_TRUE(e.storeBallots(BallotType::Abstained, {}, Election::kBatchChunk + 5,
                              [&](int done) { return done > 0; }));
   x.add(BallotType::Abstained, {}, Election::kBatchChunk + 5);
   ExpectCounts(e, x);
