@@ -64,8 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int ballots = other.ballotCount();
     QM_FUZZ_CHECK(ballots >= 0 && other.ballotCount() == ballots);
     if (!ballotColumns.isEmpty()) {
-      const QByteArray fingerprint = other.Fingerprint(ballotColumns);
-      QM_FUZZ_CHECK(!fingerprint.isEmpty() && other.Fingerprint(ballotColumns) == fingerprint);
+      // Every ballot the count promises is read, in number order, each with a digest.
+      const auto& rows = other.ballots(ballotColumns);
+      QM_FUZZ_CHECK(rows.size() == size_t(ballots));
+      for (size_t i = 0; i < rows.size(); ++i) {
+        QM_FUZZ_CHECK(!rows[i].digest.isEmpty());
+        QM_FUZZ_CHECK(i == 0 || rows[i - 1].number < rows[i].number);
+      }
     }
   } catch (const qm::DbError& e) {
     QM_FUZZ_CHECK(!e.message().isEmpty());
