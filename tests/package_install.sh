@@ -91,7 +91,10 @@ USER1="$WORK/user one"
 make_home "$USER1"
 start_once "$USER1"
 DIR1="$USER1/QimingVote"
-test "$(sqlite3 "$DIR1/qm.mdb" "select name from sqlite_master")" = "abc" ||
+# The program gives the file its station identity when it first opens it;
+# the election itself is empty: no candidates, no ballot table.
+test "$(sqlite3 "$DIR1/qm.mdb" "select count(*) from abc")" = 0 &&
+  test "$(sqlite3 "$DIR1/qm.mdb" "select count(*) from sqlite_master where name = 'detail'")" = 0 ||
   fail "no empty election database in the new program folder"
 test -f "$DIR1/help/index.html" || fail "the manual is not reachable from the program folder"
 
