@@ -87,7 +87,14 @@ void MainWindow::confirmBallot(bool batch) {
   const bool stored = session_->storeBallots(*confirmation, progress, &error);
   progressDialog.reset();
   if (!error.isEmpty()) prompter_.error(error);
-  if (stored) confirmButton->setChecked(false);
+  if (stored) {
+    confirmButton->setChecked(false);
+    sinceStored_.start();
+    // A number typed but not acted on belonged to the ballot just stored;
+    // the next ballot's first digit starts a number of its own.
+    typedNumber.clear();
+    showTypedNumber();
+  }
 }
 
 void MainWindow::showTotals() {

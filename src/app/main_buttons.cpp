@@ -13,7 +13,7 @@ void MainWindow::rebuildMarkButtons() {
   buttonRebuildTimer.stop();
   // An ended run shows no buttons; while a question about the current
   // ballot is open, or the ballot is being stored, the buttons wait.
-  if (!runOpen()) return;
+  if (!runOpen() || !session_->offer(Command::ConfirmBallot).shown) return;
   // Nor while the window is not shown yet (a run resumed at start-up, its
   // message still open): the bars have no place to measure until it is.
   if (askingAboutBallot_ || session_->storing() || !isVisible()) {
@@ -35,7 +35,9 @@ void MainWindow::createMarkButtons() {
   Settings& s = *settings_;
   const int heightBtns = ReadInRange(s, keys::HeightBtns, ranges::ButtonHeight);
   const int topBtns = ReadInRange(s, keys::TopBtns, ranges::ButtonTop);
-  const int icon = ReadInRange(s, keys::Icon, ranges::GlyphLayout);
+  // The glyph goes left of the caption for 0 only, above it for any other
+  // value (negative ones too).
+  const bool glyphTop = s.read(keys::Icon) != 0;
   const QString fontName = s.read(keys::FontNameBtns);
   const int fontSize = s.read(keys::FontSizeBtns);
   const QColor fontColor = ColorFromInt(s.read(keys::FontColorBtns));
@@ -47,30 +49,15 @@ void MainWindow::createMarkButtons() {
     auto* b = new MarkButton(bottomPanel);
     b->setObjectName(QStringLiteral("btn%1").arg(i));
     markButtons[size_t(i)] = b;
-    // Button i shows the candidate numbered i+1.
-    for (const Candidate& c : list) {
-      if (c.id == i + 1) {
-        b->setText(c.name);
-        break;
-      }
+    // Button i stands for candidate i of the list, as bar i and the i-th
+    // mark of a stored ballot do, whatever its number.
+    b->setText(list[size_t(i)].name);
+    // Top, height and glyph place from the settings; placeMarkButtons puts
+    // the button under its bar (and shapes it, with automatic sizing).
+    if (!session_->runState().autoSize) {
+      b->setGeometry(0, topBtns, b->width(), heightBtns);
+      b->setLayout(glyphTop ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
     }
-    const int left = resultsChart->barLeft(i) - 2;
-    const int width = resultsChart->barWidth() + 4;
-    int top = 5;
-    int height = b->height();  // a new button is 25 high, glyph above
-    MarkButton::Layout layout = MarkButton::Layout::GlyphTop;
-    if (session_->runState().autoSize) {
-      const MarkButtonShape shape = AutoMarkButtonShape(width);
-      height = shape.height;
-      top = shape.top;
-      layout = shape.glyphTop ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft;
-    } else {
-      height = heightBtns;
-      top = topBtns;
-      layout = icon == 0 ? MarkButton::Layout::GlyphLeft : MarkButton::Layout::GlyphTop;
-    }
-    b->setGeometry(left, top, width, height);
-    b->setLayout(layout);
     QFont f = b->font();
     if (!fontName.isEmpty()) f.setFamily(fontName);
     if (fontSize > 0) f.setPointSize(fontSize);
@@ -83,7 +70,30 @@ void MainWindow::createMarkButtons() {
     b->mark = 0;
     connect(b, &QAbstractButton::clicked, this, [this, b] { guard([this, b] { cycleMark(b); }); });
   }
+  placeMarkButtons();
   session_->newDraft();
+}
+
+void MainWindow::placeMarkButtons() {
+  // Each button under its bar as the chart lies now: after a change of the
+  // window's size, of the screen or of the chart's look the bars move, and
+  // a button left where a bar was would mark another candidate.
+  const bool autoSize = session_->runState().autoSize;
+  for (size_t i = 0; i < markButtons.size(); ++i) {
+    MarkButton* b = markButtons[i];
+    // The button overhangs its bar by 2 pixels on each side.
+    const int left = resultsChart->barLeft(int(i)) - 2;
+    const int width = resultsChart->barWidth() + 4;
+    if (autoSize) {
+      const MarkButtonShape shape = AutoMarkButtonShape(width);
+      b->setGeometry(left, shape.top, width, shape.height);
+      b->setLayout(shape.glyphTop ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
+    } else {
+      // Top, height and glyph place stay as set (or as the settings dialog
+      // previews them).
+      b->setGeometry(left, b->y(), width, b->height());
+    }
+  }
 }
 
 void MainWindow::cycleMark(MarkButton* button) {

@@ -26,6 +26,8 @@ void MainWindow::editChartLook() {
 }
 
 void MainWindow::chartDrawn() {
+  // Margins, 3D view, a template or the chart editor may have moved the bars.
+  placeMarkButtons();
   if (!runState().autoSize) {
     nameFontTimer.stop();
   } else if (!nameFontTimer.isActive()) {

@@ -1,6 +1,5 @@
 // Who is elected: the election facts, the majority line and badges on the
 // chart, the warning when more ballots are collected than were issued.
-#include <algorithm>
 #include <memory>
 
 #include "app/main_window.h"
@@ -10,6 +9,18 @@
 namespace qm {
 
 inline const QString kOverIssued = QStringLiteral("收回选票多于发出选票");
+
+QFont OverIssuedFont(QFont rowFont) {
+  rowFont.setBold(true);
+  return rowFont;
+}
+
+int OverIssuedWidth(const QFont& rowFont) {
+  const QFont f = OverIssuedFont(rowFont);
+  // The text and its backdrop's padding.
+  return QFontMetrics(f).horizontalAdvance(kOverIssued) +
+         2 * qMax(3, QFontMetrics(f).height() / 8) + 4;
+}
 
 void MainWindow::openElectionFacts() {
   ElectionFactsDialog dialog(*this, this);
@@ -28,6 +39,11 @@ void MainWindow::refreshElected() {
   shown.voided = snapshot.overIssued;
   resultsChart->setElected(shown);
 
+  // The row makes room for the warning, or gives it back.
+  if (overIssuedLaidOut_ != snapshot.overIssued && settingsApplied_ && infoRow->isVisibleTo(this)) {
+    layoutInfoLabels();
+    return;
+  }
   if (!snapshot.overIssued) {
     overIssuedLabel->hide();
     return;
@@ -38,36 +54,13 @@ void MainWindow::refreshElected() {
   // Red on the blue of the chart's foot does not stand out: a white backdrop.
   overIssuedLabel->setProperty(kBackdropProperty, QColor(Qt::white));
   overIssuedLabel->setText(kOverIssued);
-  // After the last label of the row, in the row's font, a little smaller
-  // where room is short; on a narrow screen, small at the row's right end
-  // above the labels' line.
-  const QLabel* last = lastBallotLabel->isVisibleTo(infoRow) ? lastBallotLabel : totalCountLabel;
-  const int x = last->x() + last->width() + 12;
-  const int room = infoRow->width() - x - 4;
-  QFont f = totalCountLabel->font();
-  f.setBold(true);
-  const int largest = std::max(9, f.pointSize());
-  int size = largest;
-  while (size > 9 && QFontMetrics(f).horizontalAdvance(kOverIssued) + 4 > room)
-    f.setPointSize(--size);
-  f.setPointSize(size);
-  const bool fits = QFontMetrics(f).horizontalAdvance(kOverIssued) + 4 <= room;
-  overIssuedLabel->setFont(f);
+  // The one warning the hall must not miss: after the last label, in the
+  // row's own type, bold, never smaller than the labels around it.
+  overIssuedLabel->setFont(OverIssuedFont(totalCountLabel->font()));
   overIssuedLabel->adjustSize();
-  const int labelY =
-      totalCountLabel->y() + (totalCountLabel->height() - overIssuedLabel->height()) / 2;
-  if (fits) {
-    overIssuedLabel->move(x, labelY);
-  } else {
-    const int above = totalCountLabel->y() - 1;
-    while (size > 6 && overIssuedLabel->height() > above) {
-      f.setPointSize(--size);
-      overIssuedLabel->setFont(f);
-      overIssuedLabel->adjustSize();
-    }
-    overIssuedLabel->move(std::max(0, infoRow->width() - overIssuedLabel->width() - 4),
-                          std::max(0, above - overIssuedLabel->height()));
-  }
+  overIssuedLabel->move(
+      overIssuedLeft_,
+      totalCountLabel->y() + (totalCountLabel->height() - overIssuedLabel->height()) / 2);
   overIssuedLabel->show();
   overIssuedLabel->raise();
 }

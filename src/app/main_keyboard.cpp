@@ -73,10 +73,15 @@ bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     return false;
   }
-  const TypedNumber::Answer a = typedNumber.key(key, modifiers, nowMs(), int(markButtons.size()));
+  // The numbers of the candidates that have a button, in list order: a
+  // typed number names a candidate by its own number, never by its place.
+  const std::vector<Candidate>& list = session_->snapshot().candidates;
+  std::vector<int> numbers;
+  for (size_t i = 0; i < markButtons.size() && i < list.size(); ++i) numbers.push_back(list[i].id);
+  const TypedNumber::Answer a = typedNumber.key(key, modifiers, nowMs(), numbers);
   if (!a.consumed) return false;
   if (a.act != TypedNumber::Act::None) {
-    const int index = a.candidate - 1;
+    const int index = a.index;
     switch (a.act) {
       case TypedNumber::Act::Step:
         guard([this, index] { cycleMarkByKey(index); });

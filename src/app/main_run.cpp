@@ -56,7 +56,13 @@ void MainWindow::undoLastBallot() {
   // The operator sees which ballot went: only this station's own are taken.
   const SessionMessage m =
       session_->undoLastBallot([this](const Question& q) { return askAboutBallot(q); });
-  if (m) Tell(prompter_, m);
+  if (!m) return;
+  // With the last-ballot strip in sight it says which ballot went: no box
+  // that costs a key press in the middle of the count.
+  const bool undone = session_->snapshot().lastChange.kind == LastChange::Kind::Undone &&
+                      m.text != kNothingToUndo && m.text != kNothingOwnToUndo && !m.isError;
+  if (undone && lastBallotStrip->isVisibleTo(this) && lastBallotStrip->change()) return;
+  Tell(prompter_, m);
 }
 
 QString MainWindow::seatsLabelText() const {
@@ -93,6 +99,10 @@ void MainWindow::renderCommands() {
     action->setEnabled(o.enabled);
   }
   confirmButton->setVisible(session_->offer(Command::ConfirmBallot).shown);
+  // Merging adds ballots and the merge records withdraw them: neither while
+  // the stored ones cannot be counted.
+  const bool ballotsReadable = session_->ballotsDamaged().isEmpty();
+  for (QAction* a : {mergeStationAction, mergeRecordsAction}) a->setVisible(ballotsReadable);
 }
 
 void MainWindow::renderPhase() {
@@ -116,10 +126,11 @@ void MainWindow::renderTally() {
   const TallySnapshot& s = session_->snapshot();
   std::vector<ChartBar> bars;
   bars.reserve(s.candidates.size());
-  for (const Candidate& c : s.candidates) bars.push_back({c.name, c.yes});
+  for (const Candidate& c : s.candidates) bars.push_back({c.name, c.yes, c.id});
   resultsChart->setBars(bars);
   if (s.countersKnown) renderCounters(s.counters);
-  if (session_->runState().showBallotNumber && s.ballotTable) {
+  // Without ballots (the list cleared, the table gone) the label says 0.
+  if (session_->runState().showBallotNumber) {
     lastBallotLabel->setText(
         LastBallotLabelText(s.lastBallotNo.isEmpty() ? QStringLiteral("0") : s.lastBallotNo));
     lastBallotLabel->adjustSize();

@@ -46,13 +46,30 @@ void MainWindow::applyTitles() {
   resultsChart->setLook(look);
 }
 
+void MainWindow::fitToScreen() {
+  // The window covers the screen, or two screens side by side.
+  const QRect screen = ScreenRect(this);
+  const bool twoScreens = settings_->read(keys::DoubleScreen);
+  setGeometry(screen.left(), screen.top(), screen.width() * (twoScreens ? 2 : 1), screen.height());
+}
+
+void MainWindow::watchScreens() {
+  // A projector plugged in mid-count may change the screen's resolution:
+  // the window covers the screen again, and the chart, the buttons and the
+  // info row follow its new size.
+  const auto watch = [this](QScreen* s) {
+    connect(s, &QScreen::geometryChanged, this, [this, s] {
+      if (screen() == s && settingsApplied_) guard([this] { fitToScreen(); });
+    });
+  };
+  for (QScreen* s : QGuiApplication::screens()) watch(s);
+  connect(qApp, &QGuiApplication::screenAdded, this, watch);
+}
+
 void MainWindow::applySettings() {
   // The look of the window only: the phase of the run is the session's.
   Settings& s = *settings_;
-  // The window covers the screen, or two screens side by side.
-  const QRect screen = ScreenRect(this);
-  const bool twoScreens = s.read(keys::DoubleScreen);
-  setGeometry(screen.left(), screen.top(), screen.width() * (twoScreens ? 2 : 1), screen.height());
+  fitToScreen();
   // All bars on one page.
   {
     ChartLook look = resultsChart->look();
@@ -110,6 +127,7 @@ void MainWindow::applySettings() {
   // With automatic sizing the counts grow with the bars.
   resultsChart->setAutoMarksSize(state.autoSize);
   loadBarColors();
+  settingsApplied_ = true;
   if (s.read(keys::ShowInfoLbls)) {
     layoutInfoLabels();
   } else {
@@ -128,12 +146,16 @@ void MainWindow::layoutInfoLabels() {
   lastBallotLabel->setVisible(state.showBallotNumber);
   QFont f = abstainedCountLabel->font();
   f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
-  // The row observers watch most: its type follows the screen, 28 pixels at
-  // 1080 lines (24 with automatic sizing), or larger when so chosen, as far
-  // as the row fits the width with gaps between its labels.
+  // The row observers watch most: its type follows the screen, at least 28
+  // pixels at 1080 lines (24 with automatic sizing), or larger when so
+  // chosen, as far as the row fits the width with gaps between its labels.
+  // The row is as wide as the window on the first screen (a window made
+  // smaller keeps every count in sight).
   const QRect screen = ScreenRect(this);
-  const int screenPx = qMax(12, screen.height() * (state.autoSize ? 24 : 28) / 1080);
-  if (state.autoSize || QFontInfo(f).pixelSize() < screenPx) f.setPixelSize(screenPx);
+  const int rowWidthMax = width() > 0 ? qMin(screen.width(), width()) : screen.width();
+  const int lines = height() > 0 ? qMin(screen.height(), height()) : screen.height();
+  const int screenPx = qMax(12, lines * (state.autoSize ? 24 : 28) / 1080);
+  if (QFontInfo(f).pixelSize() < screenPx) f.setPixelSize(screenPx);
   const std::array<QLabel*, 6> labels = {seatsLabel,          validCountLabel, invalidCountLabel,
                                          abstainedCountLabel, totalCountLabel, lastBallotLabel};
   // The labels size themselves to their texts as the count goes on, but
@@ -163,12 +185,16 @@ void MainWindow::layoutInfoLabels() {
   };
   // The widths the layout adds up: the confirm button is as wide as the
   // seats label, the last label counts twice (or the total once more).
+  // The over-issued warning, when shown, stands after the last label in the
+  // row's own type: the row makes room for it.
+  const bool overIssued = session_->snapshot().overIssued;
   auto rowWidth = [&] {
     int k = 2 * room[0] + room[1] + room[2] + room[3] + room[4];
     k += state.showBallotNumber ? 2 * room[5] : room[4];
+    if (overIssued) k += OverIssuedWidth(f);
     return k;
   };
-  const int w = screen.width();
+  const int w = rowWidthMax;
   for (;;) {
     measure();
     const int px = QFontInfo(f).pixelSize();
@@ -195,6 +221,9 @@ void MainWindow::layoutInfoLabels() {
     labels[i]->move(x, labelTop);
     x += room[i] + m;
   }
+  // The warning takes the place after the last label shown.
+  overIssuedLaidOut_ = overIssued;
+  overIssuedLeft_ = state.showBallotNumber ? x : lastBallotLabel->x();
   colourInfoLabels();
   refreshElected();  // the over-issued warning follows the labels
 }

@@ -62,6 +62,7 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   buildControls();
   buildMenu();
   setupTypedNumber();
+  watchScreens();
   resultsChart->setBars({});
   connect(session_.get(), &CountingSession::changed, this,
           [this](CountingSession::Changes what) { render(what); });
@@ -121,6 +122,14 @@ void MainWindow::buildControls() {
   connect(confirmButton, &QAbstractButton::clicked, this, [this] {
     const bool batch = confirmModifiers_.testFlag(Qt::ControlModifier);
     confirmModifiers_ = Qt::NoModifier;
+    // The second click of a double click, on a ballot nobody has touched
+    // since the last one was stored, is not a new ballot: it would store
+    // an empty one (or ask whether to, with 是 ready for a reflex Enter).
+    if (sinceStored_.isValid() && sinceStored_.elapsed() < QApplication::doubleClickInterval() &&
+        !session_->draftTouched()) {
+      confirmButton->setChecked(false);
+      return;
+    }
     confirmButton->setChecked(true);
     guard([this, batch] { confirmBallot(batch); });
   });
@@ -175,6 +184,10 @@ void MainWindow::placeBottomPanel() {
 void MainWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   placeBottomPanel();
+  // The info row and the buttons follow the new width: every count stays in
+  // sight and every button under its own bar.
+  if (infoRow->isVisibleTo(this) && settingsApplied_) guard([this] { layoutInfoLabels(); });
+  placeMarkButtons();
 }
 
 QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
@@ -295,9 +308,12 @@ void MainWindow::startUp() {
   guard([this] {
     // The settings store is open from construction; the seat count first.
     session_->readSettings();
-    session_->reload();
+    const QString damage = session_->loadAtStartUp();
     applySettings();
-    if (session_->resumeStoredRun()) {
+    const bool resumed = session_->resumeStoredRun();
+    if (!damage.isEmpty()) {
+      prompter_.error(BallotsDamagedText(damage));
+    } else if (resumed) {
       prompter_.message(QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
     } else if (settings_->read(keys::SortByNameFailed)) {
       renumberCandidates();

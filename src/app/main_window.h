@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -30,6 +31,11 @@ class ResultsChart;
 class SettingsDialog;
 
 inline const QString kAppTitle = QStringLiteral("启明选举计票工具");
+
+// The over-issued warning in the info row: the row's type, bold, and the
+// width it takes there.
+QFont OverIssuedFont(QFont rowFont);
+int OverIssuedWidth(const QFont& rowFont);
 
 // The program cannot start: the message names the file and says why.
 class StartupError : public std::runtime_error {
@@ -162,6 +168,9 @@ class MainWindow : public QWidget,
   // Changes the look only, never the phase of the run.
   void applySettings();
   void applyTitles();
+  // Covers the screen (two screens with DoubleScreen).
+  void fitToScreen();
+  void watchScreens();
   void layoutInfoLabels();
   // Colours of the info row's labels against the chart behind them.
   void colourInfoLabels();
@@ -186,6 +195,8 @@ class MainWindow : public QWidget,
   // Mark buttons (main_buttons.cpp).
   void rebuildMarkButtons();
   void createMarkButtons();
+  // Puts every mark button under its bar as the chart lies now.
+  void placeMarkButtons();
   void cycleMark(MarkButton* button);
   void cycleMarkByKey(int tag);
   void focusConfirmButton();
@@ -285,7 +296,15 @@ class MainWindow : public QWidget,
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<CountingSession> session_;
   bool closing_ = false;
+  bool settingsApplied_ = false;  // the info row has been laid out once
+  // Whether the info row was laid out with room for the over-issued
+  // warning, and where the warning stands in it.
+  bool overIssuedLaidOut_ = false;
+  int overIssuedLeft_ = 0;
   bool askingAboutBallot_ = false;  // a question about the current ballot is open
+  // Since the last ballot was stored: a second click of a double click on
+  // 确定 comes within the double-click interval.
+  QElapsedTimer sinceStored_;
   // Modifiers of the last mouse or key event that reached the confirm button.
   Qt::KeyboardModifiers confirmModifiers_;
   int bottomPanelHeight_ = 122;

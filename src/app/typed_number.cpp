@@ -2,6 +2,29 @@
 
 namespace qm {
 
+namespace {
+
+// Whether some candidate's number is typed, or being typed, as n.
+bool Begins(int n, const std::vector<int>& numbers) {
+  const QString typed = QString::number(n);
+  for (int number : numbers)
+    if (number > 0 && QString::number(number).startsWith(typed)) return true;
+  return false;
+}
+
+// The place of the one candidate numbered n; -1 for none or several.
+int PlaceOf(int n, const std::vector<int>& numbers) {
+  int place = -1;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (numbers[i] != n) continue;
+    if (place >= 0) return -1;
+    place = int(i);
+  }
+  return place;
+}
+
+}  // namespace
+
 int TypedNumber::pending(qint64 nowMs) const {
   if (number_ == 0 || nowMs - lastKeyMs_ >= kTimeoutMs) return 0;
   return number_;
@@ -18,7 +41,7 @@ void TypedNumber::clear() {
 }
 
 TypedNumber::Answer TypedNumber::key(int key, Qt::KeyboardModifiers modifiers, qint64 nowMs,
-                                     int candidateCount) {
+                                     const std::vector<int>& numbers) {
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
   if (pending(nowMs) == 0) clear();
   const int current = number_;
@@ -28,9 +51,9 @@ TypedNumber::Answer TypedNumber::key(int key, Qt::KeyboardModifiers modifiers, q
     const int typed = (acted_ || current == 0) ? digit : current * 10 + digit;
     acted_ = false;
     lastKeyMs_ = nowMs;
-    // A number no candidate has is forgotten at once, so the next digit
-    // starts afresh.
-    number_ = (typed >= 1 && typed <= candidateCount) ? typed : 0;
+    // A number no candidate has, nor begins with, is forgotten at once, so
+    // the next digit starts afresh.
+    number_ = (typed >= 1 && Begins(typed, numbers)) ? typed : 0;
     return {true, Act::None, 0};
   }
   if (key == Qt::Key_Escape) {
@@ -56,13 +79,20 @@ TypedNumber::Answer TypedNumber::key(int key, Qt::KeyboardModifiers modifiers, q
       return {};
   }
   // Without a pending number these keys belong to whoever has the focus.
-  if (current == 0 || current > candidateCount) {
+  if (current == 0) {
     clear();
     return {};
   }
+  // A number that only begins others, or that two candidates share, names
+  // nobody: the key was meant for a number, so it goes nowhere else.
+  const int place = PlaceOf(current, numbers);
+  if (place < 0) {
+    clear();
+    return {true, Act::None, -1};
+  }
   acted_ = true;
   lastKeyMs_ = nowMs;  // Space may step the same candidate again
-  return {true, act, current};
+  return {true, act, place};
 }
 
 }  // namespace qm

@@ -2,15 +2,18 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 namespace qm {
 
 // Marks for any candidate from the keyboard: digits type a candidate
-// number, then Space steps that candidate's mark as a click would, "+" sets
-// yes, "-" no and "*" blank. Esc, a number no candidate has, or three
-// seconds without a key forget the number. Knows nothing of widgets: the
-// window feeds it keys with the time and the number of candidates, and does
-// what it answers.
+// number (the 序号 the lists and the table view show, whatever gaps the
+// numbering has), then Space steps that candidate's mark as a click would,
+// "+" sets yes, "-" no and "*" blank. Esc, a number that neither is nor
+// begins any candidate's, or three seconds without a key forget the number;
+// a number two candidates share marks neither. Knows nothing of widgets: the
+// window feeds it keys with the time and the candidates' numbers in list
+// order, and does what it answers.
 class TypedNumber {
  public:
   static constexpr qint64 kTimeoutMs = 3000;
@@ -19,11 +22,13 @@ class TypedNumber {
   struct Answer {
     bool consumed = false;  // the key was ours; nobody else sees it
     Act act = Act::None;
-    int candidate = 0;  // 1-based, with an act
+    int index = -1;  // the candidate's place in the list, with an act
   };
 
-  // key: a Qt::Key; modifiers: Ctrl or Alt make it a shortcut, not ours.
-  Answer key(int key, Qt::KeyboardModifiers modifiers, qint64 nowMs, int candidateCount);
+  // key: a Qt::Key; modifiers: Ctrl or Alt make it a shortcut, not ours;
+  // numbers: the candidates' numbers (abc.id) in list order.
+  Answer key(int key, Qt::KeyboardModifiers modifiers, qint64 nowMs,
+             const std::vector<int>& numbers);
 
   // The pending number, 0 when none (also once it has timed out at nowMs).
   int pending(qint64 nowMs) const;

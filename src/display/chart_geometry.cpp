@@ -154,6 +154,13 @@ NameChoice ChooseNameForm(const ChartLayoutInput& in, int first, int count, doub
   for (int rows = baseRows + 1; rows <= kMaxNameRows; ++rows) {
     if (const double s = fit(across, rows); s >= floor) return {across, rows, s};
   }
+  if (in.namesAlways) {
+    // Across or upright, whichever leaves the names larger.
+    const double a = fit(across, baseRows), u = fit(NameForm::Upright, baseRows);
+    const double least = 1.0 / std::max(1, in.namePixelSize);  // one pixel
+    return a >= u ? NameChoice{across, baseRows, std::max(least, a)}
+                  : NameChoice{NameForm::Upright, baseRows, std::max(least, u)};
+  }
   // Numbers: the largest type, then the fewest rows.
   std::optional<NameChoice> best;
   for (NameForm f : {NameForm::Number, NameForm::UprightNumber}) {

@@ -41,7 +41,11 @@ struct ChartLayoutInput {
   std::vector<QSize> numberSizes;
   std::vector<QSize> uprightNumberSizes;
   bool uprightNamesOnly = false;  // a vertical face: names are columns already
-  int namePixelSize = 24;         // of the names' font
+  // Names never give way to numbers (no table view to show them instead):
+  // where nothing readable fits they shrink, across or upright, however
+  // small that makes them.
+  bool namesAlways = false;
+  int namePixelSize = 24;  // of the names' font
   // The least pixel sizes of that font at which the names, and the
   // candidates' numbers, come out at least kMinTextPixels high on screen
   // (glyphs are smaller than their font). A smaller font is raised to it.

@@ -39,6 +39,8 @@ ScoreboardLayout ResultsChart::scoreboardLayout() const {
                             fm.horizontalAdvance(kNameHeading),
                             fm.horizontalAdvance(kCountHeading)};
   ems[0] = std::max(ems[0], fm.horizontalAdvance(QString::number(bars_.size())));
+  for (size_t i = 0; i < bars_.size(); ++i)
+    ems[0] = std::max(ems[0], fm.horizontalAdvance(bars_[i].numberText(int(i))));
   for (const ChartBar& b : bars_) {
     ems[1] = std::max(ems[1], fm.horizontalAdvance(b.name));
     ems[2] = std::max(ems[2], fm.horizontalAdvance(QString::number(b.value)));
@@ -89,7 +91,7 @@ void ResultsChart::drawScoreboard(QPainter& p) const {
     if (k % s.rows % 2 == 1) p.fillRect(r, QColor(0xE4, 0xE8, 0xF4));
     const auto f = fields(r);
     p.setPen(QColor(0x20, 0x20, 0x20));
-    p.drawText(f[0], Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
+    p.drawText(f[0], Qt::AlignRight | Qt::AlignVCenter, bars_[size_t(i)].numberText(i));
     p.drawText(f[1], Qt::AlignLeft | Qt::AlignVCenter, bars_[size_t(i)].name);
     p.setPen(QColor(0xA0, 0x10, 0x10));
     p.drawText(f[2], Qt::AlignRight | Qt::AlignVCenter, QString::number(bars_[size_t(i)].value));

@@ -300,6 +300,7 @@ ChartLayout ResultsChart::computeLayout() const {
     numberFloorPx_ = floorFor(digits, digitInk_);
   }
   in.nameFloorPixelSize = nameFloorPx_;
+  in.namesAlways = !look_.autoTableView;
   in.numberFloorPixelSize = numberFloorPx_;
   const bool stacked = stackedNames();
   const bool turned = !stacked && (look_.axisAngle == 90 || look_.axisAngle == 270);

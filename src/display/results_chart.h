@@ -26,7 +26,14 @@ namespace qm {
 struct ChartBar {
   QString name;
   int value = 0;
+  // The candidate's own number (abc.id), as the table view shows it; without
+  // one, the bar's place counted from 1. 0: the candidate has none.
+  std::optional<int> number;
   bool operator==(const ChartBar&) const = default;
+  QString numberText(int index) const {
+    if (!number) return QString::number(index + 1);
+    return *number > 0 ? QString::number(*number) : QString();
+  }
 };
 
 // Everything about the chart's look that a template keeps (no data).

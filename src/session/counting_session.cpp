@@ -78,6 +78,14 @@ CommandOffer OfferedIn(RunPhase phase, Command command) {
   return hidden;
 }
 
+QString BallotsDamagedText(const QString& why) {
+  return QStringLiteral(
+             "选票明细表（detail）无法读取，已有的选票无法统计：\n%1\n\n"
+             "为保护已有的选票，现在只能导出和关闭程序，不能唱票、清零、编辑或开始新的唱票。"
+             "请关闭程序，备份 qm.mdb 后请技术人员检查。")
+      .arg(why);
+}
+
 QString BeyondIssuedText(int issued, int collectedAfter, int count) {
   const QString head = QStringLiteral("发出选票%1张，确认后收回选票将达到%2张，多于发出选票。\n")
                            .arg(issued)
@@ -142,8 +150,24 @@ void CountingSession::storePhase() {
   settings_.write(keys::RunEnded, phase_ != RunPhase::Open);
 }
 
+QString CountingSession::loadAtStartUp() {
+  try {
+    reload();
+  } catch (const DbError& e) {
+    damage_ = e.message();
+    // The list and what can be read without the ballots.
+    reload(CommandsChanged);
+  }
+  return damage_;
+}
+
 CommandOffer CountingSession::offer(Command command) const {
   CommandOffer o = OfferedIn(phase_, command);
+  // Ballots that cannot be counted are kept as they are: nothing that would
+  // drop, add to or rewrite them, nor end the run (a start could then drop
+  // them).
+  if (!damage_.isEmpty() && command != Command::Settings && command != Command::ExportMenu)
+    return {};
   // Once a write-in stands in the list, no further regular candidate is
   // added in this run.
   if (command == Command::AddCandidate && writeInAdded_) o = {};
@@ -156,7 +180,9 @@ CountingSession::StartCheck CountingSession::checkStart(bool chartOnFirstPage) {
     c.refusal.text = QStringLiteral("请先设置有效票标准！");
     return c;
   }
-  if (election_->lowestCandidateNumber() == 0) {
+  // A number missing or shared would let a typed number name nobody, or two
+  // candidates: the editor's 整理编号 gives every candidate its own.
+  if (election_->lowestCandidateNumber() == 0 || !election_->candidateNumbersUnique()) {
     c.refusal.text = QStringLiteral("候选人编号有误，请在编辑界面进行排序！");
     return c;
   }
@@ -178,6 +204,7 @@ CountingSession::StartCheck CountingSession::checkStart(bool chartOnFirstPage) {
 SessionMessage CountingSession::startRun() {
   // The run flag is written before the ballot table is dropped: a settings
   // file that cannot be written stops the start with nothing lost.
+  const bool endedBefore = settings_.read(keys::RunEnded);
   try {
     settings_.write(keys::RunEnded, false);
   } catch (const SettingsWriteError& e) {
@@ -185,16 +212,22 @@ SessionMessage CountingSession::startRun() {
         QStringLiteral("无法写入设置文件，唱票没有开始，现有选票保持不变。\n%1").arg(e.message()),
         true};
   }
-  QString error;
-  if (!election_->createDetailTable(&error)) {
-    // No run was opened: the file says so again.
+  // Any failure from here on opened no run: the file says so again.
+  const auto notStarted = [&](const SessionMessage& m) {
     try {
-      settings_.write(keys::RunEnded, true);
+      settings_.write(keys::RunEnded, endedBefore);
     } catch (const SettingsWriteError&) {
     }
-    return {error.isEmpty() ? kCreateDetailFailed : error, false};
+    return m;
+  };
+  try {
+    QString error;
+    if (!election_->createDetailTable(&error))
+      return notStarted({error.isEmpty() ? kCreateDetailFailed : error, false});
+  } catch (const DbError& e) {
+    return notStarted(
+        {QStringLiteral("唱票没有开始：%1").arg(ExplainEngineError(e.message())), true});
   }
-  election_->zeroCandidateCounts();
   setPhase(RunPhase::Open);
   rebuildSnapshot();
   snapshot_.lastChange = {};
@@ -250,18 +283,21 @@ SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Qu
 
 void CountingSession::newDraft() {
   draft_.assign(snapshot_.candidates.size(), state_.selectAllByDefault ? MarkYes : MarkBlank);
+  draftTouched_ = false;
   announce(DraftChanged);
 }
 
 void CountingSession::cycleMark(int index) {
   if (index < 0 || index >= int(draft_.size())) return;
   draft_[size_t(index)] = NextMark(draft_[size_t(index)]);
+  draftTouched_ = true;
   announce(DraftChanged);
 }
 
 void CountingSession::setMark(int index, int mark) {
   if (index < 0 || index >= int(draft_.size())) return;
   draft_[size_t(index)] = mark;
+  draftTouched_ = true;
   announce(DraftChanged);
 }
 
@@ -280,7 +316,7 @@ std::optional<int> CountingSession::parseBatchCount(const QString& answer, QStri
 
 std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count) {
   // Confirming depends on the run being open, never on what is shown.
-  if (!runOpen() || storing_ || count <= 0) return std::nullopt;
+  if (!runOpen() || storing_ || count <= 0 || !damage_.isEmpty()) return std::nullopt;
   BallotConfirmation c;
   c.count = count;
   // A candidate added since the buttons were built has no button yet: the
@@ -314,7 +350,7 @@ std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count
 
 bool CountingSession::storeBallots(const BallotConfirmation& c,
                                    const std::function<bool(int)>& progress, QString* error) {
-  if (!runOpen() || storing_) return false;
+  if (!runOpen() || storing_ || !damage_.isEmpty()) return false;
   if (c.refusal || draftOutdated()) {
     if (error) *error = c.refusal ? c.refusal.text : draftOutdatedText();
     return false;
@@ -344,6 +380,7 @@ bool CountingSession::storeBallots(const BallotConfirmation& c,
   last.type = c.type;
   last.marks = c.marks;
   draft_.assign(snapshot_.candidates.size(), state_.selectAllByDefault ? MarkYes : MarkBlank);
+  draftTouched_ = false;
   announce(TallyChanged | DraftChanged);
   return true;
 }
@@ -493,15 +530,15 @@ void CountingSession::rebuildSnapshot() {
   TallySnapshot& s = snapshot_;
   s.candidates = election_->candidates();
   s.ballotTable = election_->tableExists(kDetail);
-  if (s.ballotTable) {
+  if (s.ballotTable && damage_.isEmpty()) {
     s.counters = election_->countBallots();
     s.lastBallotNo = election_->lastBallotNo();
-  } else {
+  } else if (!s.ballotTable) {
     // Without a ballot table the counters keep what they last were.
     s.counters = election_->counters();
     s.lastBallotNo.clear();
   }
-  s.countersKnown = s.ballotTable || countersSet_;
+  s.countersKnown = (s.ballotTable && damage_.isEmpty()) || countersSet_;
   s.showElected = settings_.read(keys::ShowElected);
   s.outcome = {};
   if (s.showElected) {

@@ -103,6 +103,8 @@ struct BallotConfirmation {
 // still to come: the marks on screen are not the whole ballot.
 inline const QString kWaitForNewButton = QStringLiteral(
     "新候选人的按钮还没有出现，这张选票没有保存。\n请等新候选人的按钮出现后，重新录入这张选票。");
+// The stored ballots could not be counted at start-up.
+QString BallotsDamagedText(const QString& why);
 // The run has just started or resumed and the buttons are still to come.
 inline const QString kWaitForButtons =
     QStringLiteral("候选人的按钮还没有出现，这张选票没有保存。\n请等按钮出现后再录入这张选票。");
@@ -174,6 +176,14 @@ class CountingSession : public QObject {
   // --- phase -----------------------------------------------------------
   RunPhase phase() const { return phase_; }
   bool runOpen() const { return phase_ == RunPhase::Open; }
+  // The first reading of the election at start-up. When the stored ballots
+  // cannot be counted (a damaged ballot table), says why: from then on only
+  // what leaves them as they are is offered (exports, settings, closing),
+  // never a command that drops or rewrites them, until the program is
+  // started again on a sound file.
+  QString loadAtStartUp();
+  // Why the stored ballots could not be counted; empty when they could.
+  const QString& ballotsDamaged() const { return damage_; }
   // Reads the stored phase once at start-up; true when a run left open is
   // resumed.
   bool resumeStoredRun();
@@ -201,6 +211,8 @@ class CountingSession : public QObject {
 
   // --- ballot ----------------------------------------------------------
   const std::vector<int>& draft() const { return draft_; }
+  // A mark was set or stepped since the draft was made (or last stored).
+  bool draftTouched() const { return draftTouched_; }
   // A fresh ballot for the candidates as listed now.
   void newDraft();
   void cycleMark(int index);
@@ -285,7 +297,9 @@ class CountingSession : public QObject {
   bool writeInAdded_ = false;
   bool storing_ = false;
   bool countersSet_ = false;
+  QString damage_;
   std::vector<int> draft_;
+  bool draftTouched_ = false;
   TallySnapshot snapshot_;
 };
 

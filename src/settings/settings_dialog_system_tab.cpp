@@ -136,6 +136,8 @@ void SettingsDialog::chooseInfoFont() {
   Prompter::FontChoice initial;
   initial.family = s.read(keys::FontNameLblsDialog);
   initial.pointSize = s.read(keys::FontSizeLblsDialog);
+  // The row keeps face and size; its colours are the labels' own.
+  initial.offerStyles = initial.offerVertical = initial.offerColor = false;
   const auto chosen = host_.prompter().chooseFont(initial);
   if (!chosen) return;
   s.write(writekeys::FontNameLbls, chosen->family);
@@ -148,6 +150,8 @@ void SettingsDialog::chooseButtonFont() {
   initial.family = s.read(keys::FontNameBtns);
   initial.pointSize = s.read(keys::FontSizeBtns);
   initial.color = ColorFromInt(s.read(keys::FontColorBtns));
+  // The buttons keep face, size and colour.
+  initial.offerStyles = initial.offerVertical = false;
   const auto chosen = host_.prompter().chooseFont(initial);
   if (!chosen) return;
   s.write(keys::FontNameBtns, chosen->family);

@@ -63,7 +63,7 @@ Election::Election(Database db) : db_(std::move(db)) {
 
 std::vector<Candidate> Election::candidates() {
   std::vector<Candidate> out;
-  QSqlQuery q = db_.query(QStringLiteral("select id,xm,zc,bzc,qq,nxr from abc order by id"));
+  QSqlQuery q = db_.query(QStringLiteral("select id,xm,zc,bzc,qq,nxr from abc order by id,rowid"));
   while (q.next()) {
     Candidate c;
     c.id = q.value(0).toInt();
@@ -78,35 +78,39 @@ std::vector<Candidate> Election::candidates() {
 }
 
 bool Election::createDetailTable(QString* error) {
-  bool result = false;
   QStringList defs;
   for (const Candidate& c : candidates())
     defs << QuoteIdent(c.name) + QStringLiteral(" char(1) default null");
-  if (tableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("drop table detail"));
   cache_.valid = false;
-  try {
-    QString sql = QStringLiteral(
-        "create table detail (id integer primary key autoincrement,\"票类型\" char(6)");
-    if (!defs.isEmpty()) sql += QLatin1Char(',') + defs.join(QLatin1Char(','));
-    sql += QLatin1Char(')');
-    db_.exec(sql);
-    result = tableExists(QStringLiteral("detail"));
-    if (result) {
+  {
+    // The old table goes only with the new one in its place: a failure
+    // (another program holding the file, say) leaves the old ballots.
+    Transaction tx(db_);
+    if (tableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("drop table detail"));
+    try {
+      QString sql = QStringLiteral(
+          "create table detail (id integer primary key autoincrement,\"票类型\" char(6)");
+      if (!defs.isEmpty()) sql += QLatin1Char(',') + defs.join(QLatin1Char(','));
+      sql += QLatin1Char(')');
+      db_.exec(sql);
+      if (!tableExists(QStringLiteral("detail"))) throw DbError(kCreateDetailFailed);
       loadDetailColumns();
-      // Without an identity the run still counts; a merge then asks instead.
-      try {
-        NewStationIdentity(db_);
-      } catch (const DbError&) {
-      }
+    } catch (const DbError&) {
+      // Also when the new table's columns cannot be read: no run can count
+      // into it.
+      if (error) *error = kCreateDetailFailed;
+      return false;
     }
-  } catch (const DbError&) {
-    // Also when the new table's columns cannot be read: no run can count
-    // into it.
-    result = false;
-    if (error) *error = kCreateDetailFailed;
+    // A new table holds no ballots: no candidate has a vote.
+    zeroCandidateCounts();
+    tx.commit();
   }
-  if (!result && error && error->isEmpty()) *error = kCreateDetailFailed;
-  return result;
+  // Without an identity the run still counts; a merge then asks instead.
+  try {
+    NewStationIdentity(db_);
+  } catch (const DbError&) {
+  }
+  return true;
 }
 
 void Election::addDetailColumn(const QString& name) {
@@ -266,6 +270,10 @@ void Election::recountCandidates() {
 
 int Election::lowestCandidateNumber() {
   return db_.scalarInt(QStringLiteral("select min(id) as m from abc;"));
+}
+
+bool Election::candidateNumbersUnique() {
+  return db_.scalarInt(QStringLiteral("select count(*) - count(distinct id) from abc")) == 0;
 }
 
 int Election::candidateCount() {

@@ -56,20 +56,25 @@ class Election {
 
   Database& db() { return db_; }
 
-  // select * from abc order by id
+  // select * from abc order by id (rows of one number in the order they came)
   std::vector<Candidate> candidates();
 
   bool tableExists(const QString& name) { return db_.tableExists(name); }
   // The lowest candidate number; 0 with none (or a candidate numbered 0).
   int lowestCandidateNumber();
+  // Every candidate has a number of its own (none is missing or shared).
+  bool candidateNumbersUnique();
   // How many candidates the list holds.
   int candidateCount();
   // How many ballots detail holds (it must exist).
   int ballotCount();
 
   // --- ballot table ---------------------------------------------------
-  // (Re)creates detail with one column per candidate, in number order.
-  // False with the creation-failure message in *error when it failed.
+  // (Re)creates detail with one column per candidate, in number order, and
+  // zeroes every candidate's counts, in one transaction: on failure the old
+  // table and counts stay. False with the creation-failure message in *error
+  // when the table could not be made; a database error (the file held by
+  // another program) is thrown.
   bool createDetailTable(QString* error = nullptr);
   void addDetailColumn(const QString& name);
   void loadDetailColumns();

@@ -9,8 +9,12 @@ bool BatchNeedsQuestion(int n, std::optional<int> ballotsLeft) {
 }
 
 QString BatchQuestionText(int n) {
-  return QStringLiteral("批量数量为%1张，超过了剩余可能的选票数。确定按%1张相同的选票保存吗？")
-      .arg(n);
+  // Without the ballots issued nothing else is known: the batch is only
+  // larger than any a count usually has.
+  return QStringLiteral(
+             "批量数量为%1张，超过了%2张，请核对是否输错了批量数量。确定按%1张相同的选票保存吗？")
+      .arg(n)
+      .arg(kBatchQuestionLimit);
 }
 
 QString AskDiscardBallotsText(int ballots) {

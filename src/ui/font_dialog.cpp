@@ -100,8 +100,23 @@ FontDialog::FontDialog(const Prompter::FontChoice& initial, ColorPicker pickColo
   styles->addWidget(italicBox);
   styles->addWidget(verticalBox);
   styles->addStretch(1);
-  form->addRow(QStringLiteral("字形："), styles);
-  form->addRow(QStringLiteral("颜色："), colorButton);
+  // Only what the caller keeps is offered: a choice that is not stored
+  // would be lost without a word.
+  boldBox->setVisible(initial.offerStyles);
+  boldBox->setEnabled(initial.offerStyles);
+  italicBox->setVisible(initial.offerStyles);
+  italicBox->setEnabled(initial.offerStyles);
+  verticalBox->setVisible(initial.offerVertical);
+  verticalBox->setEnabled(initial.offerVertical);
+  if (initial.offerStyles || initial.offerVertical) {
+    form->addRow(QStringLiteral("字形："), styles);
+  }
+  colorButton->setEnabled(initial.offerColor);
+  if (initial.offerColor) {
+    form->addRow(QStringLiteral("颜色："), colorButton);
+  } else {
+    colorButton->hide();
+  }
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addWidget(new QLabel(QStringLiteral("示例："), this));

@@ -10,7 +10,8 @@ KeyRepeats& KeyRepeats::instance() {
 }
 
 bool KeyRepeats::isRepeat(const QKeyEvent& e) {
-  const int code = e.key();
+  const quint32 scanCode = e.nativeScanCode();
+  const qint64 code = scanCode != 0 ? qint64(scanCode) : (qint64(1) << 32) + e.key();
   Key& k = keys_[code];
   // Events made by the program itself (and by tests) carry no time: only
   // Qt's own mark tells.

@@ -11,7 +11,12 @@ namespace qm {
 // with one timestamp, and Qt sees the pair only when both have arrived
 // together. Here a press is a repeat when Qt says so, when it comes with the
 // very timestamp of the key's last release, or when the key is still down
-// (servers that send the presses alone). One tracker serves the program:
+// (servers that send the presses alone). Keys are told apart by the
+// physical key (the native scan code, the same for the press and the release
+// whatever the modifiers): Shift+= is Key_Plus at the press but may be
+// Key_Equal at the release once Shift went up first, and the next + must not
+// look held. Events without a scan code (made by the program or a test) go by
+// Qt's key. One tracker serves the program:
 // every key event of the application should pass through it, and asking
 // twice about one event gives the same answer.
 class KeyRepeats {
@@ -34,7 +39,8 @@ class KeyRepeats {
     quint64 releaseTime = 0;
     bool lastPressRepeat = false;
   };
-  QHash<int, Key> keys_;
+  // By scan code, or by Qt's key (offset past any scan code) without one.
+  QHash<qint64, Key> keys_;
 };
 
 }  // namespace qm

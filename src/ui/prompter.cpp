@@ -9,9 +9,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -29,7 +32,12 @@ QString AppTitle() {
 // Window managers draw the title in a bolder, larger face than the dialog's
 // text; this is the width that keeps a title whole in the title bar, with
 // room for the icon and the close button.
-int TitleWidth(const QWidget& w, const QString& title) {
+// The title bar shows the window's title followed by the program's name
+// (" — 启明选举计票工具"), as Qt writes it for the window manager.
+int TitleWidth(const QWidget& w, const QString& windowTitle) {
+  const QString app = AppTitle();
+  QString title = windowTitle;
+  if (!app.isEmpty() && !title.endsWith(app)) title += QStringLiteral(" — ") + app;
   QFont f = w.font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.2);
@@ -172,6 +180,41 @@ std::optional<QString> QtPrompter::input(const QString& caption, const QString& 
   return dlg.textValue();
 }
 
+namespace {
+
+// The file dialogs' list in Chinese: Qt's own translation leaves the type of
+// a folder as "Folder", and the dates follow the system's locale (English on
+// a desktop set to C).
+class ChineseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files && role == Qt::DisplayRole && index.isValid()) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 2 && files->isDir(source)) return QStringLiteral("文件夹");
+      if (index.column() == 3) {
+        return QLocale().toString(files->lastModified(source), QStringLiteral("yyyy-MM-dd HH:mm"));
+      }
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole) {
+      static const char* const kHeadings[] = {"名称", "大小", "类型", "修改日期"};
+      if (section >= 0 && section < 4) return QString::fromUtf8(kHeadings[section]);
+    }
+    return QIdentityProxyModel::headerData(section, o, role);
+  }
+};
+
+void ChineseColumns(QFileDialog& dlg) {
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setProxyModel(new ChineseFileColumns(&dlg));
+}
+
+}  // namespace
+
 QString QtPrompter::qtFilter(const QString& pipeFilter) {
   const QStringList parts = pipeFilter.split(QLatin1Char('|'));
   QStringList out;
@@ -185,6 +228,7 @@ QString QtPrompter::qtFilter(const QString& pipeFilter) {
 
 QString QtPrompter::openFile(const FileDialog& spec) {
   QFileDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
+  ChineseColumns(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::ExistingFile);
   if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
@@ -195,11 +239,12 @@ QString QtPrompter::openFile(const FileDialog& spec) {
 
 QString QtPrompter::saveFile(const FileDialog& spec) {
   QFileDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
+  ChineseColumns(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   // A title that tells why (a sheet too big for one of the types) is read
   // whole.
-  const int titleWidth = TitleWidth(dlg, spec.title + QStringLiteral(" — ") + AppTitle());
+  const int titleWidth = TitleWidth(dlg, spec.title);
   if (dlg.sizeHint().width() < titleWidth) dlg.resize(titleWidth, dlg.sizeHint().height());
   if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
   // A name typed without an extension gets the one of the type chosen in

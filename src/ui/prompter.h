@@ -34,6 +34,10 @@ class Prompter {
     QColor color = Qt::black;
     bool bold = false;
     bool italic = false;
+    // What the dialog offers besides face and size: only what is kept.
+    bool offerStyles = true;    // 粗体, 斜体
+    bool offerVertical = true;  // 竖排
+    bool offerColor = true;     // 颜色
   };
 
   virtual ~Prompter() = default;

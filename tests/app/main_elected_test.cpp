@@ -144,6 +144,9 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
     EXPECT_FALSE(win.overIssuedLabel->geometry().intersects(l->geometry()))
         << l->text().toStdString();
   EXPECT_LE(win.overIssuedLabel->geometry().right(), win.width());
+  // The one warning the hall must not miss is no smaller than the counts.
+  EXPECT_GE(QFontInfo(win.overIssuedLabel->font()).pixelSize(),
+            QFontInfo(win.totalCountLabel->font()).pixelSize());
   win.undoLastBallotAction->trigger();
   ASSERT_EQ(win.election().counters().total, 60);
   EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));

@@ -86,3 +86,28 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     }
   }
 }
+
+// Automatic sizing may raise the info row's type to the screen's size, never
+// lower a larger one the operator chose; and ICON below 0 puts the glyph
+// above the caption, as any value but 0 does.
+TEST(MainWindowLook, AutomaticSizingKeepsTheOperatorsChoices) {
+  int pixels[2] = {};
+  for (const bool autoSize : {false, true}) {
+    qm::test::ProgramFolder pf;
+    pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+    qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nFontSize_Lbls=36\r\nICON=-1\r\nAutoConfig=" +
+                                         QByteArray(autoSize ? "1" : "0") + "\r\n");
+    qm::test::ScriptedPrompter p;
+    MainWindow w(pf.path(), p);
+    w.startUp();
+    w.show();
+    pixels[autoSize] = QFontInfo(w.totalCountLabel->font()).pixelSize();
+    if (!autoSize) {
+      w.startRunAction->trigger();
+      w.buttonRebuildTimer.stop();
+      w.createMarkButtons();
+      EXPECT_EQ(w.markButtons[0]->layout(), MarkButton::Layout::GlyphTop);
+    }
+  }
+  EXPECT_EQ(pixels[1], pixels[0]);
+}

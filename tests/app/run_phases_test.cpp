@@ -270,16 +270,42 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   s.close();
 }
 
-// An error before the settings were read leaves the stored run flag alone.
-TEST(RunPhases, StartUpErrorKeepsAnOpenRun) {
-  Station s;
-  s.pf.addCandidates({QStringLiteral("甲")});
-  s.writeIni("[SYSTEM]\r\nzcjs=0\r\n");
-  s.pf.open().exec(QStringLiteral("create table detail (id integer)"));  // damaged
-  s.start();
-  EXPECT_EQ(s.prompter.errors().size(), 1);
-  s.close();
-  EXPECT_TRUE(s.ini().contains("zcjs=0"));
+// Ballots that cannot be counted at start-up (a damaged ballot table) are
+// kept as they are: the operator is told what is wrong, and only what leaves
+// them alone is offered (exports, settings, closing); the stored phase stays.
+TEST(RunPhases, ADamagedBallotTableAtStartUpOffersNothingThatTouchesTheBallots) {
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "run left open" : "no run open");
+    Station s;
+    s.pf.addCandidates({QStringLiteral("甲")});
+    s.writeIni(open ? "[SYSTEM]\r\nzcjs=0\r\n" : "[SYSTEM]\r\nzcjs=1\r\n");
+    {
+      Database db = s.pf.open();
+      db.exec(QStringLiteral("create table detail (id integer)"));  // damaged
+      db.exec(QStringLiteral("insert into detail values (1)"));
+    }
+    MainWindow& w = s.start();
+    ASSERT_EQ(s.prompter.errors().size(), 1);
+    EXPECT_TRUE(s.prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
+    for (QAction* a : {w.startRunAction, w.clearCountsAction, w.editCandidatesAction,
+                       w.addCandidateAction, w.addWriteInAction, w.undoLastBallotAction,
+                       w.endRunAction, w.mergeStationAction, w.mergeRecordsAction}) {
+      EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+    }
+    for (QAction* a : {w.exportMenu->menuAction(), w.exportBallotDetailsAction, w.closeAction})
+      EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+    // Neither the keys nor the timer bring a ballot in.
+    s.key(Qt::Key_S, Qt::ControlModifier);
+    s.key(Qt::Key_E, Qt::ControlModifier);
+    s.buildButtons();
+    s.key(Qt::Key_F9);
+    EXPECT_TRUE(w.markButtons.empty());
+    EXPECT_FALSE(w.confirmButton->isVisibleTo(&w));
+    EXPECT_EQ(s.rows(), 1);
+    EXPECT_EQ(s.prompter.errors().size(), 1);
+    s.close();
+    EXPECT_TRUE(s.ini().contains(open ? "zcjs=0" : "zcjs=1"));
+  }
 }
 
 // 结束唱票 right after 开始唱票 or after adding a candidate: the pending

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "app/main_window.h"
@@ -18,10 +19,15 @@ using Act = TypedNumber::Act;
 struct Typist {
   TypedNumber t;
   qint64 now = 1000;
-  int candidates = 40;
+  std::vector<int> numbers = Numbered(1, 40);
   TypedNumber::Answer press(int key, qint64 after = 1000, Qt::KeyboardModifiers m = {}) {
     now += after;
-    return t.key(key, m, now, candidates);
+    return t.key(key, m, now, numbers);
+  }
+  static std::vector<int> Numbered(int first, int last) {
+    std::vector<int> n;
+    for (int i = first; i <= last; ++i) n.push_back(i);
+    return n;
   }
   void type(const char* digits) {
     for (const char* d = digits; *d; ++d) press(Qt::Key_0 + (*d - '0'));
@@ -49,7 +55,7 @@ TEST(TypedNumber, EachKeyActsOnThePendingCandidate) {
       const TypedNumber::Answer a = k.press(c.key, 100, m);
       EXPECT_TRUE(a.consumed) << c.key;
       EXPECT_EQ(a.act, c.act) << c.key;
-      EXPECT_EQ(a.candidate, 37) << c.key;
+      EXPECT_EQ(a.index, 36) << c.key;
     }
   }
 }
@@ -81,10 +87,10 @@ TEST(TypedNumber, ForgetsOnEscNoSuchCandidateAndTimeOut) {
 TEST(TypedNumber, AfterAnActTheNextDigitStartsANewNumber) {
   Typist k;
   k.type("12");
-  EXPECT_EQ(k.press(Qt::Key_Space).candidate, 12);
-  EXPECT_EQ(k.press(Qt::Key_Space).candidate, 12);  // steps the same candidate again
+  EXPECT_EQ(k.press(Qt::Key_Space).index, 11);
+  EXPECT_EQ(k.press(Qt::Key_Space).index, 11);  // steps the same candidate again
   k.type("5");
-  EXPECT_EQ(k.press(Qt::Key_Plus).candidate, 5);
+  EXPECT_EQ(k.press(Qt::Key_Plus).index, 4);
   // Without a number, and with Ctrl or Alt (the digit shortcuts), nothing is ours.
   Typist fresh;
   for (int key : {int(Qt::Key_Space), int(Qt::Key_Plus), int(Qt::Key_Minus), int(Qt::Key_Asterisk)})
@@ -92,6 +98,36 @@ TEST(TypedNumber, AfterAnActTheNextDigitStartsANewNumber) {
   EXPECT_FALSE(fresh.press(Qt::Key_1, 10, Qt::ControlModifier).consumed);
   EXPECT_FALSE(fresh.press(Qt::Key_1, 10, Qt::AltModifier).consumed);
   EXPECT_EQ(fresh.t.pending(fresh.now), 0);
+}
+
+// The number typed is the candidate's own number (abc.id), whatever gaps,
+// starting point or repeats the numbering has: never a place in the list.
+TEST(TypedNumber, TheTypedNumberIsTheCandidatesOwn) {
+  const struct {
+    const char* what;
+    std::vector<int> numbers;  // in list order
+    const char* typed;
+    int index;  // acted on; -1: nobody
+  } cases[] = {
+      {"gap", {1, 3, 4}, "3", 1},
+      {"gap, no such number", {1, 3, 4}, "2", -1},
+      {"starts at 2", {2, 3, 4}, "2", 0},
+      {"starts at 2, 1 is nobody", {2, 3, 4}, "1", -1},
+      {"only begins a number", {2, 150}, "15", -1},
+      {"digits through a gap", {2, 150}, "150", 1},
+      {"shared number", {1, 2, 2, 3}, "2", -1},
+      {"no number (a null id)", {0, 1, 2}, "0", -1},
+  };
+  for (const auto& c : cases) {
+    Typist k;
+    k.numbers = c.numbers;
+    k.type(c.typed);
+    const TypedNumber::Answer a = k.press(Qt::Key_Plus, 100);
+    EXPECT_EQ(a.act == Act::Yes ? a.index : -1, c.index) << c.what;
+    if (c.index < 0 && a.consumed) {
+      EXPECT_EQ(a.act, Act::None) << c.what;
+    }
+  }
 }
 
 std::vector<int> Marks(const MainWindow& w) {
@@ -157,6 +193,32 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   now += TypedNumber::kTimeoutMs;
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.typedNumberLabel->isVisible(); }, 3000));
   EXPECT_EQ(w.markButtons[4]->mark, MarkBlank);
+}
+
+// A number left pending when a ballot is stored does not run on into the
+// next ballot's number.
+TEST(TypedNumberInWindow, AStoredBallotEndsThePendingNumber) {
+  qm::test::ProgramFolder pf;
+  QStringList names;
+  for (int i = 1; i <= 40; ++i) names << QStringLiteral("候选%1").arg(i);
+  pf.addCandidates(names);
+  qm::test::ScriptedPrompter p;
+  MainWindow w(pf.path(), p);
+  w.startUp();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.startRunAction->trigger();
+  w.buttonRebuildTimer.stop();
+  w.createMarkButtons();
+  QTest::keyClicks(&w, QStringLiteral("1+2"));
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_EQ(w.election().counters().total, 1);
+  EXPECT_FALSE(w.typedNumberLabel->isVisible());
+  QTest::keyClicks(&w, QStringLiteral("5+"));
+  std::vector<int> expected(40, MarkBlank);
+  expected[4] = MarkYes;
+  EXPECT_EQ(Marks(w), expected);
 }
 
 }  // namespace

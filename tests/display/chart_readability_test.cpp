@@ -172,6 +172,25 @@ TEST(ChartReadability, NamesTurnUprightThenBecomeNumbers) {
   }
 }
 
+// Without the table view to show them, no name gives way to a number: the
+// names shrink and turn upright, however small that makes them.
+TEST(ChartReadability, WithoutTheTableViewEveryNameIsWritten) {
+  for (int n : {120, 300}) {
+    ResultsChart chart;
+    chart.resize(1920, 1080);
+    ChartLook look;
+    look.autoTableView = false;
+    chart.setLook(look);
+    chart.setBars(Bars(n, false, false));
+    const ChartLayout& l = chart.layout();
+    EXPECT_TRUE(l.namesShown()) << n;
+    EXPECT_FALSE(chart.showsTable()) << n;
+    EXPECT_EQ(l.names.size(), size_t(n));
+    for (size_t i = 1; i < l.names.size(); ++i)
+      EXPECT_FALSE(l.names[i].intersects(l.names[i - 1])) << n << " name " << i;
+  }
+}
+
 TEST(ChartReadability, AutomaticSizingGrowsTheCounts) {
   ResultsChart chart;
   chart.resize(1920, 1080);

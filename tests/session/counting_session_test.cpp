@@ -451,6 +451,34 @@ TEST(CountingSession, StartRefusals) {
   EXPECT_EQ(s.session.checkStart(true).ballotsToDiscard, 4);
 }
 
+// A start that fails half-way (another program holds the file longer than
+// the engine waits) opens no run: the stored phase, the old ballots and the
+// counts stay as they were, and a start once the file is free goes through.
+TEST(CountingSession, AFailedStartLeavesThePhaseAndTheBallots) {
+  Session s({QStringLiteral("甲"), QStringLiteral("乙")}, "zcjs=1\r\n");
+  s.start();
+  s.session.setMark(0, MarkYes);
+  ASSERT_TRUE(s.confirm(2));
+  ASSERT_FALSE(s.session.endRun());
+  {
+    Database reader = Database::open(s.folder.db());
+    reader.exec(QStringLiteral("BEGIN"));
+    ASSERT_EQ(reader.scalarInt(QStringLiteral("select count(*) from detail")), 2);
+    const SessionMessage m = s.session.startRun();
+    EXPECT_TRUE(m.isError);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("唱票没有开始："))) << m.text.toStdString();
+    EXPECT_TRUE(s.folder.iniText().contains("zcjs=1"));
+    EXPECT_NE(s.session.phase(), RunPhase::Open);
+    reader.exec(QStringLiteral("COMMIT"));
+  }
+  Election check(Database::open(s.folder.db()));
+  EXPECT_EQ(check.ballotCount(), 2);
+  EXPECT_EQ(check.candidates()[0].yes, 2);
+  EXPECT_FALSE(s.session.startRun());
+  EXPECT_TRUE(s.folder.iniText().contains("zcjs=0"));
+  EXPECT_EQ(check.ballotCount(), 0);
+}
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

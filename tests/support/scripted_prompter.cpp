@@ -1,5 +1,7 @@
 #include "support/scripted_prompter.h"
 
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -162,10 +164,26 @@ std::optional<Prompter::FontChoice> ScriptedPrompter::chooseFont(const FontChoic
     return std::nullopt;
   }
   dlg.sizeBox->setValue(wanted->pointSize);
-  dlg.boldBox->setChecked(wanted->bold);
-  dlg.italicBox->setChecked(wanted->italic);
-  dlg.verticalBox->setChecked(vertical);
-  if (dlg.color() != wanted->color) dlg.colorButton->click();
+  // What the dialog does not offer cannot be chosen.
+  const auto set = [](QAbstractButton* box, bool on, const char* what) {
+    if (box->isChecked() == on) return true;
+    if (!box->isEnabled()) {
+      ADD_FAILURE() << "the font dialog offers no " << what;
+      return false;
+    }
+    box->setChecked(on);
+    return true;
+  };
+  if (!set(dlg.boldBox, wanted->bold, "bold") || !set(dlg.italicBox, wanted->italic, "italic") ||
+      !set(dlg.verticalBox, vertical, "vertical face"))
+    return std::nullopt;
+  if (dlg.color() != wanted->color) {
+    if (!dlg.colorButton->isEnabled()) {
+      ADD_FAILURE() << "the font dialog offers no colour";
+      return std::nullopt;
+    }
+    dlg.colorButton->click();
+  }
   return dlg.choice();
 }
 

@@ -69,5 +69,44 @@ TEST(KeyRepeatsTest, TellsHeldKeysFromFreshPresses) {
   }
 }
 
+// One physical key is one key, whatever Qt calls it at the press and at the
+// release: Shift+= comes as Key_Plus and may leave as Key_Equal when Shift
+// went up first.
+TEST(KeyRepeatsTest, GoesByThePhysicalKey) {
+  constexpr auto P = QEvent::KeyPress, R = QEvent::KeyRelease;
+  constexpr quint32 kEqualKey = 21, kKeypadPlus = 86;
+  struct Ev {
+    QEvent::Type type;
+    int key;
+    quint32 scanCode;
+    quint64 time;
+    bool expected;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Ev> events;
+  };
+  const Case cases[] = {
+      {"shift released first",
+       {{P, Qt::Key_Plus, kEqualKey, 100, false},
+        {R, Qt::Key_Equal, kEqualKey, 180, false},
+        {P, Qt::Key_Plus, kEqualKey, 700, false}}},
+      {"held while shift goes up",
+       {{P, Qt::Key_Plus, kEqualKey, 100, false}, {P, Qt::Key_Equal, kEqualKey, 700, true}}},
+      {"keypad plus is another key",
+       {{P, Qt::Key_Plus, kEqualKey, 100, false}, {P, Qt::Key_Plus, kKeypadPlus, 300, false}}},
+  };
+  for (const Case& c : cases) {
+    KeyRepeats repeats;
+    int i = 0;
+    for (const Ev& ev : c.events) {
+      QKeyEvent e(ev.type, ev.key, Qt::NoModifier, ev.scanCode, 0, 0);
+      e.setTimestamp(ev.time);
+      EXPECT_EQ(repeats.isRepeat(e), ev.expected) << c.what << " event " << i;
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

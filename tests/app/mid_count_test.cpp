@@ -1,0 +1,122 @@
+// In the middle of a count: the window changes size (a projector plugged
+// in), 确定 is double-clicked, the last ballot is undone, the list is
+// cleared. What the hall sees and what is stored stay right.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "display/last_ballot_strip.h"
+#include "display/mark_button.h"
+#include "display/results_chart.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+
+using namespace qm;
+using qm::test::ProgramFolder;
+using qm::test::ScriptedPrompter;
+
+namespace {
+
+struct Count {
+  ProgramFolder pf;
+  ScriptedPrompter prompter;
+  std::unique_ptr<MainWindow> w;
+
+  explicit Count(int candidates, const QByteArray& ini = {}) {
+    QStringList names;
+    for (int i = 1; i <= candidates; ++i) names << QStringLiteral("候选人%1").arg(i);
+    pf.addCandidates(names);
+    qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=3\r\nCheckall=0\r\n" + ini);
+    w = std::make_unique<MainWindow>(pf.path(), prompter);
+    w->startUp();
+    w->setGeometry(0, 0, 1920, 1080);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->startRunAction->trigger();
+    w->buttonRebuildTimer.stop();
+    w->rebuildMarkButtons();
+  }
+  ~Count() {
+    w->hide();
+    w.reset();
+  }
+  int ballots() const { return w->session().snapshot().counters.total; }
+};
+
+// After the window changes size every button stands under its own bar and
+// every count of the info row is in sight.
+TEST(MidCount, ButtonsAndCountsFollowTheWindowsSize) {
+  for (const QByteArray& ini : {QByteArray(), QByteArray("AutoConfig=1\r\n")}) {
+    SCOPED_TRACE(ini.toStdString());
+    Count c(12, ini);
+    ASSERT_EQ(c.w->markButtons.size(), 12u);
+    for (const QSize size : {QSize(900, 600), QSize(500, 400), QSize(1920, 1080)}) {
+      c.w->resize(size);
+      QApplication::processEvents();
+      ASSERT_EQ(c.w->size(), size);
+      const ResultsChart& chart = *c.w->resultsChart;
+      for (int i = 0; i < 12; ++i) {
+        const MarkButton* b = c.w->markButtons[size_t(i)];
+        EXPECT_EQ(b->x(), chart.barLeft(i) - 2) << size.width() << " button " << i;
+        EXPECT_EQ(b->width(), chart.barWidth() + 4) << size.width() << " button " << i;
+      }
+      for (const QLabel* l : {c.w->seatsLabel, c.w->validCountLabel, c.w->invalidCountLabel,
+                              c.w->abstainedCountLabel, c.w->totalCountLabel}) {
+        const QRect r(l->mapTo(c.w.get(), QPoint(0, 0)), l->size());
+        EXPECT_LE(r.right(), size.width()) << size.width() << " " << l->text().toStdString();
+      }
+    }
+  }
+}
+
+// The second click of a double click on 确定 stores nothing more and asks
+// nothing: a reflex Enter would have added an abstained ballot.
+TEST(MidCount, ADoubleClickOnConfirmStoresOneBallot) {
+  Count c(3);
+  QTest::mouseClick(c.w->markButtons[0], Qt::LeftButton);
+  // As the window system sends a double click: the second press comes with
+  // a double-click event.
+  QWidget* ok = c.w->confirmButton;
+  QTest::mousePress(ok, Qt::LeftButton);
+  QTest::mouseRelease(ok, Qt::LeftButton);
+  QTest::mousePress(ok, Qt::LeftButton);
+  QTest::mouseDClick(ok, Qt::LeftButton);
+  QTest::mouseRelease(ok, Qt::LeftButton);
+  EXPECT_EQ(c.ballots(), 1);
+  EXPECT_TRUE(c.prompter.shown.empty());
+  EXPECT_FALSE(c.w->confirmButton->isChecked());
+  // A ballot marked in between is a ballot, however quick.
+  QTest::mouseClick(c.w->markButtons[1], Qt::LeftButton);
+  QTest::mouseClick(c.w->confirmButton, Qt::LeftButton);
+  EXPECT_EQ(c.ballots(), 2);
+  // Later, an untouched ballot is the operator's to confirm: it is asked about.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  c.prompter.answers = {Prompter::Answer::No};
+  QTest::mouseClick(c.w->confirmButton, Qt::LeftButton);
+  ASSERT_EQ(c.prompter.shown.size(), 1u);
+  EXPECT_EQ(c.prompter.shown[0].text, kAskAbstained);
+  EXPECT_EQ(c.ballots(), 2);
+}
+
+// With the last-ballot strip shown, undo says there which ballot went; no box
+// costs a key press. Without the strip the box still says it.
+TEST(MidCount, UndoIsToldOnTheStripWithoutABox) {
+  for (const bool strip : {true, false}) {
+    Count c(3, strip ? QByteArray() : QByteArray("ShowLastBallot=0\r\n"));
+    QTest::mouseClick(c.w->markButtons[0], Qt::LeftButton);
+    QTest::keyClick(c.w.get(), Qt::Key_F9);
+    QTest::keyClick(c.w.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.ballots(), 0);
+    if (strip) {
+      EXPECT_TRUE(c.prompter.shown.empty());
+      EXPECT_EQ(c.w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 1 张：有效票"));
+    } else {
+      EXPECT_EQ(c.prompter.messages(), QStringList{UndoneText(1, QStringLiteral("有效票"))});
+    }
+  }
+}
+
+}  // namespace
