@@ -30,6 +30,20 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   // A file that cannot be written would fail only later, in the middle of a
   // run (or after the ballots were dropped): it stops the start instead.
   const QString iniPath = programDir_ + QString::fromLatin1(kSettingsFileName);
+  // A settings file that cannot be read goes aside whole, and a new one
+  // takes its place; the run it recorded is asked about at start-up.
+  if (const SettingsFileCheck ini = CheckSettingsFile(iniPath); ini.bad()) {
+    QString why;
+    const QString aside = MoveSettingsFileAside(iniPath, &why);
+    settingsFileNotice_ =
+        aside.isEmpty()
+            ? QStringLiteral(
+                  "设置文件“%1”无法读取：%2。\n它也无法改名保存（%3），本次使用默认设置。")
+                  .arg(QDir::toNativeSeparators(iniPath), ini.reason, why)
+            : QStringLiteral(
+                  "设置文件“%1”无法读取：%2。\n原文件已改名保存为“%3”，本次使用默认设置。")
+                  .arg(QDir::toNativeSeparators(iniPath), ini.reason, QFileInfo(aside).fileName());
+  }
   for (const QString& file : {dbPath, iniPath}) {
     if (IsReadOnlyFile(file)) {
       throw StartupError(
@@ -297,8 +311,23 @@ void MainWindow::startUp() {
     session_->readSettings();
     session_->reload();
     applySettings();
-    if (session_->resumeStoredRun()) {
-      prompter_.message(QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
+    if (!settingsFileNotice_.isEmpty()) prompter_.error(settingsFileNotice_);
+    if (const QStringList odd = SettingsOutOfRange(*settings_); !odd.isEmpty()) {
+      prompter_.message(QStringLiteral("设置文件 qm.ini 中有设置不能照用：\n") +
+                        odd.join(QLatin1Char('\n')));
+    }
+    bool asked = false;
+    const bool resumed = session_->resumeStoredRun([this, &asked](const Question& q) {
+      asked = true;
+      return prompter_.ask(q.text, QStringLiteral("提示"), Prompter::Icon::Warning,
+                           Prompter::Buttons::YesNo,
+                           q.defaultAccept ? Prompter::Answer::Yes : Prompter::Answer::No) ==
+             Prompter::Answer::Yes;
+    });
+    if (resumed) {
+      if (!asked)
+        prompter_.message(
+            QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
     } else if (settings_->read(keys::SortByNameFailed)) {
       renumberCandidates();
       prompter_.message(
