@@ -21,6 +21,11 @@
 
 namespace qm {
 
+namespace {
+const QString kSeatsLostText =
+    QStringLiteral("设置文件中没有这次唱票的应选人数。请先在“设置”中填写应选人数，再继续唱票。");
+}  // namespace
+
 MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), programDir_(programDir), prompter_(prompter) {
   setWindowTitle(kAppTitle);
@@ -317,13 +322,28 @@ void MainWindow::startUp() {
                         odd.join(QLatin1Char('\n')));
     }
     bool asked = false;
-    const bool resumed = session_->resumeStoredRun([this, &asked](const Question& q) {
-      asked = true;
-      return prompter_.ask(q.text, QStringLiteral("提示"), Prompter::Icon::Warning,
-                           Prompter::Buttons::YesNo,
-                           q.defaultAccept ? Prompter::Answer::Yes : Prompter::Answer::No) ==
-             Prompter::Answer::Yes;
-    });
+    const bool resumed = session_->resumeStoredRun(
+        [this, &asked](const Question& q) {
+          asked = true;
+          const bool yes =
+              prompter_.ask(q.text, QStringLiteral("提示"), Prompter::Icon::Warning,
+                            Prompter::Buttons::YesNo,
+                            q.defaultAccept ? Prompter::Answer::Yes : Prompter::Answer::No) ==
+              Prompter::Answer::Yes;
+          // The run's seat count went with the file: the default would judge
+          // its ballots by another standard. It stays unset until it is given.
+          if (yes && !settings_->exists(keys::Seats.name)) {
+            try {
+              settings_->write(keys::Seats, 0);
+            } catch (const SettingsWriteError&) {
+            }
+            session_->readSettings();
+            session_->mutableRunState().seats = 0;
+            prompter_.message(kSeatsLostText);
+          }
+          return yes;
+        },
+        !settingsFileNotice_.isEmpty());
     if (resumed) {
       if (!asked)
         prompter_.message(

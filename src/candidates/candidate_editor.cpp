@@ -1,6 +1,7 @@
 #include "candidates/candidate_editor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -447,7 +448,8 @@ void CandidateEditor::importFromText() {
     if (file.unreadableLine > 0) {
       host_.prompter().message(kImportFailed + QStringLiteral("\n") + unreadable);
     } else {
-      QString text = QStringLiteral("文件中没有候选人姓名，没有导入。");
+      QString text =
+          QStringLiteral("文件“%1”中没有候选人姓名，没有导入。").arg(QFileInfo(path).fileName());
       if (!leftOut.isEmpty()) text += QLatin1Char('\n') + leftOut;
       host_.prompter().message(text);
     }

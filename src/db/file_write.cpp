@@ -147,7 +147,8 @@ QString FileNameProblem(const QString& path) {
   for (const QChar c : name) {
     const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
     if (!control && !kRefused.contains(c)) continue;
-    const QString what = control ? QStringLiteral("控制字符") : QStringLiteral("“%1”").arg(c);
+    const QString what =
+        control ? QStringLiteral("控制字符") : QStringLiteral("不能用的字符 %1 ").arg(c);
     return QStringLiteral(
                "文件名“%1”中有%2，不能用这个名字保存。\n"
                "文件名中不能有 \\ : * ? \" < > | 这些字符，请换一个文件名。")

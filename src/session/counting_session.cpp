@@ -1,5 +1,7 @@
 #include "session/counting_session.h"
 
+#include <QFileInfo>
+
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_name.h"
 #include "db/schema.h"
@@ -141,8 +143,14 @@ QString ResumeUnknownRunText(int ballots) {
       .arg(ballots);
 }
 
-bool CountingSession::resumeStoredRun(const std::function<bool(const Question&)>& ask) {
-  const std::optional<bool> ended = settings_.readStored(keys::RunEnded);
+bool CountingSession::resumeStoredRun(const std::function<bool(const Question&)>& ask,
+                                      bool settingsLost) {
+  std::optional<bool> ended;
+  if (!settingsLost) {
+    ended = settings_.readStored(keys::RunEnded);
+    // No settings file at all is a first start: the defaults hold.
+    if (!ended && !QFileInfo::exists(settings_.path())) ended = keys::RunEnded.def;
+  }
   bool open = ended ? !*ended : false;
   if (!ended && election_->tableExists(kDetail)) {
     // Ballots without a known phase: the safe answer keeps counting them.

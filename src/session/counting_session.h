@@ -183,11 +183,13 @@ class CountingSession : public QObject {
   RunPhase phase() const { return phase_; }
   bool runOpen() const { return phase_ == RunPhase::Open; }
   // Reads the stored phase once at start-up; true when a run left open is
-  // resumed. When the settings file does not tell (unreadable, damaged, or
-  // without zcjs) and ballots are stored, ask decides, its question
-  // defaulting to resuming; without ask the run is resumed: ballots are
-  // never left behind a start that would drop them.
-  bool resumeStoredRun(const std::function<bool(const Question&)>& ask = {});
+  // resumed. When the settings file does not tell (settingsLost: it could
+  // not be read and was set aside; or it holds no zcjs) and ballots are
+  // stored, ask decides, its question defaulting to resuming; without ask
+  // the run is resumed: ballots are never left behind a start that would
+  // drop them. No settings file at all is a first start.
+  bool resumeStoredRun(const std::function<bool(const Question&)>& ask = {},
+                       bool settingsLost = false);
   // Whether closing should store the phase: not before it was read.
   bool phaseKnown() const { return phaseKnown_; }
   // Stores the phase (at closing).

@@ -288,20 +288,12 @@ SettingsFileCheck CheckSettingsFile(const QString& path) {
     return {State::Unreadable, QStringLiteral("无法读取（%1）").arg(f.errorString())};
   }
   // A text file holds no control bytes but tabs and line breaks (and the
-  // end-of-file mark of old editors); random bytes hold many.
+  // end-of-file mark of old editors); random bytes hold many. A stray byte
+  // of another code page garbles its own line only, and is no damage.
   for (const char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
     if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != 0x1A) || u == 0x7F)
       return {State::Damaged, QStringLiteral("内容已损坏，不是设置文件")};
-  }
-  // Every line is text in one of the encodings the file is written in.
-  QByteArray b = bytes;
-  if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
-  for (const QByteArray& line : b.split('\n')) {
-    if (QByteArrayView(line).isValidUtf8()) continue;
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    (void)gb.decode(line);
-    if (gb.hasError()) return {State::Damaged, QStringLiteral("内容已损坏，不是设置文件")};
   }
   return {State::Fine, {}};
 }

@@ -71,8 +71,9 @@ TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"x\"y.xls", "中有“\"”"}, {"a:*?\"<>|.xls", "中有“:”"},  {"a|b.xls", "中有“|”"},
-      {"a\\b.xls", "中有“\\”"}, {"tab\there.xls", "控制字符"}, {"end.xls.", "句点结尾"},
+      {"x\"y.xls", "中有不能用的字符 \" ，"}, {"a:*?\"<>|.xls", "中有不能用的字符 : ，"},
+      {"a|b.xls", "中有不能用的字符 | ，"},   {"a\\b.xls", "中有不能用的字符 \\ ，"},
+      {"tab\there.xls", "中有控制字符，"},    {"end.xls.", "句点结尾"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,24 +140,24 @@ TEST(BadInput, SaveDialogRefusesATypedNameWithAQuote) {
 // --- 2. a settings file that cannot be read --------------------------------
 
 // A run left open with 5 ballots, and a qm.ini that does not say so: random
-// bytes, a folder, a value of letters, an empty or a missing file. The start
+// bytes, a folder, a value of letters, an empty file. The start
 // says what became of a damaged file and keeps it aside whole; the run is
 // asked about, resuming by default; either answer keeps every ballot.
 TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
   QByteArray random;
   for (int i = 0; i < 512; ++i) random += char((i * 7919 + 13) % 256);
-  enum Kind { Bytes, Folder, Missing };
+  enum Kind { Bytes, Folder };
   const struct {
     const char* name;
     Kind kind;
     QByteArray bytes;
     const char* notice;  // in the error box; null when none
+    int seatsResumed;    // the seat count a resumed run judges by
   } cases[] = {
-      {"random bytes", Bytes, random, "内容已损坏"},
-      {"a folder", Folder, {}, "文件夹"},
-      {"zcjs of letters", Bytes, "[SYSTEM]\r\nzcjs=abc\r\nBDY=2\r\n", nullptr},
-      {"empty", Bytes, "", nullptr},
-      {"missing", Missing, {}, nullptr},
+      {"random bytes", Bytes, random, "内容已损坏", 0},
+      {"a folder", Folder, {}, "文件夹", 0},
+      {"zcjs of letters", Bytes, "[SYSTEM]\r\nzcjs=abc\r\nBDY=2\r\n", nullptr, 2},
+      {"empty", Bytes, "", nullptr, 0},
   };
   for (const auto& c : cases) {
     for (const Answer answer : {Answer::Yes, Answer::No}) {
@@ -211,6 +212,20 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
       EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：5"));
       EXPECT_EQ(Stored(w.election().db()), stored);
       EXPECT_TRUE(p.messages().filter(QStringLiteral("已自动恢复")).isEmpty());
+      // A resumed run whose seat count was lost with the file judges no
+      // ballot by the default: it asks for the count first.
+      if (answer == Answer::Yes) {
+        EXPECT_EQ(w.runState().seats, c.seatsResumed);
+        EXPECT_EQ(p.messages().filter(QStringLiteral("请先在“设置”中填写应选人数")).size(),
+                  c.seatsResumed == 0 ? 1 : 0);
+        if (c.seatsResumed == 0) {
+          p.clear();
+          w.createMarkButtons();
+          w.confirmAction->trigger();
+          EXPECT_EQ(p.messages(), QStringList{kSeatsUnsetForBallot});
+          EXPECT_EQ(Stored(w.election().db()), stored);
+        }
+      }
     }
   }
 }
@@ -494,7 +509,7 @@ TEST_F(NameEntry, ImportReadsEveryEncodingAndSaysWhenThereAreNoNames) {
     QStringEncoder enc(e, QStringConverter::Flag::WriteBom);
     return QByteArray(enc.encode(text));
   };
-  const QByteArray none = "文件中没有候选人姓名，没有导入。";
+  const QByteArray none = "文件“名单.txt”中没有候选人姓名，没有导入。";
   const struct {
     const char* name;
     QByteArray bytes;
