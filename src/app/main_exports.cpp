@@ -2,9 +2,12 @@
 // .xlsx for a sheet .xls cannot hold or when the operator chooses it) and
 // says whether it worked.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "app/main_window.h"
 #include "db/database.h"
+#include "db/file_write.h"
 #include "documents/exports.h"
 #include "documents/xls_writer.h"
 
@@ -18,25 +21,33 @@ const QString kExportFailed = QStringLiteral("导出出错!");
 const QString kXlsFilter = QStringLiteral("Excel文件|*.xls");
 const QString kXlsxFilter = QStringLiteral("Excel 2007文件|*.xlsx");
 
-// The save dialog, offering both formats; empty when cancelled. .xls comes
+// The save dialog, offering both formats; empty when cancelled or when the
+// name chosen cannot be written as it stands (the operator is told why). .xls comes
 // first and is proposed while the sheet fits it; otherwise .xlsx is, and
 // the title says why. An existing file is replaced without a question.
 QString AskSheetPath(Prompter& prompter, const QString& baseName, const SheetSize& size) {
   const QString tooSmall = XlsTooSmall(size);
-  if (tooSmall.isEmpty()) {
-    return prompter.saveFile({QStringLiteral("另存为"), QStringLiteral("xls"),
-                              kXlsFilter + QLatin1Char('|') + kXlsxFilter,
-                              baseName + QStringLiteral(".xls"), QString()});
+  const QString path =
+      tooSmall.isEmpty()
+          ? prompter.saveFile({QStringLiteral("另存为"), QStringLiteral("xls"),
+                               kXlsFilter + QLatin1Char('|') + kXlsxFilter,
+                               baseName + QStringLiteral(".xls"), QString()})
+          : prompter.saveFile(
+                {QStringLiteral("另存为（") + tooSmall.chopped(1) + QStringLiteral("）"),
+                 QStringLiteral("xlsx"), kXlsxFilter + QLatin1Char('|') + kXlsFilter,
+                 baseName + QStringLiteral(".xlsx"), QString()});
+  if (path.isEmpty()) return {};
+  if (const QString problem = FileNameProblem(path); !problem.isEmpty()) {
+    prompter.message(kExportFailed + QLatin1Char('\n') + problem);
+    return {};
   }
-  return prompter.saveFile({QStringLiteral("另存为（") + tooSmall.chopped(1) + QStringLiteral("）"),
-                            QStringLiteral("xlsx"), kXlsxFilter + QLatin1Char('|') + kXlsFilter,
-                            baseName + QStringLiteral(".xlsx"), QString()});
+  return path;
 }
 
 // Any failure of the export itself is reported by the one short message,
 // followed by the reason (a sheet too big for .xls, a full disk, a
-// read-only file, a missing ballot table).
-void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
+// read-only file, a missing ballot table). Success names the file written.
+void RunExport(Prompter& prompter, const QString& path, const std::function<void()>& exportFile) {
   QString failure;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
@@ -51,7 +62,14 @@ void RunExport(Prompter& prompter, const std::function<void()>& exportFile) {
     failure = QStringLiteral("原因不明。");
   }
   QApplication::restoreOverrideCursor();
-  prompter.message(failure.isEmpty() ? kExportDone : kExportFailed + QLatin1Char('\n') + failure);
+  if (!failure.isEmpty()) {
+    prompter.message(kExportFailed + QLatin1Char('\n') + failure);
+    return;
+  }
+  const QFileInfo written(path);
+  prompter.showSavedFile(kExportDone + QStringLiteral("\n文件：") +
+                             QDir::toNativeSeparators(written.absoluteFilePath()),
+                         written.absolutePath());
 }
 
 }  // namespace
@@ -62,14 +80,14 @@ void MainWindow::exportSummary(int tag) {
       prompter(), byYesCount ? QStringLiteral("计票结果_票数") : QStringLiteral("计票结果_序号"),
       session_->summarySheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { session_->exportSummary(path, byYesCount); });
+  RunExport(prompter(), path, [&] { session_->exportSummary(path, byYesCount); });
 }
 
 void MainWindow::exportBallotDetails() {
   const QString path =
       AskSheetPath(prompter(), QStringLiteral("计票明细"), session_->ballotDetailsSheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { session_->exportBallotDetails(path); });
+  RunExport(prompter(), path, [&] { session_->exportBallotDetails(path); });
 }
 
 void MainWindow::exportDetailStatistics() {
@@ -80,7 +98,7 @@ void MainWindow::exportDetailStatistics() {
   const QString path = AskSheetPath(prompter(), QStringLiteral("明细统计"),
                                     session_->detailStatisticsSheetSize(columns));
   if (path.isEmpty()) return;
-  RunExport(prompter(), [&] { session_->exportDetailStatistics(columns, path); });
+  RunExport(prompter(), path, [&] { session_->exportDetailStatistics(columns, path); });
 }
 
 }  // namespace qm

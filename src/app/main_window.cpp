@@ -21,6 +21,11 @@
 
 namespace qm {
 
+namespace {
+const QString kSeatsLostText =
+    QStringLiteral("设置文件中没有这次唱票的应选人数。请先在“设置”中填写应选人数，再继续唱票。");
+}  // namespace
+
 MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), programDir_(programDir), prompter_(prompter) {
   setWindowTitle(kAppTitle);
@@ -30,6 +35,20 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   // A file that cannot be written would fail only later, in the middle of a
   // run (or after the ballots were dropped): it stops the start instead.
   const QString iniPath = programDir_ + QString::fromLatin1(kSettingsFileName);
+  // A settings file that cannot be read goes aside whole, and a new one
+  // takes its place; the run it recorded is asked about at start-up.
+  if (const SettingsFileCheck ini = CheckSettingsFile(iniPath); ini.bad()) {
+    QString why;
+    const QString aside = MoveSettingsFileAside(iniPath, &why);
+    settingsFileNotice_ =
+        aside.isEmpty()
+            ? QStringLiteral(
+                  "设置文件“%1”无法读取：%2。\n它也无法改名保存（%3），本次使用默认设置。")
+                  .arg(QDir::toNativeSeparators(iniPath), ini.reason, why)
+            : QStringLiteral(
+                  "设置文件“%1”无法读取：%2。\n原文件已改名保存为“%3”，本次使用默认设置。")
+                  .arg(QDir::toNativeSeparators(iniPath), ini.reason, QFileInfo(aside).fileName());
+  }
   for (const QString& file : {dbPath, iniPath}) {
     if (IsReadOnlyFile(file)) {
       throw StartupError(
@@ -310,11 +329,40 @@ void MainWindow::startUp() {
     session_->readSettings();
     const QString damage = session_->loadAtStartUp();
     applySettings();
-    const bool resumed = session_->resumeStoredRun();
+    if (!settingsFileNotice_.isEmpty()) prompter_.error(settingsFileNotice_);
+    if (const QStringList odd = SettingsOutOfRange(*settings_); !odd.isEmpty()) {
+      prompter_.message(QStringLiteral("设置文件 qm.ini 中有设置不能照用：\n") +
+                        odd.join(QLatin1Char('\n')));
+    }
+    bool asked = false;
+    const bool resumed = session_->resumeStoredRun(
+        [this, &asked](const Question& q) {
+          asked = true;
+          const bool yes =
+              prompter_.ask(q.text, QStringLiteral("提示"), Prompter::Icon::Warning,
+                            Prompter::Buttons::YesNo,
+                            q.defaultAccept ? Prompter::Answer::Yes : Prompter::Answer::No) ==
+              Prompter::Answer::Yes;
+          // The run's seat count went with the file: the default would judge
+          // its ballots by another standard. It stays unset until it is given.
+          if (yes && !settings_->exists(keys::Seats.name)) {
+            try {
+              settings_->write(keys::Seats, 0);
+            } catch (const SettingsWriteError&) {
+            }
+            session_->readSettings();
+            session_->mutableRunState().seats = 0;
+            prompter_.message(kSeatsLostText);
+          }
+          return yes;
+        },
+        !settingsFileNotice_.isEmpty());
     if (!damage.isEmpty()) {
       prompter_.error(BallotsDamagedText(damage));
     } else if (resumed) {
-      prompter_.message(QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
+      if (!asked)
+        prompter_.message(
+            QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!"));
     } else if (settings_->read(keys::SortByNameFailed)) {
       renumberCandidates();
       prompter_.message(

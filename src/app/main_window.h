@@ -294,6 +294,8 @@ class MainWindow : public QWidget,
   QString programDir_;
   Prompter& prompter_;
   std::unique_ptr<Settings> settings_;
+  // What start-up tells about a settings file it could not read.
+  QString settingsFileNotice_;
   std::unique_ptr<CountingSession> session_;
   bool closing_ = false;
   bool settingsApplied_ = false;  // the info row has been laid out once

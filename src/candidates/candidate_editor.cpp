@@ -1,6 +1,7 @@
 #include "candidates/candidate_editor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "candidates/candidate_list.h"
+#include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "candidates/text_import.h"
 
@@ -421,10 +423,6 @@ void CandidateEditor::importFromText() {
 
   QByteArray bytes;
   try {
-    if (DetectTextEncoding(path) != TextEncodingName(TextEncoding::Ansi)) {
-      host_.prompter().message(kImportNotAnsi);
-      return;
-    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
       throw TextFileError(QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
@@ -435,6 +433,35 @@ void CandidateEditor::importFromText() {
     }
   } catch (const TextFileError& e) {
     host_.prompter().error(e.message);
+    return;
+  }
+
+  // UTF-8 and UTF-16 files with a byte-order mark are read as what they are;
+  // the names are checked by the same rules as everywhere else.
+  const CandidateFile file = ReadCandidateFile(bytes);
+  const QString leftOut = LeftOutText(file);
+  const QString unreadable =
+      file.unreadableLine > 0
+          ? QStringLiteral("第%1行不是可读的文字，从这一行起没有导入。").arg(file.unreadableLine)
+          : QString();
+  if (file.names.isEmpty()) {
+    if (file.unreadableLine > 0) {
+      host_.prompter().message(kImportFailed + QStringLiteral("\n") + unreadable);
+    } else {
+      QString text =
+          QStringLiteral("文件“%1”中没有候选人姓名，没有导入。").arg(QFileInfo(path).fileName());
+      if (!leftOut.isEmpty()) text += QLatin1Char('\n') + leftOut;
+      host_.prompter().message(text);
+    }
+    return;
+  }
+  // A list the ballot table cannot hold is refused whole, before anything
+  // is stored.
+  if (const int max = MaxCandidates(host_.election().db()); file.names.size() > max) {
+    host_.prompter().message(
+        MaxCandidatesText(max) +
+        QStringLiteral("，文件中有 %1 个姓名，没有导入。请分开选举或删减名单。")
+            .arg(file.names.size()));
     return;
   }
 
@@ -451,7 +478,7 @@ void CandidateEditor::importFromText() {
     // A long file shows its progress; the window keeps painting meanwhile.
     std::unique_ptr<QProgressDialog> progress;
     ImportProgress report;
-    if (bytes.size() > (1 << 20)) {
+    if (file.names.size() > 1000) {
       progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导入候选人……"), QString(), 0,
                                                    1000, this);
       progress->setWindowTitle(QStringLiteral("导入"));
@@ -462,9 +489,22 @@ void CandidateEditor::importFromText() {
         progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
       };
     }
-    result = ImportCandidateLines(host_.election().db(), bytes, report);
+    result = ImportCandidateNames(host_.election().db(), file.names, report);
   }
-  if (result.failedLine > 0) host_.prompter().message(kImportFailed);
+  QStringList told;
+  if (result.failedLine > 0) {
+    told << kImportFailed
+         << QStringLiteral("已导入 %1 名候选人，“%2”及其后的姓名没有导入。")
+                .arg(result.inserted)
+                .arg(file.names.at(result.failedLine - 1));
+  } else if (!unreadable.isEmpty()) {
+    told << kImportFailed << QStringLiteral("已导入 %1 名候选人。").arg(result.inserted)
+         << unreadable;
+  } else if (!leftOut.isEmpty()) {
+    told << QStringLiteral("已导入 %1 名候选人。").arg(result.inserted);
+  }
+  if (!leftOut.isEmpty()) told << leftOut;
+  if (!told.isEmpty()) host_.prompter().message(told.join(QLatin1Char('\n')));
 }
 
 }  // namespace qm

@@ -1,9 +1,11 @@
 #include "candidates/candidate_list.h"
 
 #include <sqlite3.h>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "candidates/candidate_name.h"
 #include "candidates/text_import.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -21,7 +23,7 @@ bool IsAllDigits(const QString& text) {
 namespace {
 
 bool IsTrimmed(QChar c) {
-  return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
+  return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
 }
 
 const QString kDetail = QStringLiteral("detail");
@@ -115,6 +117,16 @@ AddCandidateResult AddCandidate(Election& election, const QString& typed, bool w
       return r;
     }
   }
+  if (const QString problem = CandidateNameProblem(r.name); !problem.isEmpty()) {
+    r.status = Status::Refused;
+    r.message = QStringLiteral("候(另)选人“%1”不能添加：%2！").arg(r.name, problem);
+    return r;
+  }
+  if (const int max = MaxCandidates(db); election.candidateCount() >= max) {
+    r.status = Status::ListFull;
+    r.message = MaxCandidatesText(max) + QStringLiteral("，名单已满，不能再添加！");
+    return r;
+  }
 
   try {
     Transaction tx(db);
@@ -137,11 +149,61 @@ AddCandidateResult AddCandidate(Election& election, const QString& typed, bool w
   return r;
 }
 
+CandidateFile ReadCandidateFile(QByteArrayView bytes) {
+  CandidateFile out;
+  const AnsiLines lines = DecodeTextLines(bytes);
+  out.unreadableLine = lines.failedLine;
+  QHash<QString, int> seen;  // folded name -> line
+  for (int i = 0; i < lines.lines.size(); ++i) {
+    const int line = i + 1;
+    const QString name = TrimName(lines.lines.at(i));
+    if (name.isEmpty()) {
+      out.blankLines << line;
+      continue;
+    }
+    if (const QString problem = CandidateNameProblem(name); !problem.isEmpty()) {
+      out.leftOut << QStringLiteral("第%1行“%2”：%3").arg(line).arg(name, problem);
+      continue;
+    }
+    QString folded = name;
+    for (QChar& c : folded)
+      if (c.unicode() < 128) c = c.toLower();
+    if (const auto it = seen.constFind(folded); it != seen.constEnd()) {
+      out.leftOut << QStringLiteral("第%1行“%2”：与第%3行重名").arg(line).arg(name).arg(*it);
+      continue;
+    }
+    seen.insert(folded, line);
+    out.names << name;
+  }
+  return out;
+}
+
+QString LeftOutText(const CandidateFile& file) {
+  QStringList out;
+  if (!file.blankLines.isEmpty()) {
+    QStringList numbers;
+    for (int i = 0; i < file.blankLines.size() && i < 20; ++i)
+      numbers << QString::number(file.blankLines.at(i));
+    QString list = numbers.join(QStringLiteral("、"));
+    if (file.blankLines.size() > 20)
+      list += QStringLiteral(" 等 %1 行").arg(file.blankLines.size());
+    out << QStringLiteral("第%1行是空行，已跳过。").arg(list);
+  }
+  if (!file.leftOut.isEmpty()) {
+    out << QStringLiteral("以下各行没有导入：");
+    constexpr int kShown = 20;
+    out << file.leftOut.mid(0, kShown);
+    if (file.leftOut.size() > kShown)
+      out << QStringLiteral("……另有 %1 行没有导入。").arg(file.leftOut.size() - kShown);
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
 namespace {
 
-// Inserts the lines up to (not including) line stopAt, or all when stopAt is
-// 0, within the caller's transaction; stops at the first line that fails.
-ImportResult InsertLines(sqlite3* h, QByteArrayView text, AnsiCodec codec, int stopAt,
+// Inserts the names up to (not including) number stopAt, or all when stopAt
+// is 0, within the caller's transaction; stops at the first that fails.
+ImportResult InsertNames(sqlite3* h, const QStringList& names, int stopAt,
                          const ImportProgress& progress) {
   ImportResult r;
   sqlite3_stmt* st = nullptr;
@@ -150,26 +212,19 @@ ImportResult InsertLines(sqlite3* h, QByteArrayView text, AnsiCodec codec, int s
     sqlite3_finalize(st);
     throw DbError(msg);
   }
-  LineSplitter lines(text);
-  QByteArrayView line;
-  int i = 0;
-  while ((stopAt == 0 || i + 1 < stopAt) && lines.next(&line)) {
-    ++i;
-    const std::optional<QString> name = DecodeAnsiLine(line, codec);
-    bool ok = name.has_value();
-    if (ok) {
-      const QByteArray utf8 = name->toUtf8();
-      sqlite3_bind_int(st, 1, i);
-      sqlite3_bind_text(st, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-      ok = sqlite3_step(st) == SQLITE_DONE;
-      sqlite3_reset(st);
-    }
+  const int n = stopAt == 0 ? int(names.size()) : qMin(int(names.size()), stopAt - 1);
+  for (int i = 0; i < n; ++i) {
+    const QByteArray utf8 = names.at(i).toUtf8();
+    sqlite3_bind_int(st, 1, i + 1);
+    sqlite3_bind_text(st, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
     if (!ok) {
-      r.failedLine = i;
+      r.failedLine = i + 1;
       break;
     }
     ++r.inserted;
-    if (progress && (i & 1023) == 0) progress(lines.position(), text.size());
+    if (progress && ((i + 1) & 1023) == 0) progress(i + 1, names.size());
   }
   sqlite3_finalize(st);
   return r;
@@ -177,29 +232,28 @@ ImportResult InsertLines(sqlite3* h, QByteArrayView text, AnsiCodec codec, int s
 
 }  // namespace
 
-ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
+ImportResult ImportCandidateNames(Database& db, const QStringList& names,
                                   const ImportProgress& progress) {
   sqlite3* h = db.rawHandle();
   if (!h) throw DbError(QStringLiteral("数据库连接不可用"));
-  const AnsiCodec codec = ChooseAnsiCodec(text);
 
   ImportResult r;
   {
     Transaction tx(db);
-    r = InsertLines(h, text, codec, 0, progress);
-    // The lines before a failing one stay, as the operator is told.
+    r = InsertNames(h, names, 0, progress);
+    // The names before a failing one stay, as the operator is told.
     if (!r.failedLine || !sqlite3_get_autocommit(h)) {
       tx.commit();
-      if (progress) progress(text.size(), text.size());
+      if (progress) progress(names.size(), names.size());
       return r;
     }
   }
   // The engine rolled the whole transaction back by itself (a full disk, an
-  // I/O error): the lines before the failing one are stored once more.
+  // I/O error): the names before the failing one are stored once more.
   Transaction again(db);
-  const ImportResult redo = InsertLines(h, text, codec, r.failedLine, {});
+  const ImportResult redo = InsertNames(h, names, r.failedLine, {});
   if (redo.failedLine) {
-    // Not even those fit: nothing is stored and the first failing line is
+    // Not even those fit: nothing is stored and the first failing name is
     // the one reported.
     r.inserted = 0;
     r.failedLine = redo.failedLine;
@@ -207,8 +261,13 @@ ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
   }
   again.commit();
   r.inserted = redo.inserted;
-  if (progress) progress(text.size(), text.size());
+  if (progress) progress(names.size(), names.size());
   return r;
+}
+
+ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
+                                  const ImportProgress& progress) {
+  return ImportCandidateNames(db, ReadCandidateFile(text).names, progress);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,9 +18,10 @@ inline const QString kImportNotAnsi = QStringLiteral(
 inline const QString kImportFailed = QStringLiteral("导入出错！!") + kImportNotAnsi;
 inline const QString kNameStartsWithDigit = QStringLiteral("候(另)选人不能以数字开头！");
 
-// A typed name without spaces and control characters at either end.
 // Only the digits 0-9 (an empty text too).
 bool IsAllDigits(const QString& text);
+// A typed name without spaces (of any width) and control characters at
+// either end.
 QString TrimName(const QString& typed);
 
 // Whether two names are the same column name to the database engine, which
@@ -37,27 +39,54 @@ void RenumberCandidates(Database& db, const QStringList& namesInOrder);
 
 // Adding one candidate while a counting run is open.
 struct AddCandidateResult {
-  enum class Status { Added, Empty, StartsWithDigit, Duplicate, ClashesWithColumn };
+  enum class Status {
+    Added,
+    Empty,
+    StartsWithDigit,
+    Refused,  // against the name rules
+    Duplicate,
+    ClashesWithColumn,
+    ListFull,
+  };
   Status status = Status::Empty;
   QString name;     // the trimmed name
   int id = 0;       // the new number when added
   QString message;  // what to tell the operator when refused; empty otherwise
 };
 // Trims the typed name and refuses an empty one (silently), one that begins
-// with a digit, and one the ballot table could not take as a new column
-// (a name already in the list, or a name of another column). Otherwise
+// with a digit or breaks another name rule, one the ballot table could not
+// take as a new column (a name already in the list, or a name of another
+// column), and any name once the list holds MaxCandidates. Otherwise
 // stores the row (next number, counts 0) and appends its ballot column in
 // one transaction: on an error neither is stored and DbError is thrown.
 AddCandidateResult AddCandidate(Election& election, const QString& typed, bool writeIn);
 
-// Imports the lines of an 8-bit text file into the candidate list: line i
-// becomes candidate i, named by the line unchanged. Stops at the first line
-// that is not readable text; the lines before it stay. One transaction.
+// A candidate file read for the import, under the rules of CandidateName:
+// every line trimmed at both ends; blank lines skipped; a line whose name the
+// rules refuse, or that repeats an earlier name, left out and said why.
+struct CandidateFile {
+  QStringList names;       // to import, in file order
+  QStringList leftOut;     // one Chinese line per line left out, in file order
+  QList<int> blankLines;   // 1-based numbers of the skipped blank lines
+  int unreadableLine = 0;  // the first line that is no readable text; 0 when none
+};
+CandidateFile ReadCandidateFile(QByteArrayView bytes);
+// What the import tells about the lines it skipped and left out; empty when
+// it took every line.
+QString LeftOutText(const CandidateFile& file);
+
+// Inserts the names as candidates 1..n (id and name alone: the other
+// columns take the table's defaults), in one transaction. Stops at the first
+// name the database refuses; the names before it stay.
 struct ImportResult {
   int inserted = 0;
-  int failedLine = 0;  // 1-based; 0 when every line was imported
+  int failedLine = 0;  // 1-based index of the failing name; 0 when all went in
 };
 using ImportProgress = std::function<void(qsizetype done, qsizetype total)>;
+ImportResult ImportCandidateNames(Database& db, const QStringList& names,
+                                  const ImportProgress& progress = {});
+// ReadCandidateFile and ImportCandidateNames together, without a limit on
+// the number: the names up to the first unreadable line go in.
 ImportResult ImportCandidateLines(Database& db, QByteArrayView text,
                                   const ImportProgress& progress = {});
 

@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "candidates/candidate_list.h"
+#include "candidates/candidate_name.h"
 #include "db/database.h"
 
 namespace qm {
@@ -144,6 +146,39 @@ bool CandidateTableModel::deleteRecord(int row) {
 bool CandidateTableModel::post() {
   if (!isEditing()) return true;
   Row& r = rows_[size_t(editing_)];
+  const QString name = TrimName(r.name.toString());
+  // A new row left empty is dropped, as a data grid drops an appended row
+  // nothing was typed into.
+  if (r.rowid == 0 && r.id.isNull() && name.isEmpty()) {
+    cancel();
+    return true;
+  }
+  // A name that enters the list keeps the rules every other way in keeps;
+  // a number changed on an old row does not bring its name in again.
+  if (r.rowid == 0 || r.name != saved_.name) {
+    if (const QString problem = CandidateNameProblem(name); !problem.isEmpty()) {
+      if (reportError) reportError(QStringLiteral("姓名“%1”不能使用：%2。").arg(name, problem));
+      return false;
+    }
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (int(i) == editing_ || !SameColumnName(rows_[i].name.toString(), name)) continue;
+      if (reportError) {
+        reportError(QStringLiteral("姓名“%1”与显示顺序为 %2 的“%3”重名。")
+                        .arg(name, rows_[i].id.toString(), rows_[i].name.toString()));
+      }
+      return false;
+    }
+    r.name = name;
+  }
+  if (r.rowid == 0) {
+    const int max = MaxCandidates(db_);
+    qint64 stored = 0;
+    for (const Row& row : rows_) stored += row.rowid != 0 ? 1 : 0;
+    if (stored >= max) {
+      if (reportError) reportError(MaxCandidatesText(max) + QStringLiteral("，不能再添加。"));
+      return false;
+    }
+  }
   try {
     if (r.rowid == 0) {
       db_.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {r.id, r.name});

@@ -102,4 +102,55 @@ AnsiLines DecodeAnsiLines(QByteArrayView text) {
   return out;
 }
 
+namespace {
+
+// Lines of decoded text, broken as LineSplitter breaks bytes.
+AnsiLines SplitDecoded(const QString& text) {
+  AnsiLines out;
+  qsizetype pos = 0;
+  const qsizetype n = text.size();
+  while (pos < n) {
+    qsizetype i = pos;
+    while (i < n && text.at(i) != QLatin1Char('\n') && text.at(i) != QLatin1Char('\r')) ++i;
+    const QString line = text.mid(pos, i - pos);
+    for (const QChar c : line) {
+      if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::ReplacementCharacter) {
+        out.failedLine = int(out.lines.size()) + 1;
+        return out;
+      }
+    }
+    out.lines << line;
+    if (i < n) {
+      if (text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+      ++i;
+    }
+    pos = i;
+  }
+  return out;
+}
+
+}  // namespace
+
+AnsiLines DecodeTextLines(QByteArrayView bytes) {
+  std::optional<QStringConverter::Encoding> encoding;
+  qsizetype mark = 0;
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    encoding = QStringConverter::Utf8;
+    mark = 3;
+  } else if (bytes.startsWith("\xFF\xFE")) {
+    encoding = QStringConverter::Utf16LE;
+    mark = 2;
+  } else if (bytes.startsWith("\xFE\xFF")) {
+    encoding = QStringConverter::Utf16BE;
+    mark = 2;
+  }
+  if (!encoding) return DecodeAnsiLines(bytes);
+  // Invalid sequences become U+FFFD, which stops the reading at their line.
+  QStringDecoder dec(*encoding, QStringConverter::Flag::Stateless);
+  QString text = dec.decode(bytes.sliced(mark));
+  if (dec.hasError() && !text.contains(QChar::ReplacementCharacter))
+    text += QChar::ReplacementCharacter;  // a cut-off last character
+  return SplitDecoded(text);
+}
+
 }  // namespace qm

@@ -64,4 +64,10 @@ struct AnsiLines {
 };
 AnsiLines DecodeAnsiLines(QByteArrayView text);
 
+// The lines of a candidate file in whatever encoding it is in: UTF-8 or
+// UTF-16 (either byte order) after its byte-order mark, otherwise 8-bit text
+// as DecodeAnsiLines reads it. Stops at the first line that is no readable
+// text (a control character other than TAB, bytes invalid in the encoding).
+AnsiLines DecodeTextLines(QByteArrayView bytes);
+
 }  // namespace qm

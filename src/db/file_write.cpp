@@ -141,6 +141,26 @@ QString FileErrorText(int e) {
   }
 }
 
+QString FileNameProblem(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  static const QString kRefused = QStringLiteral("\\:*?\"<>|");
+  for (const QChar c : name) {
+    const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
+    if (!control && !kRefused.contains(c)) continue;
+    const QString what =
+        control ? QStringLiteral("控制字符") : QStringLiteral("不能用的字符 %1 ").arg(c);
+    return QStringLiteral(
+               "文件名“%1”中有%2，不能用这个名字保存。\n"
+               "文件名中不能有 \\ : * ? \" < > | 这些字符，请换一个文件名。")
+        .arg(name, what);
+  }
+  if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.'))) {
+    return QStringLiteral("文件名“%1”以空格或句点结尾，不能用这个名字保存，请换一个文件名。")
+        .arg(name);
+  }
+  return {};
+}
+
 bool IsReadOnlyFile(const QString& path) {
   const QFileInfo fi(path);
   if (!fi.exists()) return false;

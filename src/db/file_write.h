@@ -31,6 +31,13 @@ QString WriteNewFile(const std::function<QString(int attempt)>& candidatePath, i
 // that this process may not write. A missing file is not read-only.
 bool IsReadOnlyFile(const QString& path);
 
+// Why a file cannot be saved under the name at the end of this path, in
+// Chinese, naming the name and the character; empty when the name will do.
+// The files go to USB sticks and Windows machines, whose disks refuse
+// \ : * ? " < > | and control characters in a name, and the save dialog
+// itself takes a " as the edge of a name.
+QString FileNameProblem(const QString& path);
+
 // The Chinese words for an operating-system error number (磁盘已满, 文件只读 …).
 QString FileErrorText(int errorNumber);
 

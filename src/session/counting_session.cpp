@@ -1,6 +1,9 @@
 #include "session/counting_session.h"
 
+#include <QFileInfo>
+
 #include "candidates/candidate_list.h"
+#include "candidates/candidate_name.h"
 #include "db/schema.h"
 #include "documents/ballot_paper.h"
 #include "documents/docx_writer.h"
@@ -122,7 +125,7 @@ CountingSession::CountingSession(Database db, Settings& settings, QObject* paren
 CountingSession::~CountingSession() = default;
 
 void CountingSession::readSettings() {
-  state_.seats = ReadInRange(settings_, keys::Seats, ranges::Seats);
+  state_.seats = ReadSeats(settings_);
   state_.selectAllByDefault = settings_.read(keys::SelectAllByDefault);
   state_.showBallotNumber = settings_.read(keys::ShowBallotNumber);
   state_.autoSize = settings_.read(keys::AutoSize);
@@ -139,8 +142,34 @@ void CountingSession::setPhase(RunPhase p) {
   if (p != RunPhase::Open) writeInAdded_ = false;
 }
 
-bool CountingSession::resumeStoredRun() {
-  const bool open = !settings_.read(keys::RunEnded);
+QString ResumeUnknownRunText(int ballots) {
+  return QStringLiteral(
+             "设置文件 qm.ini 中没有记录上次唱票是否已经结束，明细表中有 %1 张选票。\n\n"
+             "是否继续上次的唱票？\n"
+             "选“是”继续唱票，已有的选票保持不变；\n"
+             "选“否”不继续唱票，已有的选票仍然保留，可以导出。")
+      .arg(ballots);
+}
+
+bool CountingSession::resumeStoredRun(const std::function<bool(const Question&)>& ask,
+                                      bool settingsLost) {
+  std::optional<bool> ended;
+  if (!settingsLost) {
+    ended = settings_.readStored(keys::RunEnded);
+    // No settings file at all is a first start: the defaults hold.
+    if (!ended && !QFileInfo::exists(settings_.path())) ended = keys::RunEnded.def;
+  }
+  bool open = ended ? !*ended : false;
+  // Damaged ballots are offered nothing that could drop them, whatever the
+  // phase: they need not (and cannot) be counted here.
+  if (!ended && damage_.isEmpty() && election_->tableExists(kDetail)) {
+    // Ballots without a known phase: the safe answer keeps counting them.
+    const int ballots = election_->ballotCount();
+    if (ballots > 0) {
+      open = !ask ||
+             ask({Question::Kind::ResumeUnknownRun, ResumeUnknownRunText(ballots), false, true});
+    }
+  }
   setPhase(open ? RunPhase::Open : RunPhase::NotStarted);
   if (open) announce(PhaseChanged | CommandsChanged);
   return open;
@@ -190,8 +219,14 @@ CountingSession::StartCheck CountingSession::checkStart(bool chartOnFirstPage) {
     c.refusal.text = QStringLiteral("请先切回柱状图第一页！");
     return c;
   }
-  // Names that cannot be columns of the ballot table are named before
-  // anything is changed.
+  // A list the ballot table cannot hold, and names that cannot be its
+  // columns, are named before anything is changed.
+  if (const int max = MaxCandidates(election_->db()); election_->candidateCount() > max) {
+    c.refusal.text = MaxCandidatesText(max) +
+                     QStringLiteral("，现有 %1 名，无法生成明细表。请在编辑界面删减名单。")
+                         .arg(election_->candidateCount());
+    return c;
+  }
   const QStringList problems = CandidateNameProblems(election_->candidates());
   if (!problems.isEmpty()) {
     c.refusal.text = kCreateDetailFailed + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
@@ -324,6 +359,11 @@ std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count
   // is up (it comes within a second) and the ballot is entered again.
   if (draftOutdated()) {
     c.refusal = {draftOutdatedText(), false};
+    return c;
+  }
+  // Without a seat count no ballot can be told valid or invalid.
+  if (state_.seats < 1) {
+    c.refusal = {kSeatsUnsetForBallot, false};
     return c;
   }
   c.marks = draft_;

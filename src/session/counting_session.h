@@ -66,6 +66,7 @@ struct Question {
     MergeUpdate,       // what a merge changes, or leaves out
     MergeSameStation,  // whether a file without identity is an earlier station's
     UndoCopied,        // undo of a ballot counted before the file was copied here
+    ResumeUnknownRun,  // ballots stored, and the settings file does not say whether the run ended
   };
   Kind kind;
   QString text;
@@ -84,6 +85,9 @@ struct SessionMessage {
 // What undo says.
 QString UndoneText(qint64 number, const QString& type);  // "已撤销 5 号选票（有效票）。"
 QString UndoCopiedQuestion(qint64 number, const QString& type);
+// The question when ballots are stored and the settings file does not say
+// whether their run was ended.
+QString ResumeUnknownRunText(int ballots);
 inline const QString kNothingToUndo = QStringLiteral("没有可以撤销的选票。");
 inline const QString kNothingOwnToUndo =
     QStringLiteral("本站没有可以撤销的选票。从其他计票点合并来的选票请在“系统 → 合并记录”中撤回。");
@@ -105,6 +109,10 @@ inline const QString kWaitForNewButton = QStringLiteral(
     "新候选人的按钮还没有出现，这张选票没有保存。\n请等新候选人的按钮出现后，重新录入这张选票。");
 // The stored ballots could not be counted at start-up.
 QString BallotsDamagedText(const QString& why);
+// A resumed run whose seat count the settings file no longer holds.
+inline const QString kSeatsUnsetForBallot = QStringLiteral(
+    "应选人数未设置，无法判断有效票和废票，这张选票没有保存。\n请先在“设置”中填写应选人数，再确认这"
+    "张选票。");
 // The run has just started or resumed and the buttons are still to come.
 inline const QString kWaitForButtons =
     QStringLiteral("候选人的按钮还没有出现，这张选票没有保存。\n请等按钮出现后再录入这张选票。");
@@ -185,8 +193,13 @@ class CountingSession : public QObject {
   // Why the stored ballots could not be counted; empty when they could.
   const QString& ballotsDamaged() const { return damage_; }
   // Reads the stored phase once at start-up; true when a run left open is
-  // resumed.
-  bool resumeStoredRun();
+  // resumed. When the settings file does not tell (settingsLost: it could
+  // not be read and was set aside; or it holds no zcjs) and ballots are
+  // stored, ask decides, its question defaulting to resuming; without ask
+  // the run is resumed: ballots are never left behind a start that would
+  // drop them. No settings file at all is a first start.
+  bool resumeStoredRun(const std::function<bool(const Question&)>& ask = {},
+                       bool settingsLost = false);
   // Whether closing should store the phase: not before it was read.
   bool phaseKnown() const { return phaseKnown_; }
   // Stores the phase (at closing).

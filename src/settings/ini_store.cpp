@@ -2,6 +2,8 @@
 
 #include "db/file_write.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -191,6 +193,17 @@ int IniStore::readInteger(const QString& section, const QString& key, int def) c
   return parseInteger(v, def);
 }
 
+std::optional<int> IniStore::readIntegerValue(const QString& section, const QString& key) const {
+  const int i = find(section, key, nullptr, nullptr);
+  if (i < 0) return std::nullopt;
+  QString k, v;
+  KeyOf(lines_.at(i), &k, &v);
+  // Two defaults that differ tell a value that is no integer.
+  const int a = parseInteger(v, 0);
+  if (a == 0 && parseInteger(v, 1) == 1) return std::nullopt;
+  return a;
+}
+
 bool IniStore::readBool(const QString& section, const QString& key, bool def) const {
   return readInteger(section, key, def ? 1 : 0) != 0;
 }
@@ -259,6 +272,45 @@ void IniStore::writeInteger(const QString& section, const QString& key, int valu
 
 void IniStore::writeBool(const QString& section, const QString& key, bool value) {
   writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+SettingsFileCheck CheckSettingsFile(const QString& path) {
+  using State = SettingsFileCheck::State;
+  const QFileInfo fi(path);
+  if (!fi.exists() && !fi.isSymLink()) return {State::Missing, {}};
+  if (fi.isDir()) return {State::Unreadable, QStringLiteral("它是一个文件夹，不是文件")};
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    return {State::Unreadable, QStringLiteral("无法打开（%1）").arg(f.errorString())};
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    return {State::Unreadable, QStringLiteral("无法读取（%1）").arg(f.errorString())};
+  }
+  // A text file holds no control bytes but tabs and line breaks (and the
+  // end-of-file mark of old editors); random bytes hold many. A stray byte
+  // of another code page garbles its own line only, and is no damage.
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != 0x1A) || u == 0x7F)
+      return {State::Damaged, QStringLiteral("内容已损坏，不是设置文件")};
+  }
+  return {State::Fine, {}};
+}
+
+QString MoveSettingsFileAside(const QString& path, QString* error) {
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int i = 0; i < 100; ++i) {
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    if (i > 0) aside += QStringLiteral("-%1").arg(i);
+    if (QFileInfo::exists(aside)) continue;
+    // A folder or a file alike: rename moves what is there, whole.
+    if (QDir().rename(path, aside)) return aside;
+    if (error) *error = QStringLiteral("无法改名（文件夹只读或没有权限）");
+    return {};
+  }
+  if (error) *error = QStringLiteral("无法改名");
+  return {};
 }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace qm {
@@ -41,6 +42,9 @@ class IniStore {
   int readInteger(const QString& section, const QString& key, int def) const;
   bool readBool(const QString& section, const QString& key, bool def) const;
   bool valueExists(const QString& section, const QString& key) const;
+  // The integer stored under the key; nullopt when the key is missing or its
+  // value is no integer.
+  std::optional<int> readIntegerValue(const QString& section, const QString& key) const;
 
   // Throw SettingsWriteError (a Chinese reason) on failure; the file then
   // stays as it was.
@@ -80,5 +84,25 @@ class IniStore {
   int batch_ = 0;
   bool pending_ = false;
 };
+
+// What start-up finds where the settings file should be.
+struct SettingsFileCheck {
+  enum class State {
+    Missing,     // no file: every setting reads its default
+    Fine,        // a profile file
+    Unreadable,  // a folder, or a file that cannot be opened or read
+    Damaged,     // bytes no settings file holds (random bytes, a binary)
+  };
+  State state = State::Missing;
+  QString reason;  // Chinese, for Unreadable and Damaged
+  bool bad() const { return state == State::Unreadable || state == State::Damaged; }
+};
+SettingsFileCheck CheckSettingsFile(const QString& path);
+
+// Renames a bad settings file to a name of its own beside it
+// ("qm.ini.damaged-20240301-081500"), so that nothing of it is lost and a new
+// one can take its place. Returns the new path, or an empty text with the
+// reason in *error.
+QString MoveSettingsFileAside(const QString& path, QString* error);
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include "settings/settings.h"
@@ -26,5 +27,14 @@ inline constexpr IntRange Direction{0, 9};        // the ten gradient directions
 inline int ReadInRange(const Settings& s, const IntKey& key, IntRange range) {
   return qBound(range.min, s.read(key), range.max);
 }
+
+// The seat count in force: a stored value below 1 or of letters counts as
+// unset (0: the start asks for it), one above the range as its top; a
+// missing key is the default.
+int ReadSeats(const Settings& s);
+
+// One line per ranged setting whose stored value the program does not take
+// as it stands, naming the key, the value and what is used instead.
+QStringList SettingsOutOfRange(const Settings& s);
 
 }  // namespace qm

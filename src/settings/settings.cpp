@@ -18,6 +18,14 @@ int Settings::read(const IntKey& k) const {
 bool Settings::read(const BoolKey& k) const {
   return store_.readBool(Section(), QString::fromLatin1(k.name), k.def);
 }
+std::optional<int> Settings::readStored(const IntKey& k) const {
+  return store_.readIntegerValue(Section(), QString::fromLatin1(k.name));
+}
+std::optional<bool> Settings::readStored(const BoolKey& k) const {
+  const std::optional<int> v = store_.readIntegerValue(Section(), QString::fromLatin1(k.name));
+  if (!v) return std::nullopt;
+  return *v != 0;
+}
 bool Settings::exists(const char* key) const {
   return store_.valueExists(Section(), QString::fromLatin1(key));
 }

@@ -108,6 +108,10 @@ class Settings {
   int read(const IntKey& k) const;
   bool read(const BoolKey& k) const;
   bool exists(const char* key) const;
+  // What the file holds under the key; nullopt when it holds no number there
+  // (missing, or a value of letters).
+  std::optional<int> readStored(const IntKey& k) const;
+  std::optional<bool> readStored(const BoolKey& k) const;
 
   void write(const char* key, const QString& v);
   void write(const char* key, int v);

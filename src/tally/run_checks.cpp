@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "candidates/candidate_list.h"
+
 namespace qm {
 
 bool BatchNeedsQuestion(int n, std::optional<int> ballotsLeft) {
@@ -67,7 +69,8 @@ QStringList CandidateNameProblems(const std::vector<Candidate>& list) {
   QHash<QString, int> seen;  // folded name -> first number
   for (const Candidate& c : list) {
     const QString folded = FoldAscii(c.name);
-    if (c.name.isEmpty()) {
+    // A name of spaces is no name: its bar would stand without one.
+    if (TrimName(c.name).isEmpty()) {
       out << QStringLiteral("%1号：姓名为空").arg(c.id);
     } else if (folded == QStringLiteral("id") || c.name == QStringLiteral("票类型")) {
       out << QStringLiteral("%1号“%2”：与明细表固有的列同名").arg(c.id).arg(c.name);

@@ -32,7 +32,7 @@ QString AskDiscardBallotsText(int ballots);
 QString ExplainEngineError(const QString& engineMessage);
 
 // One line per candidate whose name cannot be a column of the ballot table:
-// empty, the same as another (letter case does not count) or the same as a
+// empty or spaces only, the same as another (letter case does not count) or the same as a
 // column the table has anyway. Empty when every name will do.
 QStringList CandidateNameProblems(const std::vector<Candidate>& list);
 

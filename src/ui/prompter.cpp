@@ -1,5 +1,6 @@
 #include "ui/prompter.h"
 
+#include "db/file_write.h"
 #include "ui/font_dialog.h"
 #include "ui/key_repeats.h"
 
@@ -14,6 +15,7 @@
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -237,8 +239,35 @@ QString QtPrompter::openFile(const FileDialog& spec) {
   return dlg.selectedFiles().constFirst();
 }
 
+namespace {
+
+// The save dialog refuses a name no disk of the files' way takes, as typed:
+// Qt's own dialog reads "a"b" as a list of names and would hand back only a
+// part of it, in another folder.
+class SaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text() : QString();
+    QString problem = FileNameProblem(typed.isEmpty() ? QString() : typed);
+    if (problem.isEmpty() && !selectedFiles().isEmpty())
+      problem = FileNameProblem(selectedFiles().constFirst());
+    if (!problem.isEmpty()) {
+      QMessageBox box(QMessageBox::Warning, AppTitle(), problem, QMessageBox::Ok, this);
+      FitTitle(box);
+      ExecBox(box);
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
 QString QtPrompter::saveFile(const FileDialog& spec) {
-  QFileDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
+  SaveDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
   ChineseColumns(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);

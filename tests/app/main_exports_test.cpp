@@ -63,7 +63,9 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
     EXPECT_EQ(spec.title, QStringLiteral("另存为"));
     EXPECT_EQ(spec.defaultExt, QStringLiteral("xls"));
     EXPECT_EQ(spec.filter, QStringLiteral("Excel文件|*.xls|Excel 2007文件|*.xlsx"));
-    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
+    // The message names the file written.
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
+                                               QDir::toNativeSeparators(path)});
 
     const ReadWorkbook book = ReadXls(path);
     ASSERT_EQ(book.error, FREEXL_OK);
@@ -131,7 +133,8 @@ TEST_F(ExportCommands, sheetTooWideForXls_proposesXlsxAndExplains) {
     EXPECT_EQ(spec.fileName, c.proposed);
     EXPECT_EQ(spec.defaultExt, QStringLiteral("xlsx"));
     EXPECT_EQ(spec.filter, QStringLiteral("Excel 2007文件|*.xlsx|Excel文件|*.xls"));
-    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
+                                               QDir::toNativeSeparators(Out(c.proposed))});
     EXPECT_TRUE(QFileInfo(Out(c.proposed)).size() > 0);
 
     prompter.clear();

@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "candidates/candidate_editor.h"
+#include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
@@ -156,16 +157,22 @@ TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
   EXPECT_EQ(count("select count(*) from abc"), 1);
 }
 
+// Names with quotes come only from older lists (the name rules refuse them
+// now); they and the SQL words the rules allow are just names.
 TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
+  const QStringList older = {QStringLiteral("a\"b"), QStringLiteral("x'); drop table abc;--")};
+  folder.addCandidates(older);
   open();
   startRun();
-  const QStringList names = {QStringLiteral("a\"b"), QStringLiteral("x'); drop table abc;--"),
-                             QStringLiteral("[王]"), QStringLiteral("select")};
-  for (const QString& n : names) {
+  const QStringList typed = {QStringLiteral("[王]"), QStringLiteral("select"),
+                             QStringLiteral("x--y")};
+  for (const QString& n : typed) {
     prompter.inputs = {n};
     main->addCandidate(1);
   }
   EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(u'\n').toStdString();
+  EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'\n').toStdString();
+  const QStringList names = older + typed;
   std::vector<Row> expected;
   for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
   EXPECT_EQ(rows(), expected);
@@ -221,18 +228,24 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   EXPECT_TRUE(main->election().createDetailTable());
 }
 
+// Lines are names, trimmed; blank lines are skipped and said, and the names
+// are numbered 1..n without gaps.
 TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
   open();
   const struct {
     QByteArray bytes;
     std::vector<Row> rows;
+    const char* said;  // null: nothing
   } cases[] = {
-      {"A\r\nB", {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}},
-      {"A\r\nB\r\n", {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}},
-      {"A\n\nB\n", {{1, QStringLiteral("A")}, {2, QString()}, {3, QStringLiteral("B")}}},
-      {"\xD5\xC5\xC8\xFD\r \xC0\xEE\xCB\xC4 ",  // GB18030, spaces kept
-       {{1, QStringLiteral("张三")}, {2, QStringLiteral(" 李四 ")}}},
-      {"", {}},
+      {"A\r\nB", {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}, nullptr},
+      {"A\r\nB\r\n", {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}, nullptr},
+      {"A\n\nB\n",
+       {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}},
+       "已导入 2 名候选人。\n第2行是空行，已跳过。"},
+      {"\xD5\xC5\xC8\xFD\r \xC0\xEE\xCB\xC4 ",  // GB18030, trimmed
+       {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}},
+       nullptr},
+      {"", {}, "文件“名单.txt”中没有候选人姓名，没有导入。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.toStdString());
@@ -246,7 +259,7 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
     });
     EXPECT_EQ(rows(), c.rows);
     EXPECT_EQ(int(main->candidates().size()), int(c.rows.size()));
-    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages(), c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
     // Rows imported with id and name alone count from zero and are regular.
     EXPECT_EQ(count("select count(*) from abc where zc is 0 and bzc is 0 and qq is 0 and nxr is 0"),
               qint64(c.rows.size()));
@@ -256,27 +269,32 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
   }
 }
 
+// Files with a byte-order mark are read as what they are; a file that is
+// no text stops the import at its first unreadable line, keeping the names
+// before it, and says where.
 TEST_F(EditorTest, ImportRefusalsAndFailures) {
   const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray("A\0\n\0", 4);
   const struct {
     const char* name;
     QByteArray bytes;
-    const char* message;
+    const char* said;  // after kImportFailed, when it failed; null: nothing said
     int rowsAfter;
   } cases[] = {
-      {"utf16", utf16, "not-ansi", 0},
-      {"utf16be", QByteArray("\xFE\xFF\0A", 4), "not-ansi", 0},
+      {"utf16", utf16, nullptr, 1},
+      {"utf16be", QByteArray("\xFE\xFF\0A", 4), nullptr, 1},
       {"utf8bom",
        QByteArray("\xEF\xBB\xBF"
                   "A"),
-       "not-ansi", 0},
+       nullptr, 1},
       {"binary",
        QByteArray("\x7F"
                   "ELF\x02\x01\x01\0\0\0",
                   10),
-       "failed", 0},
-      {"nul on line 3", QByteArray("A\r\nB\r\nC\0D\r\nE", 12), "failed", 2},
-      {"utf16 without mark", QByteArray("A\0B\0", 4), "failed", 0},
+       "\n第1行不是可读的文字，从这一行起没有导入。", 0},
+      {"nul on line 3", QByteArray("A\r\nB\r\nC\0D\r\nE", 12),
+       "\n已导入 2 名候选人。\n第3行不是可读的文字，从这一行起没有导入。", 2},
+      {"utf16 without mark", QByteArray("A\0B\0", 4), "\n第1行不是可读的文字，从这一行起没有导入。",
+       0},
   };
   open();
   for (const auto& c : cases) {
@@ -286,9 +304,8 @@ TEST_F(EditorTest, ImportRefusalsAndFailures) {
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
-    const QString expected =
-        QString::fromUtf8(c.message) == QStringLiteral("failed") ? kImportFailed : kImportNotAnsi;
-    EXPECT_EQ(prompter.messages(), QStringList{expected});
+    EXPECT_EQ(prompter.messages(),
+              c.said ? QStringList{kImportFailed + QString::fromUtf8(c.said)} : QStringList{});
     EXPECT_EQ(int(count("select count(*) from abc")), c.rowsAfter);
     EXPECT_EQ(int(main->candidates().size()), c.rowsAfter);
   }
@@ -311,18 +328,22 @@ TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
   EXPECT_EQ(count("select count(*) from abc"), 0);
 }
 
-TEST_F(EditorTest, TenThousandLinesAndLongLinesImport) {
-  QByteArray bytes;
-  for (int i = 1; i <= 10000; ++i) bytes += "\xB4\xFA\xB1\xED" + QByteArray::number(i) + "\r\n";
-  bytes += QByteArray(10000, 'x');
+// As many names as the ballot table can hold, one of them long, import.
+TEST_F(EditorTest, AFullListAndLongLinesImport) {
   open();
+  const int max = MaxCandidates(main->election().db());
+  QByteArray bytes;
+  for (int i = 1; i < max; ++i) bytes += "\xB4\xFA\xB1\xED" + QByteArray::number(i) + "\r\n";
+  bytes += QByteArray(10000, 'x');
   prompter.files = {file(bytes)};
   withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_TRUE(prompter.messages().isEmpty());
-  EXPECT_EQ(count("select count(*) from abc"), 10001);
-  EXPECT_EQ(main->election().db().scalarText(QStringLiteral("select xm from abc where id=9999")),
-            QStringLiteral("代表9999"));
-  EXPECT_EQ(count("select length(xm) from abc where id=10001"), 10000);
+  EXPECT_EQ(count("select count(*) from abc"), max);
+  EXPECT_EQ(main->election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
+            QStringLiteral("代表999"));
+  EXPECT_EQ(main->election().db().scalarInt(QStringLiteral("select length(xm) from abc where id=?"),
+                                            {max}),
+            10000);
 }
 
 TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {

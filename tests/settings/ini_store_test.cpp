@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringEncoder>
 
 #include "settings/colors.h"
@@ -133,6 +134,40 @@ TEST(IniStore, FailedWriteReportsTheFileAndKeepsTheOldOne) {
   // A folder that does not exist fails the real writer as well.
   Settings missing(f.dir.path() + QStringLiteral("/no/such/dir/qm.ini"));
   EXPECT_THROW(missing.write(keys::Seats, 1), SettingsWriteError);
+}
+
+// Start-up sets aside only what no settings file looks like: files from
+// other editors and stations (GB18030, a byte-order mark, comments, an
+// end-of-file mark) are fine; random bytes, a NUL, a folder are not.
+TEST(IniStore, CheckSettingsFileTellsDamageFromOtherEditors) {
+  using State = SettingsFileCheck::State;
+  QStringEncoder gbk("GB18030");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    State state;
+  } cases[] = {
+      {"gb18030", "[SYSTEM]\r\nTitle=" + QByteArray(gbk.encode(QStringLiteral("第十届"))) + "\r\n",
+       State::Fine},
+      {"utf-8 with mark and comment", "\xEF\xBB\xBF; 说明\n[SYSTEM]\nBDY=3\n\t\n", State::Fine},
+      {"end-of-file mark", "[SYSTEM]\r\nBDY=3\r\n\x1A", State::Fine},
+      {"empty", "", State::Fine},
+      {"nul", QByteArray("[SYSTEM]\r\nBDY=3\0\r\n", 16), State::Damaged},
+      {"a stray byte", "[SYSTEM]\r\nTitle=Caf\xE9\r\nBDY=3\r\n", State::Fine},
+      {"random bytes", QByteArray("\x8F\x03\xD1\x1B\x7F\xA0", 6), State::Damaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    WriteAll(f.ini(), c.bytes);
+    const SettingsFileCheck check = CheckSettingsFile(f.ini());
+    EXPECT_EQ(check.state, c.state);
+    EXPECT_EQ(check.reason.isEmpty(), c.state == State::Fine);
+  }
+  Folder f;
+  EXPECT_EQ(CheckSettingsFile(f.ini()).state, State::Missing);
+  ASSERT_TRUE(QDir().mkdir(f.ini()));
+  EXPECT_EQ(CheckSettingsFile(f.ini()).state, State::Unreadable);
 }
 
 TEST(Colors, PlatformEncoding) {
