@@ -35,15 +35,6 @@ QString UndoneText(qint64 number, const QString& type) {
   return QStringLiteral("已撤销 %1 号选票（%2）。").arg(number).arg(type);
 }
 
-QString UndoCopiedQuestion(qint64 number, const QString& type) {
-  return QStringLiteral(
-             "%1 号选票（%2）是本文件复制到这里之前录入的。\r\n"
-             "如果这里是接替原来的电脑继续唱票，可以撤销它；如果原来的电脑也在计票，"
-             "撤销会使两边的计票不一致。\r\n是否撤销？")
-      .arg(number)
-      .arg(type);
-}
-
 CommandOffer OfferedIn(RunPhase phase, Command command) {
   constexpr CommandOffer hidden{false, false}, shown{true, true}, greyed{true, false};
   struct Row {
@@ -224,16 +215,12 @@ void CountingSession::clearCounts() {
   announce(TallyChanged);
 }
 
-SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Question&)>& ask) {
+SessionMessage CountingSession::undoLastBallot() {
   const std::optional<Election::RemovedBallot> last = election_->lastUndoableBallot();
   if (!last) {
     return {snapshot_.counters.total > 0 ? kNothingOwnToUndo : kNothingToUndo, false};
   }
-  if (last->copied && !(ask && ask({Question::Kind::UndoCopied,
-                                    UndoCopiedQuestion(last->number, last->type), false, false}))) {
-    return {};
-  }
-  const std::optional<Election::RemovedBallot> removed = election_->undoLastOwnBallot(last->copied);
+  const std::optional<Election::RemovedBallot> removed = election_->undoLastOwnBallot();
   if (!removed) return {kNothingToUndo, false};
   LastChange undone;
   undone.kind = LastChange::Kind::Undone;
