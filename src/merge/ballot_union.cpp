@@ -1,6 +1,7 @@
 #include "merge/ballot_union.h"
 
 #include <QSet>
+#include <optional>
 
 #include "db/statement.h"
 #include "merge/ballot_rows.h"
@@ -152,10 +153,14 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
     if (index >= ballots.size()) throw DbError(QStringLiteral("合并计划与文件不符"));
   }
 
-  EnsureBallotIdentities(db);
+  // Inside a caller's transaction (the merge, with its record) the caller
+  // has brought the identities up to date.
+  const bool own = !db.inTransaction();
+  if (own) EnsureBallotIdentities(db);
   UnionResult result;
   try {
-    Transaction tx(db);
+    std::optional<Transaction> tx;
+    if (own) tx.emplace(db);
     QSet<QString> present, withdrawn;
     {
       Statement st(db, QStringLiteral("select uid from ballot_identity"));
@@ -217,7 +222,7 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
       ++result.added;
     }
     election.recountCandidates();
-    tx.commit();
+    if (tx) tx->commit();
   } catch (...) {
     election.invalidateTally();
     throw;

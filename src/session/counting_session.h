@@ -63,8 +63,8 @@ struct Question {
     BeyondIssued,
     Abstained,
     Invalid,
-    MergeUpdate,       // what a merge changes, or leaves out
-    MergeSameStation,  // whether a file without identity is an earlier station's
+    MergeUpdate,       // a merge would remove ballots the other file withdrew
+    MergeSameStation,  // whether equal ballots of a file without identity are earlier ones
   };
   Kind kind;
   QString text;
