@@ -136,19 +136,19 @@ MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& 
 // transaction with the recount.
 UnionResult ApplyMerge(Election& election, const MergePlan& plan);
 
-// 合并记录: the stations whose ballots were merged here (by the origin the
-// ballots carry), in the order they were first merged.
+// 合并记录: the ballots merged here, by the station that first stored them
+// (their origin) and the file they came from, in the order first merged.
 struct MergedStation {
   QString station;   // the ballots' origin; empty when unknown
-  QString file;      // the file they were last merged from; empty when unrecorded
+  QString file;      // the file they were merged from; empty when unrecorded
   QString mergedAt;  // "yyyy-MM-dd HH:mm:ss"
   int ballots = 0;   // counted here now
 };
 std::vector<MergedStation> MergedStations(Election& election);
-// Removes every ballot merged here from that station and recounts, in one
-// transaction; no withdrawal is recorded, so a later merge may bring them
-// again. Returns the ballots removed.
-int WithdrawStation(Election& election, const QString& station);
+// Removes every ballot of that station merged from that file and recounts,
+// in one transaction; no withdrawal is recorded, so a later merge may bring
+// them again. Returns the ballots removed.
+int WithdrawStation(Election& election, const MergedStation& station);
 QString WithdrawStationQuestion(const MergedStation& station);
 QString WithdrawnStationText(int ballots);
 // How the list names ballots whose file was not recorded.

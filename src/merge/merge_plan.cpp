@@ -20,7 +20,7 @@ namespace qm {
 namespace {
 
 const QString kDetail = QStringLiteral("detail");
-const QString kMergeRecordTable = QStringLiteral("merge_record");
+const QString kMergeFileTable = QStringLiteral("merge_file");
 
 QString Text(sqlite3_stmt* st, int i) {
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
@@ -45,10 +45,10 @@ QString NumberList(const QList<qint64>& numbers) {
   return list;
 }
 
-void EnsureMergeRecordTable(Database& db) {
+void EnsureMergeFileTable(Database& db) {
   db.exec(
-      QStringLiteral("create table if not exists merge_record(station text primary key, "
-                     "file text, merged_at text)"));
+      QStringLiteral("create table if not exists merge_file(origin text not null, file text not "
+                     "null, merged_at text not null, primary key(origin,file))"));
 }
 
 }  // namespace
@@ -198,19 +198,17 @@ UnionResult ApplyMerge(Election& election, const MergePlan& plan) {
   UnionResult result;
   try {
     Transaction tx(db);
+    const qint64 last = db.scalarInt(QStringLiteral("select coalesce(max(id),0) from detail"));
     result = ApplyUnion(election, plan.incoming, plan.withdrawals, plan.adoptions);
     if (result.added > 0) {
-      // Which file each station's ballots last came from.
-      EnsureMergeRecordTable(db);
-      QSet<QString> origins;
-      for (const TravellingBallot& b : plan.incoming) origins.insert(b.origin);
-      const QString at = IdentityTime();
-      for (const QString& origin : origins) {
-        db.exec(QStringLiteral("insert or replace into merge_record(station,file,merged_at) "
-                               "values(?,?,?)"),
-                {origin.isNull() ? QStringLiteral("") : origin, QDir::toNativeSeparators(plan.file),
-                 at});
-      }
+      // The file each station's ballots came from, for 合并记录.
+      const QString file = QDir::toNativeSeparators(plan.file);
+      db.exec(QStringLiteral("update ballot_identity set via=? where id>? and own=0"),
+              {file, last});
+      EnsureMergeFileTable(db);
+      db.exec(QStringLiteral("insert or replace into merge_file(origin,file,merged_at) select "
+                             "distinct origin,?,? from ballot_identity where id>? and own=0"),
+              {file, IdentityTime(), last});
     }
     tx.commit();
   } catch (...) {
@@ -225,35 +223,37 @@ std::vector<MergedStation> MergedStations(Election& election) {
   std::vector<MergedStation> out;
   Database& db = election.db();
   if (!db.tableExists(kBallotIdentityTable) || !db.tableExists(kDetail)) return out;
-  const bool records = db.tableExists(kMergeRecordTable);
+  const bool records = db.tableExists(kMergeFileTable);
   QSqlQuery q = db.query(
-      records ? QStringLiteral("select i.origin,count(*),r.file,r.merged_at from ballot_identity i "
-                               "join detail d on d.id=i.id left join merge_record r on "
-                               "r.station=i.origin where i.own=0 group by i.origin order by "
-                               "min(d.id)")
-              : QStringLiteral("select i.origin,count(*),null,null from ballot_identity i join "
-                               "detail d on d.id=i.id where i.own=0 group by i.origin order by "
-                               "min(d.id)"));
+      records ? QStringLiteral("select i.origin,i.via,count(*),f.merged_at from ballot_identity i "
+                               "join detail d on d.id=i.id left join merge_file f on "
+                               "f.origin=i.origin and f.file=i.via where i.own=0 group by "
+                               "i.origin,i.via order by min(d.id)")
+              : QStringLiteral("select i.origin,i.via,count(*),null from ballot_identity i join "
+                               "detail d on d.id=i.id where i.own=0 group by i.origin,i.via "
+                               "order by min(d.id)"));
   while (q.next()) {
-    out.push_back({q.value(0).toString(), q.value(2).isNull() ? QString() : q.value(2).toString(),
-                   q.value(3).isNull() ? QString() : q.value(3).toString(), q.value(1).toInt()});
+    out.push_back({q.value(0).toString(), q.value(1).toString(),
+                   q.value(3).isNull() ? QString() : q.value(3).toString(), q.value(2).toInt()});
   }
   return out;
 }
 
-int WithdrawStation(Election& election, const QString& station) {
+int WithdrawStation(Election& election, const MergedStation& station) {
   Database& db = election.db();
   if (!db.tableExists(kBallotIdentityTable)) return 0;
   int removed = 0;
   try {
     Transaction tx(db);
-    db.exec(QStringLiteral("delete from detail where id in "
-                           "(select id from ballot_identity where origin=? and own=0)"),
-            {station});
+    db.exec(QStringLiteral("delete from detail where id in (select id from ballot_identity where "
+                           "origin=? and via=? and own=0)"),
+            {station.station, station.file});
     removed = sqlite3_changes(db.rawHandle());
-    db.exec(QStringLiteral("delete from ballot_identity where origin=? and own=0"), {station});
-    if (db.tableExists(kMergeRecordTable))
-      db.exec(QStringLiteral("delete from merge_record where station=?"), {station});
+    db.exec(QStringLiteral("delete from ballot_identity where origin=? and via=? and own=0"),
+            {station.station, station.file});
+    if (db.tableExists(kMergeFileTable))
+      db.exec(QStringLiteral("delete from merge_file where origin=? and file=?"),
+              {station.station, station.file});
     election.recountCandidates();
     tx.commit();
   } catch (...) {

@@ -68,7 +68,7 @@ void MergeRecordsDialog::withdrawSelected() {
     return;
   }
   host_.guard([&] {
-    const int removed = host_.withdrawStation(station.station);
+    const int removed = host_.withdrawStation(station);
     host_.prompter().message(WithdrawnStationText(removed));
   });
   reload();

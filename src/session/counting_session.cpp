@@ -392,7 +392,7 @@ std::vector<MergedStation> CountingSession::mergedStations() {
   return MergedStations(*election_);
 }
 
-int CountingSession::withdrawStation(const QString& station) {
+int CountingSession::withdrawStation(const MergedStation& station) {
   const int removed = WithdrawStation(*election_, station);
   rebuildSnapshot();
   snapshot_.lastChange = {};

@@ -235,7 +235,7 @@ class CountingSession : public QObject {
                               const std::function<bool(const Question&)>& ask);
   // 合并记录: the stations merged, and withdrawing all ballots of one.
   std::vector<MergedStation> mergedStations();
-  int withdrawStation(const QString& station);
+  int withdrawStation(const MergedStation& station);
   // 核对: this station's ballots against another file's, ballot by ballot.
   // Throws DbError with the reason when the file cannot be compared.
   CountCheck checkCounts(const QString& otherFile);

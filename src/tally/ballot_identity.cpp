@@ -115,7 +115,7 @@ void EnsureTables(Database& db) {
   db.exec(QStringLiteral(
       "create table if not exists ballot_identity(id integer primary key, uid text not null "
       "unique, origin text not null default '', stored_at text not null default '', own integer "
-      "not null default 0, source integer not null default 0)"));
+      "not null default 0, source integer not null default 0, via text not null default '')"));
   db.exec(QStringLiteral(
       "create table if not exists ballot_withdrawal(uid text primary key, withdrawn_at text not "
       "null default '', station text not null default '')"));

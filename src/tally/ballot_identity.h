@@ -17,6 +17,8 @@ namespace qm {
 inline const QString kBallotIdentityTable = QStringLiteral("ballot_identity");
 inline const QString kBallotWithdrawalTable = QStringLiteral("ballot_withdrawal");
 inline const QString kBallotStationTable = QStringLiteral("ballot_station");
+// Beside them, known to this file alone: ballot_identity.via names the file a
+// merged ballot came from here, and merge_file when each file was merged.
 
 // 32 lowercase hex digits, random.
 QString NewBallotUid();

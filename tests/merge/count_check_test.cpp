@@ -75,7 +75,7 @@ struct TwoCounts {
     c.store(StackBallot(4));
     OtherStation other(c.folder.dbPath());
     const QStringList columns = QStringList{QStringLiteral("票类型")} + kNames;
-    ApplyMerge(*a.election, other, columns, PlanMerge(*a.election, other, columns));
+    ApplyMerge(*a.election, PlanMerge(*a.election, other, columns));
   }
 };
 
