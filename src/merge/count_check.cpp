@@ -101,9 +101,9 @@ CountCheck CheckCounts(Election& election, const QString& otherPath) {
     throw DbError(text);
   }
   OtherStation other(otherPath);
-  const QString ownKey = OwnStationKey(db);
-  if (!ownKey.isEmpty() && other.stationKey() == ownKey)
-    throw DbError(CountCheckOwnFileText(otherPath));
+  // Copies handed out by the organiser share the file's station key, so the
+  // key cannot tell the own file under another name from a station's: only
+  // the very same file is refused (by the caller), any other is compared.
 
   CountCheck check;
   check.file = QFileInfo(otherPath).absoluteFilePath();

@@ -230,7 +230,9 @@ std::vector<BallotWithdrawal> OtherStation::withdrawals() {
 }
 
 QString IncompatibleText(const QStringList& own, const QStringList& other) {
-  if (own == other && !own.isEmpty()) return {};
+  // Both without a ballot table: nothing to refuse, and the merge itself
+  // fails ("导入时发生错误！").
+  if (own == other) return {};
   const auto isElection = [](const QStringList& c) {
     return c.size() >= 2 && c.at(0) == QStringLiteral("id") && c.at(1) == QStringLiteral("票类型");
   };

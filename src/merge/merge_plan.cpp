@@ -84,7 +84,8 @@ QString MergePlan::removalQuestion() const {
 
 QString MergePlan::resultText(const UnionResult& result) const {
   const QString name = QDir::toNativeSeparators(file);
-  if (result.added == 0 && result.removed == 0) {
+  // A file without ballots reports its 0 as the first merge always did.
+  if (result.added == 0 && result.removed == 0 && ballots > 0) {
     return QStringLiteral(
                "“%1”中的选票本站都已计入（或已撤销），没有新的选票，本站的选票没有改动。")
         .arg(name);

@@ -198,7 +198,7 @@ struct Host : MergeRecordsHost {
   ScriptedPrompter& scripted;
   Host(Election& e, ScriptedPrompter& p) : election(e), scripted(p) {}
   std::vector<MergedStation> mergedStations() override { return MergedStations(election); }
-  int withdrawStation(const QString& station) override {
+  int withdrawStation(const MergedStation& station) override {
     return WithdrawStation(election, station);
   }
   Prompter& prompter() override { return scripted; }

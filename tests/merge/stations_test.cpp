@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "db/fault_vfs.h"
 #include "db/schema.h"
 #include "db/statement.h"
 #include "merge/ballot_rows.h"
@@ -49,15 +50,21 @@ struct Station {
   QString path() const { return dir->filePath(QStringLiteral("qm.mdb")); }
   Election& election() { return session->election(); }
 
+  // A new station starting its own run with the candidates.
   static std::unique_ptr<Station> Start() {
-    auto s = std::make_unique<Station>();
-    EXPECT_TRUE(CreateEmptyElectionDatabase(s->path()));
-    {
-      Database db = Database::open(s->path());
+    static QTemporaryDir templateDir;
+    static const QString empty = [] {
+      const QString path = templateDir.filePath(QStringLiteral("qm.mdb"));
+      EXPECT_TRUE(CreateEmptyElectionDatabase(path));
+      Database db = Database::open(path);
       int id = 1;
       for (const QString& n : kNames)
         db.exec(QStringLiteral("insert into abc(id,xm,nxr) values(?,?,0)"), {id++, n});
-    }
+      Election opened(std::move(db));  // as the program leaves a file it opened
+      return path;
+    }();
+    auto s = std::make_unique<Station>();
+    EXPECT_TRUE(QFile::copy(empty, s->path()));
     s->open();
     EXPECT_TRUE(s->election().createDetailTable());
     return s;
@@ -65,6 +72,9 @@ struct Station {
   void open() {
     settings = std::make_unique<Settings>(dir->filePath(QStringLiteral("qm.ini")));
     session = std::make_unique<CountingSession>(Database::open(path()), *settings);
+    // Thousands of sequences: what is tested is what the files hold, not
+    // that the disk has it.
+    election().db().exec(QStringLiteral("PRAGMA synchronous=OFF"));
     if (election().tableExists(QStringLiteral("detail"))) election().loadDetailColumns();
   }
   void close() {
@@ -343,7 +353,7 @@ std::vector<Op> Shrink(int files, std::vector<Op> ops) {
 TEST(Stations, EveryOrderOfCountingCopyingAndMergingKeepsEachPaperBallotOnce) {
   const int sequences = qEnvironmentVariableIntValue("QM_MODEL_SEQUENCES") > 0
                             ? qEnvironmentVariableIntValue("QM_MODEL_SEQUENCES")
-                            : 1000;
+                            : 1500;
   const quint32 base = quint32(qEnvironmentVariableIntValue("QM_MODEL_SEED"));
   for (int i = 0; i < sequences; ++i) {
     const quint32 seed = base + quint32(i);
@@ -626,6 +636,60 @@ TEST(Stations, RefusalsSayWhatDiffers) {
             kMergeIncompatible + QStringLiteral("\r\n本站有而对方没有的候选人：王五") +
                 QStringLiteral("\r\n对方有而本站没有的候选人：孙八"));
   EXPECT_EQ(m->election().countBallots().total, 0);
+}
+
+// The disk fails at every point of a merge that adds ballots and takes a
+// withdrawal over: each failure leaves the ballots, their identities, the
+// withdrawals and the counts exactly as they were, and the merge then
+// succeeds in full.
+TEST(Stations, AMergeThatFailsChangesNothing) {
+  auto m = Station::Start();
+  auto c = Station::Start();
+  CountBallots(*m, 1, 4);
+  CountBallots(*c, 1, 5);
+  m->merge(c->path(), true);
+  c->session->undoLastBallot();
+  CountBallots(*c, 6, 3);
+  m->close();
+  const QStringList columns = QStringList{QStringLiteral("票类型")} + kNames;
+  {
+    Election faulty(Database::open(m->path(), Database::Mode::ReadWrite,
+                                   QString::fromLatin1(RegisterFaultVfs())));
+    faulty.loadDetailColumns();
+    auto state = [&] {
+      std::vector<QString> uids;
+      for (const TravellingBallot& b : ReadTravellingBallots(faulty)) uids.push_back(b.uid);
+      QStringList records;
+      for (const MergedStation& r : MergedStations(faulty))
+        records << r.station + r.file + r.mergedAt + QString::number(r.ballots);
+      return std::make_tuple(uids, ReadWithdrawals(faulty).size(), faulty.candidates(), records);
+    };
+    const auto before = state();
+    bool merged = false;
+    int failures = 0;
+    for (int after = 0; after < 500 && !merged; ++after) {
+      SCOPED_TRACE(after);
+      OtherStation other(c->path());
+      const MergePlan plan = PlanMerge(faulty, other, columns);
+      ASSERT_EQ(plan.added, 3);
+      ASSERT_EQ(plan.removedNumbers.size(), 1);
+      SetWriteFault(WriteFault::DiskFull, -1, after);
+      try {
+        ApplyMerge(faulty, plan);
+        merged = true;
+      } catch (const DbError&) {
+        SetWriteFault(WriteFault::None);
+        ++failures;
+        ASSERT_EQ(state(), before);
+      }
+      SetWriteFault(WriteFault::None);
+    }
+    EXPECT_TRUE(merged);
+    EXPECT_GT(failures, 3);
+  }
+  m->open();
+  EXPECT_EQ(m->election().countBallots().total, 4 + 4 + 3);
+  EXPECT_EQ(m->merge(c->path(), true).result.text.contains(QStringLiteral("没有新的选票")), true);
 }
 
 }  // namespace
