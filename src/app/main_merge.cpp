@@ -40,7 +40,7 @@ std::vector<MergedStation> MainWindow::mergedStations() {
   return session_->mergedStations();
 }
 
-int MainWindow::withdrawStation(const QString& station) {
+int MainWindow::withdrawStation(const MergedStation& station) {
   return session_->withdrawStation(station);
 }
 

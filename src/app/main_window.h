@@ -232,7 +232,7 @@ class MainWindow : public QWidget,
   void showMergeRecords();
   void checkCounts();
   std::vector<MergedStation> mergedStations() override;
-  int withdrawStation(const QString& station) override;
+  int withdrawStation(const MergedStation& station) override;
 
   // Settings dialog (main_config.cpp).
   void openSettings();

@@ -52,9 +52,8 @@ struct CountCheck {
 QString CountCheckOwnFileText(const QString& path);
 
 // Compares this station's own ballots with the other file's own ballots.
-// Throws DbError with a Chinese message when the file cannot be read, is
-// this station's own file under another name, or its candidates are not the
-// same names.
+// Throws DbError with a Chinese message when the file cannot be read or its
+// candidates are not the same names. (The caller refuses the own file.)
 CountCheck CheckCounts(Election& election, const QString& otherPath);
 
 // "张三：本站赞成，对方不赞成；李四：本站弃权，对方无" for the candidates whose

@@ -24,7 +24,7 @@ class MergeRecordsHost {
   virtual ~MergeRecordsHost() = default;
   virtual std::vector<MergedStation> mergedStations() = 0;
   // Returns the ballots removed.
-  virtual int withdrawStation(const QString& station) = 0;
+  virtual int withdrawStation(const MergedStation& station) = 0;
   virtual Prompter& prompter() = 0;
   virtual void guard(const std::function<void()>& handler) = 0;
 };

@@ -63,9 +63,8 @@ struct Question {
     BeyondIssued,
     Abstained,
     Invalid,
-    MergeUpdate,       // what a merge changes, or leaves out
-    MergeSameStation,  // whether a file without identity is an earlier station's
-    UndoCopied,        // undo of a ballot counted before the file was copied here
+    MergeUpdate,       // a merge would remove ballots the other file withdrew
+    MergeSameStation,  // whether equal ballots of a file without identity are earlier ones
     ResumeUnknownRun,  // ballots stored, and the settings file does not say whether the run ended
   };
   Kind kind;
@@ -84,7 +83,6 @@ struct SessionMessage {
 
 // What undo says.
 QString UndoneText(qint64 number, const QString& type);  // "已撤销 5 号选票（有效票）。"
-QString UndoCopiedQuestion(qint64 number, const QString& type);
 // The question when ballots are stored and the settings file does not say
 // whether their run was ended.
 QString ResumeUnknownRunText(int ballots);
@@ -217,10 +215,11 @@ class CountingSession : public QObject {
   SessionMessage startRun();
   SessionMessage endRun();
   void clearCounts();
-  // Takes back this station's own last ballot, never one merged from
-  // another station, and says which it took (or why none). A ballot counted
-  // before the file was copied here is taken only after ask accepts.
-  SessionMessage undoLastBallot(const std::function<bool(const Question&)>& ask = {});
+  // Takes back the last ballot this file itself stored (before or after a
+  // copy or move), never one merged from another station, leaves a
+  // withdrawal record that travels with the file, and says which it took (or
+  // why none).
+  SessionMessage undoLastBallot();
 
   // --- ballot ----------------------------------------------------------
   const std::vector<int>& draft() const { return draft_; }
@@ -261,7 +260,7 @@ class CountingSession : public QObject {
                               const std::function<bool(const Question&)>& ask);
   // 合并记录: the stations merged, and withdrawing all ballots of one.
   std::vector<MergedStation> mergedStations();
-  int withdrawStation(const QString& station);
+  int withdrawStation(const MergedStation& station);
   // 核对: this station's ballots against another file's, ballot by ballot.
   // Throws DbError with the reason when the file cannot be compared.
   CountCheck checkCounts(const QString& otherFile);

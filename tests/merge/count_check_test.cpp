@@ -75,7 +75,7 @@ struct TwoCounts {
     c.store(StackBallot(4));
     OtherStation other(c.folder.dbPath());
     const QStringList columns = QStringList{QStringLiteral("票类型")} + kNames;
-    ApplyMerge(*a.election, other, columns, PlanMerge(*a.election, other, columns));
+    ApplyMerge(*a.election, PlanMerge(*a.election, other, columns));
   }
 };
 
@@ -198,7 +198,7 @@ struct Host : MergeRecordsHost {
   ScriptedPrompter& scripted;
   Host(Election& e, ScriptedPrompter& p) : election(e), scripted(p) {}
   std::vector<MergedStation> mergedStations() override { return MergedStations(election); }
-  int withdrawStation(const QString& station) override {
+  int withdrawStation(const MergedStation& station) override {
     return WithdrawStation(election, station);
   }
   Prompter& prompter() override { return scripted; }

@@ -167,6 +167,9 @@ TEST(StationMerge, ReportsTheBallotsActuallyAppendedOrTheFailure) {
   }
 }
 
+// The own file under any name merges like a backup of it: nothing new.
+const QString kNothingNew = QStringLiteral("没有新的选票");
+
 TEST(StationMerge, RefusesFilesItCannotMergeAndMergesNothing) {
   enum Shown { Message, Error };
   struct Case {
@@ -200,33 +203,36 @@ TEST(StationMerge, RefusesFilesItCannotMergeAndMergesNothing) {
       {"name with an extra space", station({kNames[0], kNames[1] + QLatin1Char(' '), kNames[2]}),
        Message, kMergeIncompatible},
       {"name with another character", station({kNames[0], QStringLiteral("李思"), kNames[2]}),
-       Message, kMergeIncompatible},
+       Message,
+       kMergeIncompatible + QStringLiteral("\r\n本站有而对方没有的候选人：李四\r\n"
+                                           "对方有而本站没有的候选人：李思")},
       {"candidates in another order", station({kNames[1], kNames[0], kNames[2]}), Message,
-       kMergeIncompatible},
+       kMergeIncompatible + QStringLiteral("\r\n两边的候选人相同，但顺序不同。")},
       {"letter case differs", station({kNames[0], kNames[1], QStringLiteral("Wang")}), Message,
        kMergeIncompatible},
       {"one candidate more", station(kNames + QStringList{QStringLiteral("赵六")}), Message,
        kMergeIncompatible},
-      {"no ballot table there", station(kNames, false), Message, kMergeIncompatible},
+      {"no ballot table there", station(kNames, false), Message,
+       kMergeIncompatible + QStringLiteral("\r\n") + kNotAnElectionFile},
       {"a text file", bytes("张三\r\n李四\r\n"), Error, QStringLiteral("不是本程序的数据库文件")},
       {"an empty file", bytes({}), Error, QStringLiteral("不是本程序的数据库文件")},
       {"an old-format database", bytes(oldFormat), Error, QStringLiteral("旧格式")},
       {"a damaged database", bytes(damaged), Error, QStringLiteral("other.mdb")},
       {"the own file", [](ProgramFolder& own, QTemporaryDir&) { return own.dbPath(); }, Message,
-       QStringLiteral("本站自己的数据库文件")},
+       kNothingNew},
       {"the own file by ..",
        [](ProgramFolder& own, QTemporaryDir&) -> QString {
          QDir(own.path()).mkdir(QStringLiteral("sub"));
          return own.path() + QStringLiteral("sub/../qm.mdb");
        },
-       Message, QStringLiteral("本站自己的数据库文件")},
+       Message, kNothingNew},
       {"the own file by a symbolic link",
        [](ProgramFolder& own, QTemporaryDir& scratch) {
          const QString link = scratch.filePath(QStringLiteral("link.mdb"));
          EXPECT_TRUE(QFile::link(own.dbPath(), link));
          return link;
        },
-       Message, QStringLiteral("本站自己的数据库文件")},
+       Message, kNothingNew},
 #ifdef Q_OS_UNIX
       {"the own file by a hard link",
        [](ProgramFolder& own, QTemporaryDir& scratch) {
@@ -236,7 +242,7 @@ TEST(StationMerge, RefusesFilesItCannotMergeAndMergesNothing) {
                    0);
          return link;
        },
-       Message, QStringLiteral("本站自己的数据库文件")},
+       Message, kNothingNew},
 #endif
   };
   for (const Case& c : cases) {

@@ -142,7 +142,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   EXPECT_EQ(main.total(), 9);
 
   // C undoes a ballot it had delivered and counts two more: merging it again
-  // says what changes, and brings the main station to C's file.
+  // asks before the undone ballot leaves the main station (Enter keeps it).
   c->prompter.clear();
   c->key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(c->prompter.messages(), QStringList{QStringLiteral("已撤销 3 号选票（有效票）。")});
@@ -151,10 +151,13 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   main.command(main.w->mergeStationAction, {c->path()}, {Answer::Yes});
   ASSERT_EQ(main.prompter.questions().size(), 1);
   EXPECT_TRUE(main.prompter.questions().front().contains(
-      QStringLiteral("新增 2 张，撤回 1 张，改动 0 张。\r\n撤回的是该计票点编号为 3 的选票")));
+      QStringLiteral("撤销了 1 张本站已计入的选票（本站编号为 3）")))
+      << main.prompter.questions().front().toStdString();
   EXPECT_EQ(main.prompter.shown[1].defaultAnswer, Answer::No);
   ASSERT_EQ(main.prompter.messages().size(), 1);
-  EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("新增 2 张，撤回 1 张")));
+  EXPECT_EQ(main.prompter.messages().front(),
+            QStringLiteral("已成功导入选票2张!\r\n其余 2 张本站已计入，不再导入。\r\n"
+                           "已撤下 1 张在该文件中已撤销的选票。"));
   EXPECT_EQ(main.total(), 10);
   // The same file once more: nothing new, nothing asked.
   main.command(main.w->mergeStationAction, {c->path()});
@@ -162,14 +165,16 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
   EXPECT_EQ(main.total(), 10);
 
-  // The own file under another name is refused.
+  // The own file, or a copy of it under another name: nothing new either.
   QTemporaryDir usb;
   const QString renamed = usb.filePath(QStringLiteral("计票点2.mdb"));
   ASSERT_TRUE(QFile::copy(main.path(), renamed));
-  main.command(main.w->mergeStationAction, {renamed});
-  ASSERT_EQ(main.prompter.messages().size(), 1);
-  EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("本站自己的数据库文件")));
-  EXPECT_EQ(main.total(), 10);
+  for (const QString& file : {main.path(), renamed}) {
+    main.command(main.w->mergeStationAction, {file});
+    ASSERT_EQ(main.prompter.messages().size(), 1);
+    EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
+    EXPECT_EQ(main.total(), 10);
+  }
 
   // 合并记录: D's ballots withdrawn after the question.
   main.prompter.clear();
@@ -210,9 +215,10 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   EXPECT_EQ(d->total(), 5);  // nothing merged
 }
 
-// A folder carried to another machine and resumed there: its last ballot was
-// counted before the copy, and undo asks before taking it.
-TEST(StationsThroughTheWindow, UndoOfABallotCountedBeforeTheCopyIsAsked) {
+// A folder carried to another machine and resumed there: undo takes its
+// last ballot without a question (it is the same line of counting), and the
+// withdrawal travels to the station that merged the ballot before the move.
+TEST(StationsThroughTheWindow, UndoAfterAMoveTravelsToTheMainStation) {
   Station first;
   first.folder->addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   first.start();
@@ -220,23 +226,25 @@ TEST(StationsThroughTheWindow, UndoOfABallotCountedBeforeTheCopyIsAsked) {
   first.count({MarkYes, MarkBlank});
   first.count({MarkNo, MarkYes});
   first.close();
+  Station main;
+  main.folder->addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  main.start();
+  main.startRun();
+  main.command(main.w->mergeStationAction, {first.path()});
+  ASSERT_EQ(main.total(), 2);
+
   auto moved = first.copy();
   moved->start();
-  struct Case {
-    Answer answer;
-    int total;
-  } cases[] = {{Answer::No, 2}, {Answer::Yes, 1}};
-  for (const Case& c : cases) {
-    moved->prompter.clear();
-    moved->prompter.answers = {c.answer};
-    moved->key(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(moved->prompter.questions().size(), 1);
-    EXPECT_TRUE(moved->prompter.questions().front().startsWith(
-        QStringLiteral("2 号选票（有效票）是本文件复制到这里之前录入的。")));
-    EXPECT_EQ(moved->prompter.shown.front().defaultAnswer, Answer::No);
-    EXPECT_EQ(moved->total(), c.total);
-  }
+  moved->prompter.clear();
+  moved->key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(moved->prompter.questions().isEmpty());
   EXPECT_EQ(moved->prompter.messages(), QStringList{QStringLiteral("已撤销 2 号选票（有效票）。")});
+  EXPECT_EQ(moved->total(), 1);
+  // Enter on the question keeps the ballot; 是 takes the undo over.
+  main.command(main.w->mergeStationAction, {moved->path()}, {Answer::No});
+  EXPECT_EQ(main.total(), 2);
+  main.command(main.w->mergeStationAction, {moved->path()}, {Answer::Yes});
+  EXPECT_EQ(main.total(), 1);
 }
 
 }  // namespace
