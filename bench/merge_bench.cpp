@@ -75,8 +75,8 @@ void BM_MergeStation(benchmark::State& state) {
     columns.removeAll(QStringLiteral("id"));
     qm::OtherStation other(f.other);
     const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
-    if (plan.needsQuestion() || plan.added != kBallots) state.SkipWithError("asked");
-    qm::ApplyMerge(e, other, columns, plan);
+    if (plan.needsSameStationQuestion() || plan.added != kBallots) state.SkipWithError("asked");
+    qm::ApplyMerge(e, plan);
     e.candidates();
     if (e.countBallots().total != 2 * kBallots) state.SkipWithError("wrong total");
   }
@@ -84,8 +84,7 @@ void BM_MergeStation(benchmark::State& state) {
 BENCHMARK(BM_MergeStation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The station's file merged again after it counted 100 more: every ballot
-// of it is compared with the ones merged before. (All files lie in one
-// folder, one place: opening the station's file keeps its identity.)
+// of it is looked up among the ones merged before.
 void BM_MergeStationAgain(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
@@ -99,7 +98,7 @@ void BM_MergeStationAgain(benchmark::State& state) {
     QFile::copy(f.other, station);
     {
       qm::OtherStation other(station);
-      qm::ApplyMerge(e, other, columns, qm::PlanMerge(e, other, columns));
+      qm::ApplyMerge(e, qm::PlanMerge(e, other, columns));
     }
     {
       qm::Election counting(qm::Database::open(station));
@@ -110,8 +109,8 @@ void BM_MergeStationAgain(benchmark::State& state) {
 
     qm::OtherStation other(station);
     const qm::MergePlan plan = qm::PlanMerge(e, other, columns);
-    if (plan.unchanged != kBallots || plan.added != 100) state.SkipWithError("not compared");
-    qm::ApplyMerge(e, other, columns, plan);
+    if (plan.known != kBallots || plan.added != 100) state.SkipWithError("not compared");
+    qm::ApplyMerge(e, plan);
     if (e.countBallots().total != 2 * kBallots + 100) state.SkipWithError("wrong total");
   }
 }

@@ -54,8 +54,7 @@ void MainWindow::clearCounts() {
 
 void MainWindow::undoLastBallot() {
   // The operator sees which ballot went: only this station's own are taken.
-  const SessionMessage m =
-      session_->undoLastBallot([this](const Question& q) { return askAboutBallot(q); });
+  const SessionMessage m = session_->undoLastBallot();
   if (m) Tell(prompter_, m);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 #include "db/file_write.h"
@@ -11,8 +12,8 @@
 #include "merge/ballot_rows.h"
 #include "merge/merge.h"
 #include "tally/ballot.h"
+#include "tally/ballot_identity.h"
 #include "tally/election.h"
-#include "tally/station_identity.h"
 
 namespace qm {
 
@@ -30,26 +31,20 @@ QString ColumnText(sqlite3_stmt* st, int i) {
   return s.isNull() ? QStringLiteral("") : s;
 }
 
-// The ballots a file counted (not the ones it merged; those it held when it
-// was copied to its place count), over the given columns, in number order.
+// The ballots a file stored itself (before or after it was copied or
+// moved; not the ones it merged), over the given columns, in number order.
 std::vector<Row> OwnRows(Database& db, const QStringList& columns) {
-  const QString run = ReadStationIdentity(db).run;
-  const bool sources =
-      !run.isEmpty() &&
-      db.scalarInt(
-          QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
-          {kBallotSourceTable}) > 0;
+  QSet<qint64> own;
+  for (const BallotIdentity& b : ReadBallotIdentities(db, columns))
+    if (b.own) own.insert(b.id);
   Statement sel(db, QStringLiteral("select id,") + ColumnList(columns) +
-                        QStringLiteral(" from detail") +
-                        (sources ? QStringLiteral(" where ") + CountedHereCondition() : QString()) +
-                        QStringLiteral(" order by id"));
-  const QByteArray r = run.toUtf8();
-  if (sources) sqlite3_bind_text(sel.get(), 1, r.constData(), int(r.size()), SQLITE_STATIC);
+                        QStringLiteral(" from detail order by id"));
   std::vector<Row> rows;
   const int n = int(columns.size());
   while (sel.step()) {
     Row row;
     row.number = sqlite3_column_int64(sel.get(), 0);
+    if (!own.contains(row.number)) continue;
     for (int i = 1; i <= n; ++i) row.values << ColumnText(sel.get(), i);
     rows.push_back(std::move(row));
   }
@@ -106,8 +101,8 @@ CountCheck CheckCounts(Election& election, const QString& otherPath) {
     throw DbError(text);
   }
   OtherStation other(otherPath);
-  const QString ownKey = ReadStationIdentity(db).key();
-  if (!ownKey.isEmpty() && other.identity().key() == ownKey)
+  const QString ownKey = OwnStationKey(db);
+  if (!ownKey.isEmpty() && other.stationKey() == ownKey)
     throw DbError(CountCheckOwnFileText(otherPath));
 
   CountCheck check;

@@ -14,7 +14,6 @@
 #include "db/schema.h"
 #include "db/statement.h"
 #include "merge/ballot_rows.h"
-#include "tally/station_identity.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -24,19 +23,6 @@ namespace qm {
 
 QString MergeSucceededText(int ballots) {
   return QStringLiteral("已成功导入选票") + QString::number(ballots) + QStringLiteral("张!");
-}
-
-QString MergeOwnFileText(const QString& path) {
-  return QStringLiteral(
-             "“%1”是本站自己的数据库文件，不能合并到本站。请选择其他计票站的数据库文件。")
-      .arg(QDir::toNativeSeparators(path));
-}
-
-QString MergeChangesText(int added, int withdrawn, int changed) {
-  return QStringLiteral("新增 %1 张，撤回 %2 张，改动 %3 张")
-      .arg(added)
-      .arg(withdrawn)
-      .arg(changed);
 }
 
 namespace {
@@ -195,56 +181,78 @@ int OtherStation::ballotCount() {
   return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
 }
 
-StationIdentity OtherStation::identity() {
-  return ReadStationIdentity(db_);
+bool OtherStation::hasIdentity() {
+  return HasStationIdentity(db_);
 }
 
-const std::vector<OtherStation::Ballot>& OtherStation::ballots(const QStringList& columns) {
+QString OtherStation::stationKey() {
+  try {
+    if (db_.tableExists(kBallotStationTable)) {
+      const QString key =
+          db_.scalarText(QStringLiteral("select origin from ballot_station limit 1"));
+      if (!key.isEmpty()) return key;
+    }
+  } catch (const DbError&) {
+  }
+  return {};
+}
+
+const std::vector<TravellingBallot>& OtherStation::ballots(const QStringList& columns) {
   CheckColumns(columns);
   if (ballotColumns_ == columns) return ballots_;
   ballots_.clear();
+  identities_.clear();
   ballotColumns_.clear();
   try {
-    // Where the file's merged ballots came from; a ballot without a source
-    // of the file's current run is its own.
-    QHash<qint64, std::pair<QString, qint64>> sources;
-    const QString run = identity().run;
-    if (!run.isEmpty() &&
-        db_.scalarInt(
-            QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
-            {kBallotSourceTable}) > 0) {
-      Statement src(db_, QStringLiteral("select id,station,number from ballot_source where run=?"));
-      const QByteArray r = run.toUtf8();
-      sqlite3_bind_text(src.get(), 1, r.constData(), int(r.size()), SQLITE_STATIC);
-      while (src.step()) {
-        const auto* station = reinterpret_cast<const char*>(sqlite3_column_text(src.get(), 1));
-        if (!station || !*station) continue;
-        sources.insert(sqlite3_column_int64(src.get(), 0),
-                       {QString::fromUtf8(station), sqlite3_column_int64(src.get(), 2)});
-      }
-    }
-    Statement sel(db_, QStringLiteral("select \"id\",") + ColumnList(columns) +
-                           QStringLiteral(" from detail order by \"id\""));
-    const int n = int(columns.size());
-    while (sel.step()) {
-      Ballot b;
-      b.number = sqlite3_column_int64(sel.get(), 0);
-      RowBytes(b.values, sel.get(), 1, n);
-      b.digest = RowDigest(b.values);
-      if (const auto it = sources.constFind(b.number); it != sources.constEnd()) {
-        b.station = it->first;
-        b.stationNumber = it->second;
-      } else {
-        b.stationNumber = b.number;
-      }
-      ballots_.push_back(std::move(b));
-    }
+    identities_ = ReadBallotIdentities(db_, columns);
+    ballots_ = ReadTravellingBallots(db_, columns);
+    if (ballots_.size() != identities_.size())
+      throw DbError(QStringLiteral("明细表在读取时发生了变化"));
   } catch (const DbError& e) {
     ballots_.clear();
+    identities_.clear();
     throw ReadError(path_, e);
   }
   ballotColumns_ = columns;
   return ballots_;
+}
+
+std::vector<BallotWithdrawal> OtherStation::withdrawals() {
+  try {
+    std::vector<BallotWithdrawal> out;
+    // Only records of the form this program writes travel on.
+    for (BallotWithdrawal& w : ReadWithdrawals(db_))
+      if (IsBallotUid(w.uid)) out.push_back(std::move(w));
+    return out;
+  } catch (const DbError& e) {
+    throw ReadError(path_, e);
+  }
+}
+
+QString IncompatibleText(const QStringList& own, const QStringList& other) {
+  if (own == other && !own.isEmpty()) return {};
+  const auto isElection = [](const QStringList& c) {
+    return c.size() >= 2 && c.at(0) == QStringLiteral("id") && c.at(1) == QStringLiteral("票类型");
+  };
+  QString text = kMergeIncompatible;
+  if (!isElection(other)) return text + QStringLiteral("\r\n") + kNotAnElectionFile;
+  if (!isElection(own))
+    return text + QStringLiteral("\r\n本站还没有开始过唱票，没有可以合并进去的明细表。");
+  const QStringList mine = own.mid(2), theirs = other.mid(2);
+  QStringList onlyHere, onlyThere;
+  for (const QString& c : mine)
+    if (!theirs.contains(c)) onlyHere << c;
+  for (const QString& c : theirs)
+    if (!mine.contains(c)) onlyThere << c;
+  if (onlyHere.isEmpty() && onlyThere.isEmpty()) {
+    return text + QStringLiteral("\r\n两边的候选人相同，但顺序不同。本站：%1\r\n对方：%2")
+                      .arg(mine.join(QStringLiteral("、")), theirs.join(QStringLiteral("、")));
+  }
+  if (!onlyHere.isEmpty())
+    text += QStringLiteral("\r\n本站有而对方没有的候选人：") + onlyHere.join(QStringLiteral("、"));
+  if (!onlyThere.isEmpty())
+    text += QStringLiteral("\r\n对方有而本站没有的候选人：") + onlyThere.join(QStringLiteral("、"));
+  return text;
 }
 
 }  // namespace qm

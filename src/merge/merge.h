@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "db/database.h"
-#include "tally/station_identity.h"
+#include "merge/ballot_union.h"
+#include "tally/ballot_identity.h"
 
 namespace qm {
 
@@ -20,9 +21,8 @@ inline const QString kMergeFailed = QStringLiteral("导入时发生错误！");
 inline const QString kMergeTitle = QStringLiteral("合并mdb文件");
 inline const QString kMergeFilter = QStringLiteral("access数据库文件|*.mdb");
 QString MergeSucceededText(int ballots);  // "已成功导入选票37张!"
-QString MergeOwnFileText(const QString& path);
-// "新增 2 张，撤回 1 张，改动 0 张"
-QString MergeChangesText(int added, int withdrawn, int changed);
+// What a refusal adds to kMergeIncompatible.
+inline const QString kNotAnElectionFile = QStringLiteral("不是本程序的选举文件");
 
 // Column names of a file's table detail (id included), in table order.
 // The file is opened read-only on a short-lived connection of its own; a
@@ -36,6 +36,10 @@ struct DetailColumnsMatch {
   QStringList own;     // the own list itself (names may hold commas)
 };
 DetailColumnsMatch MatchDetailColumns(const QString& ownPath, const QString& otherPath);
+// Why two files' ballot tables cannot be merged: kMergeIncompatible, then
+// what differs (the other file is not this program's election file, or
+// which candidate names differ, or their order). Empty when they match.
+QString IncompatibleText(const QStringList& own, const QStringList& other);
 
 // Whether a file's ballot table has exactly the given columns. Never throws
 // and never writes to the file, whatever bytes it holds; a file that cannot
@@ -63,116 +67,91 @@ class OtherStation {
   Database& db() { return db_; }
 
   int ballotCount();
-  StationIdentity identity();
+  // Whether the file holds any identity of its own (this version's or an
+  // earlier version's); a file of the first version or of another program
+  // holds none.
+  bool hasIdentity();
+  // The file's own station key (this version's, else an earlier version's).
+  QString stationKey();
 
-  // One ballot of the file: its number there, where it came from (empty: the
-  // file's own ballot, otherwise the key of the station that counted it and
-  // its number there), its values over the merged columns and their digest.
-  struct Ballot {
-    qint64 number = 0;
-    QString station;
-    qint64 stationNumber = 0;
-    std::string values;  // see RowBytes
-    QByteArray digest;
-  };
-  // Every ballot over the given columns, in number order; read once.
-  const std::vector<Ballot>& ballots(const QStringList& columns);
+  // Every ballot over the given columns (票类型 first), in number order,
+  // with its identity; read once. identities() runs parallel to it: the
+  // number there, whether the file stored it itself, how its identity came.
+  const std::vector<TravellingBallot>& ballots(const QStringList& columns);
+  const std::vector<BallotIdentity>& identities() const { return identities_; }
+  std::vector<BallotWithdrawal> withdrawals();
 
  private:
   QString path_;
   Database db_;
   QStringList ballotColumns_;
-  std::vector<Ballot> ballots_;
+  std::vector<TravellingBallot> ballots_;
+  std::vector<BallotIdentity> identities_;
 };
 
-// What merging a station's file does. The ballots taken from a station's file
-// earlier are brought to what the file holds now: its new ballots are added,
-// the ones it no longer holds are withdrawn, the changed ones are changed.
-// Ballots that are this station's own (a file that merged ours, or a copy of
-// ours) and ballots already counted through another station's file are left
-// out and said so.
+// What merging another file does: the union of its ballots and withdrawals
+// with this file's. Ballots are told apart by identity alone; only where the
+// file holds no identity at all (or ballots here have none of their own)
+// does a question decide which of equal ballots are the same.
 struct MergePlan {
   QString file;
-  QString station;              // the key the file's ballots are merged under
-  bool ownFile = false;         // this station's own file, under any name: refused
-  bool mergedBefore = false;    // ballots of this station are counted here already
-  bool sureSameStation = true;  // the file's identity says so, not only its ballots
-  QString earlierFile;          // the last merge of that station
-  QString mergedAt;
-  int ballots = 0;    // in the file
-  int added = 0;      // new ballots
-  int withdrawn = 0;  // counted here, no longer in the file
-  int changed = 0;    // counted here, different in the file
-  int unchanged = 0;
-  int own = 0;                     // this station's own ballots, left out
-  int elsewhere = 0;               // counted already through another station's file, left out
-  int matching = 0;                // of an unsure station: ballots equal to the earlier merge's
-  int addedAsAnother = 0;          // of an unsure station: ballots added if it is another
-  QList<qint64> withdrawnNumbers;  // their numbers at that station
-  QList<qint64> changedNumbers;
+  bool fileHasIdentity = true;
+  int ballots = 0;               // in the file
+  int added = 0;                 // not here yet, and not withdrawn here
+  int known = 0;                 // here already
+  int withdrawnHere = 0;         // in the file, but withdrawn here: not taken
+  int newWithdrawals = 0;        // withdrawal records not known here yet
+  QList<qint64> removedNumbers;  // ballots here the file has withdrawn (numbers here)
+  // Ballots of the file equal to ones merged here earlier, where only the
+  // operator can tell whether they are the same (numbers in the file).
+  QList<qint64> sameAsEarlier;
+  bool sameStation = false;  // the operator said they are the same
 
-  bool nothingNew() const { return added == 0 && withdrawn == 0 && changed == 0; }
-  // Whether the operator is asked first: on every merge that changes what a
-  // station contributed, and on any that leaves ballots out.
-  bool needsQuestion() const;
-  QString question() const;
-  // Enter answers the question with yes only when nothing is withdrawn or
-  // changed.
-  bool questionDefaultsToYes() const;
-  // After ApplyMerge, or instead of it when nothing is new.
-  QString resultText() const;
+  // What ApplyUnion is given.
+  std::vector<TravellingBallot> incoming;
+  std::vector<BallotWithdrawal> withdrawals;
+  std::vector<std::pair<qint64, size_t>> adoptions;
 
-  // Of an unsure station, the operator's "no": the file is another station's.
-  enum class Choice { Auto, AnotherStation };
-
-  // What ApplyMerge does, ballot by ballot.
-  struct Insert {
-    size_t ballot;  // index into the file's ballots
-    QString station;
-    qint64 stationNumber;
-  };
-  std::vector<Insert> inserts;
-  std::vector<std::pair<qint64, size_t>> updates;  // own number, file ballot
-  std::vector<qint64> deletes;                     // own numbers
-  QString rekeyFrom;  // an earlier key of the same station, renamed to station
-  std::vector<std::pair<QString, qint64>> expected;  // every ballot via station afterwards
+  bool nothingNew() const {
+    return added == 0 && removedNumbers.isEmpty() && newWithdrawals == 0 && adoptions.empty();
+  }
+  // Whether equal ballots need the operator's word; default 否 (another
+  // station: every ballot imported, nothing lost).
+  bool needsSameStationQuestion() const { return !sameAsEarlier.isEmpty() && !sameStation; }
+  QString sameStationQuestion(int addedIfSame) const;
+  // Whether ballots counted here would be removed; default 否.
+  bool needsRemovalQuestion() const { return !removedNumbers.isEmpty(); }
+  QString removalQuestion() const;
+  // After the union, or instead of it when nothing is new.
+  QString resultText(const UnionResult& result) const;
 };
 
-// Plans the merge of the other file's ballots over the given columns (the
+// Plans the union with the other file's ballots over the given columns (the
 // columns of detail without id; both tables must have exactly these).
-// Throws DbError when there are no columns or a file cannot be read.
+// sameStation: the operator's answer that equal ballots of a file without
+// identity are the ones merged earlier. Throws DbError.
 MergePlan PlanMerge(Election& election, OtherStation& other, const QStringList& columns,
-                    MergePlan::Choice choice = MergePlan::Choice::Auto);
+                    bool sameStation = false);
+// Carries out the plan: ApplyUnion, and the record of the merge, in one
+// transaction with the recount.
+UnionResult ApplyMerge(Election& election, const MergePlan& plan);
 
-// Carries out a plan in one transaction with the recount: on any failure
-// nothing of it stays. The added ballots get new numbers above every ballot;
-// each remembers its station and its number there. Afterwards the ballots
-// counted from the station are checked against the file's.
-void ApplyMerge(Election& election, OtherStation& other, const QStringList& columns,
-                const MergePlan& plan);
-// A file whose merges were recorded by an earlier version (merge_log, with
-// merge_rows) gets the sources of those ballots that are still in detail,
-// so undo never takes them and the station's next file updates them. The old
-// records are dropped; returns whether there were any. Planning a merge and
-// listing the merged stations do it first; the program does it on opening.
-bool AdoptEarlierMergeRecords(Election& election);
-
-// 合并记录: the stations whose ballots are counted here, in the order they
-// were first merged.
+// 合并记录: the stations whose ballots were merged here (by the origin the
+// ballots carry), in the order they were first merged.
 struct MergedStation {
-  QString station;   // key
-  QString file;      // the file last merged; empty for the ballots a copied file held
+  QString station;   // the ballots' origin; empty when unknown
+  QString file;      // the file they were last merged from; empty when unrecorded
   QString mergedAt;  // "yyyy-MM-dd HH:mm:ss"
   int ballots = 0;   // counted here now
 };
 std::vector<MergedStation> MergedStations(Election& election);
-// Removes every ballot merged from that station's files and recounts, in one
-// transaction; the station's record goes with them. Returns the ballots
-// removed.
+// Removes every ballot merged here from that station and recounts, in one
+// transaction; no withdrawal is recorded, so a later merge may bring them
+// again. Returns the ballots removed.
 int WithdrawStation(Election& election, const QString& station);
 QString WithdrawStationQuestion(const MergedStation& station);
 QString WithdrawnStationText(int ballots);
-// How the list names the ballots a copied file held before it was opened here.
-inline const QString kCopiedBallotsName = QStringLiteral("（复制本文件之前已计入的选票）");
+// How the list names ballots whose file was not recorded.
+inline const QString kUnrecordedFileName = QStringLiteral("（合并时未记录文件）");
 
 }  // namespace qm

@@ -48,7 +48,7 @@ void MergeRecordsDialog::reload() {
     const MergedStation& s = stations_[size_t(r)];
     auto* ballots = new QTableWidgetItem(QString::number(s.ballots));
     ballots->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table->setItem(r, 0, new QTableWidgetItem(s.file.isEmpty() ? kCopiedBallotsName : s.file));
+    table->setItem(r, 0, new QTableWidgetItem(s.file.isEmpty() ? kUnrecordedFileName : s.file));
     table->setItem(r, 1, new QTableWidgetItem(s.mergedAt));
     table->setItem(r, 2, ballots);
   }

@@ -35,15 +35,6 @@ QString UndoneText(qint64 number, const QString& type) {
   return QStringLiteral("已撤销 %1 号选票（%2）。").arg(number).arg(type);
 }
 
-QString UndoCopiedQuestion(qint64 number, const QString& type) {
-  return QStringLiteral(
-             "%1 号选票（%2）是本文件复制到这里之前录入的。\r\n"
-             "如果这里是接替原来的电脑继续唱票，可以撤销它；如果原来的电脑也在计票，"
-             "撤销会使两边的计票不一致。\r\n是否撤销？")
-      .arg(number)
-      .arg(type);
-}
-
 CommandOffer OfferedIn(RunPhase phase, Command command) {
   constexpr CommandOffer hidden{false, false}, shown{true, true}, greyed{true, false};
   struct Row {
@@ -102,12 +93,6 @@ std::optional<BallotChange> LastBallotChange(const TallySnapshot& s) {
 
 CountingSession::CountingSession(Database db, Settings& settings, QObject* parent)
     : QObject(parent), election_(std::make_unique<Election>(std::move(db))), settings_(settings) {
-  // Ballots an earlier version merged are known as merged before the first
-  // undo; a file that cannot be written keeps its old records for later.
-  try {
-    AdoptEarlierMergeRecords(*election_);
-  } catch (const DbError&) {
-  }
   snapshot_.candidates = election_->candidates();
 }
 
@@ -224,16 +209,12 @@ void CountingSession::clearCounts() {
   announce(TallyChanged);
 }
 
-SessionMessage CountingSession::undoLastBallot(const std::function<bool(const Question&)>& ask) {
+SessionMessage CountingSession::undoLastBallot() {
   const std::optional<Election::RemovedBallot> last = election_->lastUndoableBallot();
   if (!last) {
     return {snapshot_.counters.total > 0 ? kNothingOwnToUndo : kNothingToUndo, false};
   }
-  if (last->copied && !(ask && ask({Question::Kind::UndoCopied,
-                                    UndoCopiedQuestion(last->number, last->type), false, false}))) {
-    return {};
-  }
-  const std::optional<Election::RemovedBallot> removed = election_->undoLastOwnBallot(last->copied);
+  const std::optional<Election::RemovedBallot> removed = election_->undoLastOwnBallot();
   if (!removed) return {kNothingToUndo, false};
   LastChange undone;
   undone.kind = LastChange::Kind::Undone;
@@ -368,35 +349,35 @@ void CountingSession::renumberCandidates() {
 
 SessionMessage CountingSession::mergeStation(const QString& own, const QString& file,
                                              const std::function<bool(const Question&)>& ask) {
-  // The own file under its own name; under any other name its identity
-  // tells (the plan).
-  if (IsSameFile(own, file)) return {MergeOwnFileText(file), false};
   const QString problem = CheckDatabaseSignature(file);
   if (!problem.isEmpty()) return {problem, true};
 
-  // A file that cannot be read at all reaches the caller as DbError.
+  // A file that cannot be read at all reaches the caller as DbError. The
+  // own file, or a backup of it, merges like any other: it has nothing new.
   const DetailColumnsMatch match = MatchDetailColumns(own, file);
-  if (!match.same) return {kMergeIncompatible, false};
+  const QString incompatible = IncompatibleText(match.own, ReadDetailColumns(file));
+  if (!incompatible.isEmpty()) return {incompatible, false};
   QStringList columns = match.own;
   columns.removeAll(QStringLiteral("id"));
 
   OtherStation other(file);
   MergePlan plan;
+  UnionResult result;
   try {
     plan = PlanMerge(*election_, other, columns);
-    if (plan.ownFile) return {plan.resultText(), false};
-    if (plan.needsQuestion()) {
-      const bool yes = ask(
-          {plan.sureSameStation ? Question::Kind::MergeUpdate : Question::Kind::MergeSameStation,
-           plan.question(), false, plan.questionDefaultsToYes()});
-      if (!yes) {
-        // Declined: nothing changes. Of a station the file only looked
-        // like, "no" says it is another one.
-        if (plan.sureSameStation) return {};
-        plan = PlanMerge(*election_, other, columns, MergePlan::Choice::AnotherStation);
+    if (plan.needsSameStationQuestion()) {
+      // The safe answer is 否: every ballot is imported, nothing lost.
+      const MergePlan same = PlanMerge(*election_, other, columns, true);
+      if (ask({Question::Kind::MergeSameStation, plan.sameStationQuestion(same.added), false,
+               false})) {
+        plan = same;
       }
     }
-    if (!plan.nothingNew()) ApplyMerge(*election_, other, columns, plan);
+    if (plan.needsRemovalQuestion() &&
+        !ask({Question::Kind::MergeUpdate, plan.removalQuestion(), false, false})) {
+      return {};  // declined: nothing changes
+    }
+    if (!plan.nothingNew()) result = ApplyMerge(*election_, plan);
   } catch (const std::exception&) {
     return {kMergeFailed, false};  // nothing of it was stored
   }
@@ -404,7 +385,7 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
   rebuildSnapshot();
   snapshot_.lastChange = {};
   announce(TallyChanged);
-  return {plan.resultText(), false};
+  return {plan.resultText(result), false};
 }
 
 std::vector<MergedStation> CountingSession::mergedStations() {

@@ -63,9 +63,8 @@ struct Question {
     BeyondIssued,
     Abstained,
     Invalid,
-    MergeUpdate,       // what a merge changes, or leaves out
-    MergeSameStation,  // whether a file without identity is an earlier station's
-    UndoCopied,        // undo of a ballot counted before the file was copied here
+    MergeUpdate,       // a merge would remove ballots the other file withdrew
+    MergeSameStation,  // whether equal ballots of a file without identity are earlier ones
   };
   Kind kind;
   QString text;
@@ -83,7 +82,6 @@ struct SessionMessage {
 
 // What undo says.
 QString UndoneText(qint64 number, const QString& type);  // "已撤销 5 号选票（有效票）。"
-QString UndoCopiedQuestion(qint64 number, const QString& type);
 inline const QString kNothingToUndo = QStringLiteral("没有可以撤销的选票。");
 inline const QString kNothingOwnToUndo =
     QStringLiteral("本站没有可以撤销的选票。从其他计票点合并来的选票请在“系统 → 合并记录”中撤回。");
@@ -194,10 +192,11 @@ class CountingSession : public QObject {
   SessionMessage startRun();
   SessionMessage endRun();
   void clearCounts();
-  // Takes back this station's own last ballot, never one merged from
-  // another station, and says which it took (or why none). A ballot counted
-  // before the file was copied here is taken only after ask accepts.
-  SessionMessage undoLastBallot(const std::function<bool(const Question&)>& ask = {});
+  // Takes back the last ballot this file itself stored (before or after a
+  // copy or move), never one merged from another station, leaves a
+  // withdrawal record that travels with the file, and says which it took (or
+  // why none).
+  SessionMessage undoLastBallot();
 
   // --- ballot ----------------------------------------------------------
   const std::vector<int>& draft() const { return draft_; }

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 #include "db/statement.h"
-#include "tally/station_identity.h"
+#include "tally/ballot_identity.h"
 
 namespace qm {
 
@@ -53,10 +53,10 @@ void InTransaction(Database& db, F&& f) {
 }  // namespace
 
 Election::Election(Database db) : db_(std::move(db)) {
-  // A file that cannot be written to cannot count either; it keeps the
-  // identity it has.
+  // Ballots of earlier versions get their identities. A file that cannot
+  // be written to cannot count either; it keeps what it has.
   try {
-    ClaimStation(db_);
+    EnsureBallotIdentities(db_);
   } catch (const DbError&) {
   }
 }
@@ -93,11 +93,7 @@ bool Election::createDetailTable(QString* error) {
     result = tableExists(QStringLiteral("detail"));
     if (result) {
       loadDetailColumns();
-      // Without an identity the run still counts; a merge then asks instead.
-      try {
-        NewStationIdentity(db_);
-      } catch (const DbError&) {
-      }
+      NewElectionIdentity(db_);
     }
   } catch (const DbError&) {
     // Also when the new table's columns cannot be read: no run can count
@@ -324,13 +320,13 @@ bool Election::storeBallots(BallotType type, const std::vector<int>& marks, int 
   }
   for (int i = 0; i < values.size(); ++i) ins.bindValue(i, values.at(i));
   if (!ins.exec()) throw DbError(ins.lastError().databaseText());
+  const qint64 first = ins.lastInsertId().toLongLong();
   if (n > 1) {
     // The other n-1 rows of a batch are copies of the first, made by the
     // engine in chunks: a batch of 100,000 takes well under a second, and
     // between chunks the caller may show progress or cancel. Every column
     // is qualified and the counter has a name of its own, because a
     // candidate column may take any name ("x", "n", "id", "rowid").
-    const qint64 first = ins.lastInsertId().toLongLong();
     QStringList cols, source;
     for (const QString& c :
          type == BallotType::Abstained ? QStringList{TypeColumn()} : detailColumns_) {
@@ -355,6 +351,8 @@ bool Election::storeBallots(BallotType type, const std::vector<int>& marks, int 
       if (progress && !progress(done)) return false;
     }
   }
+  // Each ballot is born with its identity, in the same transaction.
+  IdentifyStoredBallots(db_, first, first + n - 1);
   const Tally before = t;
   t.counters.total += n;
   switch (type) {
@@ -381,57 +379,34 @@ bool Election::storeBallots(BallotType type, const std::vector<int>& marks, int 
   return true;
 }
 
-void Election::undoLastBallot() {
-  Tally t;
-  {
-    Transaction tx(db_);
-    db_.exec(QStringLiteral("delete from detail where id =(select max(id) from detail)"));
-    t = fullTally();
-    writeCandidateCounts(t, nullptr);
-    tx.commit();
-  }
-  remember(std::move(t));
-}
-
 std::optional<Election::RemovedBallot> Election::lastUndoableBallot() {
-  // A file no merge or copy has touched holds only its own ballots.
-  const bool sources = db_.tableExists(kBallotSourceTable);
-  QSqlQuery q = db_.query(
-      sources ? QStringLiteral("select id,\"票类型\",not ") + OwnBallotCondition() +
-                    QStringLiteral(" from detail where ") + CountedHereCondition() +
-                    QStringLiteral(" order by id desc limit 1")
-              : QStringLiteral("select id,\"票类型\",0 from detail order by id desc limit 1"),
-      sources ? QVariantList{ReadStationIdentity(db_).run, ReadStationIdentity(db_).run}
-              : QVariantList{});
-  if (!q.next()) return std::nullopt;
-  return RemovedBallot{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() != 0};
+  const std::optional<OwnBallot> last = LastOwnBallot(db_);
+  if (!last) return std::nullopt;
+  return RemovedBallot{last->number, last->type};
 }
 
-std::optional<Election::RemovedBallot> Election::undoLastOwnBallot(bool includeCopied) {
-  std::optional<RemovedBallot> removed;
+std::optional<Election::RemovedBallot> Election::undoLastOwnBallot() {
+  std::optional<OwnBallot> last;
   Tally t;
   {
     Transaction tx(db_);
-    removed = lastUndoableBallot();
-    if (!removed || (removed->copied && !includeCopied)) return std::nullopt;
-    db_.exec(QStringLiteral("delete from detail where id=?"), {removed->number});
-    if (db_.tableExists(kBallotSourceTable))
-      db_.exec(QStringLiteral("delete from ballot_source where id=?"), {removed->number});
+    last = LastOwnBallot(db_);
+    if (!last) return std::nullopt;
+    WithdrawBallot(db_, *last);
     t = fullTally();
     writeCandidateCounts(t, nullptr);
     tx.commit();
   }
   remember(std::move(t));
-  return removed;
+  return RemovedBallot{last->number, last->type};
 }
 
 int Election::ownBallotCount() {
   if (!tableExists(QStringLiteral("detail"))) return 0;
-  if (!db_.tableExists(kBallotSourceTable))
+  if (!db_.tableExists(kBallotIdentityTable))
     return int(db_.scalarInt(QStringLiteral("select count(*) from detail")));
-  return int(
-      db_.scalarInt(QStringLiteral("select count(*) from detail where ") + OwnBallotCondition(),
-                    {ReadStationIdentity(db_).run}));
+  return int(db_.scalarInt(QStringLiteral(
+      "select count(*) from detail d join ballot_identity i on i.id=d.id where i.own=1")));
 }
 
 void Election::zeroCandidateCounts() {
@@ -443,7 +418,8 @@ void Election::clearCounts() {
     Transaction tx(db_);
     zeroCandidateCounts();
     if (tableExists(QStringLiteral("detail"))) db_.exec(QStringLiteral("delete from detail"));
-    if (db_.tableExists(kBallotSourceTable)) db_.exec(QStringLiteral("delete from ballot_source"));
+    if (db_.tableExists(kBallotIdentityTable))
+      db_.exec(QStringLiteral("delete from ballot_identity"));
     tx.commit();
   }
   cache_.valid = false;

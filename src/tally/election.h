@@ -50,8 +50,8 @@ inline const QString kCreateDetailFailed =
 // ballot table detail, detailColumns and the four ballot counters.
 class Election {
  public:
-  // Opening the election database claims it for the place it lies in (see
-  // ClaimStation): a copy opened elsewhere counts as a station of its own.
+  // Opening the election database gives ballots of earlier versions their
+  // identities (see EnsureBallotIdentities).
   explicit Election(Database db);
 
   Database& db() { return db_; }
@@ -108,22 +108,18 @@ class Election {
   bool storeBallots(BallotType type, const std::vector<int>& marks, int n,
                     const std::function<bool(int)>& progress = {});
   static constexpr int kBatchChunk = 20000;
-  // Removes the ballot with the highest number and recounts.
-  void undoLastBallot();
-  // The ballot undo would take: this station's own last ballot, never one
-  // merged from another station; when the file was copied here after its
-  // last own ballot, the last ballot it held then (copied: counted before the
-  // copy, which the first station may still be counting on).
+  // The ballot undo would take: the last ballot this file itself stored
+  // (before or after the file was copied or moved), never a merged one.
   struct RemovedBallot {
     qint64 number = 0;
     QString type;  // as stored: "有效票", "废票" or "弃权票"
-    bool copied = false;
   };
   std::optional<RemovedBallot> lastUndoableBallot();
-  // Removes this station's own last ballot (with includeCopied, the one
-  // lastUndoableBallot names) and recounts, in one transaction. Returns the
-  // ballot removed; nothing when there is none.
-  std::optional<RemovedBallot> undoLastOwnBallot(bool includeCopied = false);
+  // Removes that ballot, leaves a withdrawal record of its identity and
+  // recounts, in one transaction. Returns the ballot removed; nothing when
+  // there is none.
+  std::optional<RemovedBallot> undoLastOwnBallot();
+  void undoLastBallot() { undoLastOwnBallot(); }
   // The number of the file's own ballots (those not merged from elsewhere).
   int ownBallotCount();
   // Zeroes every count and, when detail exists, empties it.

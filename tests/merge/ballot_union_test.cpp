@@ -1,0 +1,108 @@
+// The shared contract of travelling ballots: identities born with a ballot,
+// withdrawals that travel, and a union that is idempotent and keeps every
+// ballot once.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <memory>
+
+#include "merge/ballot_union.h"
+#include "support/test_util.h"
+#include "tally/election.h"
+
+namespace qm {
+namespace {
+
+using test::ProgramFolder;
+
+const QStringList kNames = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")};
+
+struct File {
+  ProgramFolder folder;
+  std::unique_ptr<Election> election;
+  File() {
+    folder.addCandidates(kNames);
+    election = std::make_unique<Election>(folder.open());
+    EXPECT_TRUE(election->createDetailTable());
+  }
+};
+
+TEST(BallotUnion, StoredBallotsCarryIdentityAndUndoLeavesAWithdrawal) {
+  File a;
+  a.election->storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 1);
+  a.election->storeBallots(BallotType::Abstained, {MarkBlank, MarkBlank, MarkBlank}, 3);
+  std::vector<TravellingBallot> ballots = ReadTravellingBallots(*a.election);
+  ASSERT_EQ(ballots.size(), 4u);
+  QSet<QString> uids;
+  for (const TravellingBallot& b : ballots) {
+    EXPECT_TRUE(IsBallotUid(b.uid)) << b.uid.toStdString();
+    EXPECT_EQ(b.origin, OwnOrigin(*a.election));
+    EXPECT_EQ(b.storedAt.size(), 19);
+    uids.insert(b.uid);
+  }
+  EXPECT_EQ(uids.size(), 4);  // a batch is four ballots, each its own
+  EXPECT_EQ(ballots[0].type, QStringLiteral("有效票"));
+  EXPECT_EQ(ballots[0].marks,
+            (QStringList{QStringLiteral("O"), QStringLiteral("X"), QStringLiteral(" ")}));
+  EXPECT_TRUE(ballots[1].marks[0].isNull());  // an abstained ballot stores its type alone
+
+  const auto removed = a.election->undoLastOwnBallot();
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->number, 4);
+  const std::vector<BallotWithdrawal> w = ReadWithdrawals(*a.election);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].uid, ballots[3].uid);
+  EXPECT_EQ(w[0].where, OwnOrigin(*a.election));
+}
+
+TEST(BallotUnion, UnionAddsOnceRemovesWithdrawnAndIsIdempotent) {
+  File a, b;
+  a.election->storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 3);
+  b.election->storeBallots(BallotType::Valid, {MarkNo, MarkYes, MarkYes}, 2);
+
+  UnionResult r =
+      ApplyUnion(*b.election, ReadTravellingBallots(*a.election), ReadWithdrawals(*a.election));
+  EXPECT_EQ(r.added, 3);
+  EXPECT_EQ(r.removed, 0);
+  EXPECT_EQ(b.election->countBallots().total, 5);
+  // The same input again changes nothing.
+  r = ApplyUnion(*b.election, ReadTravellingBallots(*a.election), ReadWithdrawals(*a.election));
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(b.election->countBallots().total, 5);
+  // A merged ballot keeps its identity and origin, and is never undone here.
+  const auto there = ReadTravellingBallots(*b.election);
+  EXPECT_EQ(there[4].uid, ReadTravellingBallots(*a.election)[2].uid);
+  EXPECT_EQ(there[4].origin, OwnOrigin(*a.election));
+  EXPECT_EQ(b.election->lastUndoableBallot()->number, 2);
+
+  // A withdraws its last ballot: the union takes it out of B too, and it
+  // never comes back from a file that still holds it.
+  const auto before = ReadTravellingBallots(*a.election);
+  a.election->undoLastOwnBallot();
+  r = ApplyUnion(*b.election, ReadTravellingBallots(*a.election), ReadWithdrawals(*a.election));
+  EXPECT_EQ(r.removed, 1);
+  r = ApplyUnion(*b.election, before, {});
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(b.election->countBallots().total, 4);
+  const auto yes = b.election->candidates();
+  EXPECT_EQ(yes[0].yes, 2);  // the recount went with it
+  EXPECT_EQ(yes[1].yes, 2);
+}
+
+TEST(BallotUnion, RefusesBallotsOfOtherColumnsOrMalformedIdentities) {
+  File a;
+  TravellingBallot b{QStringLiteral("0123456789abcdef0123456789abcdef"),
+                     {},
+                     {},
+                     QStringLiteral("有效票"),
+                     {QStringLiteral("O")}};
+  EXPECT_THROW(ApplyUnion(*a.election, {b}, {}), DbError);
+  b.marks = {QStringLiteral("O"), QStringLiteral("X"), QStringLiteral(" ")};
+  b.uid = QStringLiteral("'; drop table detail; --");
+  EXPECT_THROW(ApplyUnion(*a.election, {b}, {}), DbError);
+  EXPECT_THROW(ApplyUnion(*a.election, {}, {{QStringLiteral("XYZ"), {}, {}}}), DbError);
+  EXPECT_EQ(a.election->countBallots().total, 0);
+}
+
+}  // namespace
+}  // namespace qm
