@@ -25,6 +25,7 @@
 namespace qm {
 
 class LastBallotStrip;
+class NetworkPanel;
 class MarkButton;
 class ResultsChart;
 class SettingsDialog;
@@ -223,6 +224,12 @@ class MainWindow : public QWidget,
   std::vector<MergedStation> mergedStations() override;
   int withdrawStation(const QString& station) override;
 
+  // Counting with other stations on a server (main_network.cpp).
+  QAction* networkAction = nullptr;
+  void openNetwork();
+  // At start-up, a station that was on the network joins again.
+  void resumeNetwork();
+
   // Settings dialog (main_config.cpp).
   void openSettings();
 
@@ -282,6 +289,7 @@ class MainWindow : public QWidget,
 
   QString programDir_;
   Prompter& prompter_;
+  NetworkPanel* network_ = nullptr;  // a child, made when first used
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<CountingSession> session_;
   bool closing_ = false;

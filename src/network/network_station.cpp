@@ -66,6 +66,7 @@ void NetworkStation::connectServer() {
     });
     // The server may have been away or restarted: offer and read everything once.
     exchange_->forgetServer();
+    lastCandidates_.clear();
     status_.online = true;
     status_.problem.clear();
     exchange(true);
@@ -102,8 +103,11 @@ void NetworkStation::exchange(bool readState) {
         ClaimStation(server_, link_.machine);
         const ServerElection e = ReadServerElection(server_);
         status_.stations = e.stations;
-        if (exchange_->waitingForCandidates() || readState)
+        if (e.candidates != lastCandidates_ || e.runOpen != lastRunOpen_) {
+          lastCandidates_ = e.candidates;
+          lastRunOpen_ = e.runOpen;
           Q_EMIT candidatesChanged(e.candidates, e.runOpen);
+        }
       }
       status_.unsent = exchange_->unsent();
       status_.online = true;
@@ -121,6 +125,29 @@ void NetworkStation::exchange(bool readState) {
     }
   } while (again_);
   busy_ = false;
+}
+
+void NetworkStation::publishCandidates(const std::vector<ServerCandidate>& candidates) {
+  if (!server_.isOpen() || link_.address.login != kOrganiserLogin) return;
+  try {
+    const ServerElection e = ReadServerElection(server_);
+    for (const ServerCandidate& c : candidates) {
+      bool known = false;
+      for (const ServerCandidate& s : e.candidates) known = known || s.name == c.name;
+      if (!known) AddServerCandidate(server_, c.name, c.writeIn);
+    }
+  } catch (const NetworkError& e) {
+    dropServer(e.message());
+  }
+}
+
+void NetworkStation::publishRunOpen(bool open) {
+  if (!server_.isOpen() || link_.address.login != kOrganiserLogin) return;
+  try {
+    SetServerRunOpen(server_, open);
+  } catch (const NetworkError& e) {
+    dropServer(e.message());
+  }
 }
 
 void NetworkStation::publish() {

@@ -50,6 +50,11 @@ class NetworkStation : public QObject {
   // A ballot was stored or withdrawn here: send it now.
   void localChanged();
   void stop();
+  // The organiser's list and run, brought to the server (a candidate added
+  // during the run, the run ended). Ignored for a station: the server
+  // refuses it anyway.
+  void publishCandidates(const std::vector<qm::ServerCandidate>& candidates);
+  void publishRunOpen(bool open);
 
  Q_SIGNALS:
   void statusChanged(const qm::NetworkStatus& status);
@@ -74,6 +79,8 @@ class NetworkStation : public QObject {
   qint64 lastAttempt_ = 0;
   bool busy_ = false;
   bool again_ = false;
+  std::vector<ServerCandidate> lastCandidates_;
+  bool lastRunOpen_ = true;
 };
 
 }  // namespace qm
