@@ -154,6 +154,9 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
 
   QString networkStatusText() const override {
     if (!link_) return QStringLiteral("未联网：本机单独计票。");
+    if (status_.station.isEmpty() && status_.problem.isEmpty()) {
+      return QStringLiteral("已加入，正在连接服务器……");
+    }
     return statusText(true);
   }
 
