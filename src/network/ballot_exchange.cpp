@@ -48,6 +48,7 @@ bool FromServerBallot(const ServerBallot& b, const QStringList& columns, Travell
 
 void BallotExchange::forgetServer() {
   since_.clear();
+  sentMark_.clear();
   onServer_.clear();
   known_.clear();
   knownWithdrawals_.clear();
@@ -55,6 +56,16 @@ void BallotExchange::forgetServer() {
 
 int BallotExchange::send(ServerConnection& server) {
   if (!local_.tableExists(QStringLiteral("detail"))) return 0;
+  // Nothing stored or withdrawn here since the last send the server
+  // confirmed: no need to read the whole file again.
+  const QString mark =
+      local_.db().scalarText(
+          QStringLiteral("select count(*) || '/' || ifnull(max(id), 0) from detail")) +
+      QLatin1Char('/') +
+      (local_.tableExists(QStringLiteral("ballot_withdrawal"))
+           ? local_.db().scalarText(QStringLiteral("select count(*) from ballot_withdrawal"))
+           : QString());
+  if (mark == sentMark_) return 0;
   const QString own = OwnOrigin(local_);
   const QStringList columns = CandidateColumns(local_);
   // Read in one snapshot: the GUI may store a ballot meanwhile.
@@ -83,12 +94,16 @@ int BallotExchange::send(ServerConnection& server) {
     }
   }
   unsent_ = int(up.size());
-  if (up.empty() && down.empty()) return 0;
+  if (up.empty() && down.empty()) {
+    sentMark_ = mark;
+    return 0;
+  }
   const int added = SendBallots(server, up, down);
   // Committed on the server: none of these needs sending again.
   for (const ServerBallot& b : up) onServer_.insert(b.uid);
   for (const ServerWithdrawal& w : down) onServer_.insert(w.uid);
   unsent_ = 0;
+  sentMark_ = mark;
   return added;
 }
 

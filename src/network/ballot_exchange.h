@@ -39,6 +39,7 @@ class BallotExchange {
  private:
   Election& local_;
   QString since_;
+  QString sentMark_;        // the file's ballots and withdrawals at the last complete send
   QSet<QString> onServer_;  // own ballots and withdrawals the server confirmed
   QSet<QString> known_;     // ballots taken in from the server
   QSet<QString> knownWithdrawals_;

@@ -49,7 +49,7 @@ void NetworkStation::stop() {
 }
 
 void NetworkStation::localChanged() {
-  if (server_.isOpen()) exchange(false);
+  if (server_.isOpen()) exchange(false, true);
 }
 
 void NetworkStation::connectServer() {
@@ -62,7 +62,7 @@ void NetworkStation::connectServer() {
     QSqlDriver* driver = server_.handle().driver();
     driver->subscribeToNotification(kElectionChannel);
     connect(driver, &QSqlDriver::notification, this, [this](const QString&) {
-      if (server_.isOpen()) exchange(false);
+      if (server_.isOpen()) exchange(false, false);
     });
     // The server may have been away or restarted: offer and read everything once.
     exchange_->forgetServer();
@@ -86,7 +86,7 @@ void NetworkStation::dropServer(const QString& why) {
   publish();
 }
 
-void NetworkStation::exchange(bool readState) {
+void NetworkStation::exchange(bool readState, bool sendToo) {
   // A notification may arrive while a statement waits: run once more after.
   if (busy_) {
     again_ = true;
@@ -96,7 +96,8 @@ void NetworkStation::exchange(bool readState) {
   do {
     again_ = false;
     try {
-      exchange_->send(server_);
+      // Woken by the server, there is nothing of ours to send.
+      if (sendToo) exchange_->send(server_);
       const UnionResult r = exchange_->receive(server_);
       if (r.added || r.removed) Q_EMIT ballotsTakenIn(r.added, r.removed);
       if (readState || exchange_->waitingForCandidates()) {

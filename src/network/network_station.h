@@ -64,7 +64,7 @@ class NetworkStation : public QObject {
   void candidatesChanged(const std::vector<qm::ServerCandidate>& candidates, bool runOpen);
 
  private:
-  void exchange(bool readState);
+  void exchange(bool readState, bool sendToo = true);
   void connectServer();
   void dropServer(const QString& why);
   void publish();
