@@ -35,5 +35,6 @@ int main(int argc, char* argv[]) {
   prompter.setParentWidget(w.get());
   w->startUp();
   w->show();
+  w->resumeNetwork();
   return app.exec();
 }

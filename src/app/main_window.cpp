@@ -298,6 +298,7 @@ void MainWindow::buildMenu() {
   mergeRecordsAction =
       addCommand(systemMenu, kMergeRecordsTitle, {}, [this] { showMergeRecords(); });
   checkCountsAction = addCommand(systemMenu, kCountCheckTitle, {}, [this] { checkCounts(); });
+  networkAction = addCommand(systemMenu, QStringLiteral("联网计票"), {}, [this] { openNetwork(); });
   helpAction = addCommand(systemMenu, QStringLiteral("帮助"), {}, [this] { showHelp(); });
   closeAction = addCommand(systemMenu, QStringLiteral("关闭"), QKeySequence(Qt::ALT | Qt::Key_F4),
                            [this] { closeProgram(); });

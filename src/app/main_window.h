@@ -26,6 +26,7 @@
 namespace qm {
 
 class LastBallotStrip;
+class NetworkPanel;
 class MarkButton;
 class ResultsChart;
 class SettingsDialog;
@@ -234,6 +235,12 @@ class MainWindow : public QWidget,
   std::vector<MergedStation> mergedStations() override;
   int withdrawStation(const MergedStation& station) override;
 
+  // Counting with other stations on a server (main_network.cpp).
+  QAction* networkAction = nullptr;
+  void openNetwork();
+  // At start-up, a station that was on the network joins again.
+  void resumeNetwork();
+
   // Settings dialog (main_config.cpp).
   void openSettings();
 
@@ -293,6 +300,7 @@ class MainWindow : public QWidget,
 
   QString programDir_;
   Prompter& prompter_;
+  NetworkPanel* network_ = nullptr;  // a child, made when first used
   std::unique_ptr<Settings> settings_;
   // What start-up tells about a settings file it could not read.
   QString settingsFileNotice_;

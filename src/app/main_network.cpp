@@ -1,0 +1,338 @@
+// 系统 → 联网计票: the window's side of counting with other stations on a
+// server. The link itself runs in its own thread (NetworkStation); here the
+// window starts it, follows what it reports, and keeps the local list and
+// run in step with the server's.
+#include <QEventLoop>
+#include <QLabel>
+#include <QThread>
+#include <QUuid>
+
+#include "app/main_window.h"
+#include "candidates/candidate_list.h"
+#include "display/results_chart.h"
+#include "network/network_dialog.h"
+#include "network/network_station.h"
+
+namespace qm {
+
+namespace keys {
+// Where the election is on the server; never the password.
+inline constexpr TextKey NetServer{"NetServer", ""};
+inline constexpr IntKey NetPort{"NetPort", 5432};
+inline constexpr TextKey NetElection{"NetElection", ""};
+inline constexpr TextKey NetStation{"NetStation", ""};
+inline constexpr BoolKey NetOrganiser{"NetOrganiser", false};
+inline constexpr TextKey NetMachine{"NetMachine", ""};
+}  // namespace keys
+
+namespace {
+
+// Runs work that talks to the server in a thread of its own while the
+// window keeps painting.
+template <typename F>
+void RunOffGui(F f) {
+  QThread* t = QThread::create(std::move(f));
+  QEventLoop loop;
+  QObject::connect(t, &QThread::finished, &loop, &QEventLoop::quit);
+  t->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  t->wait();
+  delete t;
+}
+
+QStringList CandidateNames(const std::vector<Candidate>& list) {
+  QStringList out;
+  for (const Candidate& c : list) out << c.name;
+  return out;
+}
+
+}  // namespace
+
+class NetworkPanel : public QObject, public NetworkDialogHost {
+ public:
+  explicit NetworkPanel(MainWindow& w) : QObject(&w), w_(w) {
+    label_ = new QLabel(w.resultsChart);
+    label_->setObjectName(QStringLiteral("networkLabel"));
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_->hide();
+    connect(&w.session(), &CountingSession::changed, this, [this](CountingSession::Changes what) {
+      if (!link_) return;
+      if (what & CountingSession::TallyChanged) {
+        QMetaObject::invokeMethod(link_, &NetworkStation::localChanged, Qt::QueuedConnection);
+        if (organiser_) {
+          std::vector<ServerCandidate> list;
+          for (const Candidate& c : w_.candidates()) list.push_back({c.id, c.name, c.writeIn});
+          QMetaObject::invokeMethod(
+              link_, [l = link_, list] { l->publishCandidates(list); }, Qt::QueuedConnection);
+        }
+      }
+      if ((what & CountingSession::PhaseChanged) && organiser_ &&
+          w_.session().phase() == RunPhase::Ended) {
+        QMetaObject::invokeMethod(
+            link_, [l = link_] { l->publishRunOpen(false); }, Qt::QueuedConnection);
+      }
+    });
+  }
+  ~NetworkPanel() override { stopLink(); }
+
+  NetworkDialog::Stored stored() const {
+    Settings& s = w_.settings();
+    return {s.read(keys::NetOrganiser),
+            {s.read(keys::NetServer), s.read(keys::NetPort), s.read(keys::NetElection), QString()},
+            s.read(keys::NetStation)};
+  }
+
+  QString connectNetwork(bool organiser, const ServerAddress& address, const QString& station,
+                         const QString& password) override {
+    stopLink();
+    QString error;
+    ServerElection server;
+    const TallySnapshot& snap = w_.session().snapshot();
+    ElectionSetup setup{address.election, station, w_.runState().seats, {}};
+    for (const Candidate& c : snap.candidates)
+      setup.candidates.push_back({c.id, c.name, c.writeIn});
+    const QString machine = machineKey();
+    RunOffGui([&] {
+      try {
+        if (organiser) {
+          ServerConnection admin = ServerConnection::open(address, password, kServerAdminDatabase);
+          try {
+            CreateElection(admin, address, password, setup);
+          } catch (const NetworkError& e) {
+            // The organiser coming back to an election made earlier.
+            if (e.kind() != NetworkError::Kind::Refused) throw;
+          }
+        }
+        ServerConnection e = ServerConnection::open(address, password);
+        ClaimStation(e, machine);
+        server = ReadServerElection(e);
+      } catch (const NetworkError& e) {
+        error = e.message();
+      } catch (const DbError& e) {
+        error = e.message();
+      }
+    });
+    if (!error.isEmpty()) return error;
+    error = alignLocalElection(server);
+    if (!error.isEmpty()) return error;
+    Settings& s = w_.settings();
+    s.write(keys::NetOrganiser, organiser);
+    s.write(keys::NetServer, address.host);
+    s.write(keys::NetPort, address.port);
+    s.write(keys::NetElection, address.election);
+    s.write(keys::NetStation, station);
+    organiser_ = organiser;
+    adminAddress_ = address;
+    organiserPassword_ = organiser ? password : QString();
+    startLink(address, machine, password);
+    return {};
+  }
+
+  QString addNetworkStation(const QString& name, const QString& password) override {
+    if (!organiser_ || !link_) return QStringLiteral("请先以组织者身份创建选举。");
+    QString error;
+    RunOffGui([&] {
+      try {
+        ServerConnection admin =
+            ServerConnection::open(adminAddress_, organiserPassword_, kServerAdminDatabase);
+        ServerConnection e = ServerConnection::open(adminAddress_, organiserPassword_);
+        AddStation(admin, e, name, password);
+      } catch (const NetworkError& e) {
+        error = e.message();
+      }
+    });
+    return error;
+  }
+
+  void disconnectNetwork() override {
+    stopLink();
+    Settings& s = w_.settings();
+    s.write(keys::NetElection, QString());
+    status_ = {};
+    render();
+  }
+
+  QString networkStatusText() const override {
+    if (!link_) return QStringLiteral("未联网：本机单独计票。");
+    if (status_.station.isEmpty() && status_.problem.isEmpty()) {
+      return QStringLiteral("已加入，正在连接服务器……");
+    }
+    return statusText(true);
+  }
+
+  // At start-up: a station that was on the network asks for its password.
+  void resume(Prompter& prompter) {
+    if (w_.settings().read(keys::NetElection).isEmpty()) return;
+    NetworkDialog d(*this, stored(), &w_);
+    prompter.execDialog(d);
+  }
+
+  void open(Prompter& prompter) {
+    NetworkDialog d(*this, stored(), &w_);
+    prompter.execDialog(d);
+  }
+
+ private:
+  QString machineKey() {
+    QString key = w_.settings().read(keys::NetMachine);
+    if (key.isEmpty()) {
+      key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      w_.settings().write(keys::NetMachine, key);
+    }
+    return key;
+  }
+
+  // The local list must be the server's: a station without ballots takes
+  // the server's list and opens the run; one with other ballots is refused.
+  QString alignLocalElection(const ServerElection& server) {
+    CountingSession& session = w_.session();
+    QStringList serverNames;
+    for (const ServerCandidate& c : server.candidates) serverNames << c.name;
+    const QStringList localNames = CandidateNames(session.snapshot().candidates);
+    QStringList columns;
+    if (session.election().tableExists(QStringLiteral("detail"))) {
+      session.election().loadDetailColumns();
+      columns = session.election().detailColumns().mid(1);
+    }
+    if (localNames == serverNames && columns == serverNames && session.runOpen()) return {};
+    const bool hasBallots = session.election().tableExists(QStringLiteral("detail")) &&
+                            session.election().ballotCount() > 0;
+    if (hasBallots && columns != serverNames) {
+      return QStringLiteral(
+          "本站已有选票，且候选人名单与服务器上的不一致，无法加入。\n"
+          "请在另一个程序文件夹中加入，或先清零。");
+    }
+    if (session.runOpen() && columns == serverNames) return {};
+    if (session.runOpen() || session.phase() == RunPhase::Ended) {
+      return QStringLiteral("本站的唱票已经开始或结束，候选人名单与服务器上的不一致，无法加入。");
+    }
+    // No run here yet: the server's list and seats, then a new run.
+    Database& db = session.election().db();
+    ClearCandidates(session.election());
+    {
+      Transaction t(db);
+      for (const ServerCandidate& c : server.candidates) {
+        db.exec(
+            QStringLiteral("insert into abc (id, xm, zc, bzc, qq, nxr) values (?, ?, 0, 0, 0, ?)"),
+            {c.id, c.name, c.writeIn ? 1 : 0});
+      }
+      t.commit();
+    }
+    w_.settings().write(keys::Seats, server.seats);
+    session.readSettings();
+    session.reload();
+    const CountingSession::StartCheck check = session.checkStart(true);
+    if (check.refusal) return check.refusal.text;
+    const SessionMessage m = session.startRun();
+    if (m) return m.text;
+    w_.buttonRebuildTimer.start();
+    return {};
+  }
+
+  void startLink(const ServerAddress& address, const QString& machine, const QString& password) {
+    thread_ = new QThread(this);
+    link_ = new NetworkStation({address, machine, w_.programDir() + QStringLiteral("qm.mdb")},
+                               password);
+    link_->moveToThread(thread_);
+    connect(thread_, &QThread::finished, link_, &QObject::deleteLater);
+    connect(link_, &NetworkStation::statusChanged, this, [this](const NetworkStatus& s) {
+      status_ = s;
+      render();
+    });
+    connect(link_, &NetworkStation::ballotsTakenIn, this,
+            [this](int, int) { w_.guard([this] { w_.session().reload(); }); });
+    connect(link_, &NetworkStation::candidatesChanged, this,
+            [this](const std::vector<ServerCandidate>& list, bool runOpen) {
+              w_.guard([&] { followServer(list, runOpen); });
+            });
+    thread_->start();
+    QMetaObject::invokeMethod(link_, &NetworkStation::start, Qt::QueuedConnection);
+  }
+
+  void stopLink() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(link_, &NetworkStation::stop, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    link_ = nullptr;
+  }
+
+  // A candidate the organiser added reaches this station's list (its button
+  // comes with the next rebuild, as for one added here); the organiser's
+  // end ends the run here too.
+  void followServer(const std::vector<ServerCandidate>& list, bool runOpen) {
+    CountingSession& session = w_.session();
+    if (organiser_ || !session.runOpen()) return;
+    const QStringList local = CandidateNames(session.snapshot().candidates);
+    bool added = false;
+    for (const ServerCandidate& c : list) {
+      if (local.contains(c.name)) continue;
+      bool ok = false;
+      session.addCandidate(c.name, c.writeIn, &ok);
+      added = added || ok;
+    }
+    if (added) {
+      w_.buttonRebuildTimer.start();
+      QMetaObject::invokeMethod(link_, &NetworkStation::localChanged, Qt::QueuedConnection);
+    }
+    if (!runOpen) session.endRun();
+  }
+
+  QString statusText(bool withProblem) const {
+    QStringList parts;
+    parts << (status_.online ? QStringLiteral("联网") : QStringLiteral("离线"));
+    if (!status_.station.isEmpty()) parts << QStringLiteral("本站：") + status_.station;
+    for (const ServerStation& s : status_.stations) {
+      if (s.withdrawn) continue;
+      parts << QStringLiteral("%1 %2%3").arg(s.name).arg(s.ballots).arg(
+          s.connected ? QString() : QStringLiteral("（离线）"));
+    }
+    if (status_.unsent > 0) parts << QStringLiteral("待发送 %1").arg(status_.unsent);
+    QString text = parts.join(QStringLiteral("　"));
+    if (withProblem && !status_.online && !status_.problem.isEmpty()) {
+      text += QLatin1Char('\n') + status_.problem;
+    }
+    return text;
+  }
+
+  void render() {
+    if (!link_) {
+      label_->hide();
+      return;
+    }
+    label_->setText(statusText(false));
+    label_->setStyleSheet(
+        status_.online ? QStringLiteral("QLabel { background: rgba(255,255,255,210); color: "
+                                        "#1a4d1a; padding: 4px 10px; font-size: 18px; }")
+                       : QStringLiteral("QLabel { background: #c00000; color: white; padding: 4px "
+                                        "10px; font-size: 22px; font-weight: bold; }"));
+    label_->adjustSize();
+    label_->move(w_.resultsChart->width() - label_->width() - 8, 8);
+    label_->raise();
+    label_->show();
+  }
+
+  MainWindow& w_;
+  QLabel* label_ = nullptr;
+  QThread* thread_ = nullptr;
+  NetworkStation* link_ = nullptr;
+  NetworkStatus status_;
+  bool organiser_ = false;
+  ServerAddress adminAddress_;
+  QString organiserPassword_;  // in memory only, for adding stations
+};
+
+void MainWindow::openNetwork() {
+  if (!network_) network_ = new NetworkPanel(*this);
+  network_->open(prompter_);
+}
+
+void MainWindow::resumeNetwork() {
+  if (settings_->read(keys::NetElection).isEmpty()) return;
+  if (!network_) network_ = new NetworkPanel(*this);
+  network_->resume(prompter_);
+}
+
+}  // namespace qm
