@@ -12,12 +12,14 @@
 #include <QScreen>
 
 #include "app/about_dialog.h"
+#include "app/background_commands.h"
 #include "db/file_write.h"
 #include "db/schema.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/setting_ranges.h"
+#include "ui/background_work.h"
 
 namespace qm {
 
@@ -121,6 +123,10 @@ void MainWindow::buildControls() {
   connect(confirmButton, &QAbstractButton::clicked, this, [this] {
     const bool batch = confirmModifiers_.testFlag(Qt::ControlModifier);
     confirmModifiers_ = Qt::NoModifier;
+    if (RefusedWhileWorking(*this, confirmAction)) {
+      confirmButton->setChecked(false);
+      return;
+    }
     confirmButton->setChecked(true);
     guard([this, batch] { confirmBallot(batch); });
   });
@@ -195,6 +201,7 @@ void MainWindow::runCommand(QAction* a, const std::function<void()>& handler) {
   // A hidden or disabled command does nothing, also by its shortcut key;
   // while a ballot is being stored, nothing else runs.
   if (!a->isVisible() || !a->isEnabled() || session_->storing()) return;
+  if (RefusedWhileWorking(*this, a)) return;
   guard(handler);
 }
 
@@ -337,6 +344,12 @@ bool MainWindow::confirmClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  // Work on a worker ends first: finished, or cancelled in its box.
+  if (BackgroundWork::busy()) {
+    prompter_.message(BackgroundWork::busyText());
+    e->ignore();
+    return;
+  }
   if (closing_ || confirmClose()) {
     closing_ = true;
     e->accept();

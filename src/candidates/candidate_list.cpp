@@ -1,5 +1,7 @@
 #include "candidates/candidate_list.h"
 
+#include <memory>
+
 #include <sqlite3.h>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -150,6 +152,8 @@ ImportResult InsertLines(sqlite3* h, QByteArrayView text, AnsiCodec codec, int s
     sqlite3_finalize(st);
     throw DbError(msg);
   }
+  // Finalized however the loop ends: progress may stop the import.
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(st, sqlite3_finalize);
   LineSplitter lines(text);
   QByteArrayView line;
   int i = 0;
@@ -171,7 +175,6 @@ ImportResult InsertLines(sqlite3* h, QByteArrayView text, AnsiCodec codec, int s
     ++r.inserted;
     if (progress && (i & 1023) == 0) progress(lines.position(), text.size());
   }
-  sqlite3_finalize(st);
   return r;
 }
 
