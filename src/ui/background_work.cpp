@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <exception>
+#include <limits>
 
 #include "db/background_task.h"
 
@@ -97,12 +98,23 @@ bool BackgroundWork::run(QWidget* parent, const BackgroundTask& task,
   box.setLabelText(task.label);
   box.setCancelButtonText(QStringLiteral("取消"));
   box.setWindowModality(Qt::NonModal);
+  // A tool window over its parent: shown without taking the focus, and
+  // should the operator click into it, the window's shortcut keys still
+  // work.
+  box.setWindowFlags((box.windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
   box.setAttribute(Qt::WA_ShowWithoutActivating);
   box.setAutoReset(false);
   box.setAutoClose(false);
   box.setRange(0, 0);
   box.setMinimumWidth(360);
-  box.setMinimumDuration(kShowDelayMs);
+  // Shown by its own timer, whatever the progress estimate says.
+  box.setMinimumDuration(std::numeric_limits<int>::max());
+  QTimer showTimer;
+  showTimer.setSingleShot(true);
+  QObject::connect(&showTimer, &QTimer::timeout, &box, [&box] {
+    if (!box.wasCanceled()) box.show();
+  });
+  showTimer.start(kShowDelayMs);
   QFutureWatcher<void> watcher;
   QObject::connect(&watcher, &QFutureWatcherBase::progressRangeChanged, &box,
                    [&box](int min, int max) { box.setRange(min, max); });

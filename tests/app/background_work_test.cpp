@@ -11,6 +11,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 
 #include "app/background_commands.h"
@@ -240,11 +241,13 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
   bool held = false, cancelled = false;
   prompter.dialogs.push_back([&](QDialog& d) {
     auto& editor = static_cast<CandidateEditor&>(d);
+    editor.show();
     QTimer::singleShot(0, &editor, [&] {
       if (gate.waitReached()) {
-        held = !editor.clearButton->isEnabled() && !editor.grid->isEnabled();
+        EXPECT_FALSE(editor.clearButton->isEnabled());
+        EXPECT_FALSE(editor.grid->isEnabled());
         editor.close();
-        held = held && editor.isVisible();
+        held = editor.isVisible();
         cancelled = ClickCancel(editor);
       }
       gate.release();
