@@ -45,7 +45,9 @@ QString ProgressText(const BackgroundTask& task, int done, int total) {
   if (total <= 0) return task.label;
   if (task.units.isEmpty())
     return task.label + QStringLiteral("\n已完成 %1%").arg(qint64(done) * 100 / total);
-  return task.label + QLatin1Char('\n') + task.units.arg(done).arg(total);
+  // Every row is in; the file itself is being made.
+  const QString saving = done >= total ? QStringLiteral("，正在保存文件……") : QString();
+  return task.label + QLatin1Char('\n') + task.units.arg(done).arg(total) + saving;
 }
 
 }  // namespace
