@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/background_commands.h"
 #include "app/main_window.h"
 #include "display/results_chart.h"
 #include "documents/ballot_paper.h"
 #include "documents/document_file.h"
 #include "documents/docx_writer.h"
 #include "documents/report.h"
+#include "session/worker_jobs.h"
 
 namespace qm {
 
@@ -22,10 +24,15 @@ const QString kWordFailed = QStringLiteral("Word连接失败");
 // Stores the document under a new name and opens it. A document that cannot
 // be stored is the one failure the operator sees as a failed link; when no
 // program opens the file, the operator is told where it is.
-void ShowDocument(MainWindow& w, const DocxWriter& doc, const QString& stem) {
+// The document is built and stored on a worker (BuildDocumentInBackground);
+// a cancelled one leaves no file.
+void ShowDocument(MainWindow& w, const DocumentJob& build, const QString& stem) {
   const QString folder = QDir(w.programDir()).filePath(kDocumentsFolder);
-  const QString path = SaveNewDocument(doc.toDocx(), folder, stem, QStringLiteral("docx"),
-                                       QDateTime::currentDateTime());
+  QString path;
+  if (!BuildDocumentInBackground(&w, build, folder, stem, &path)) {
+    w.prompter().message(kDocumentCancelled);
+    return;
+  }
   if (path.isEmpty()) {
     w.prompter().error(kWordFailed);
     return;
@@ -42,15 +49,14 @@ void ShowDocument(MainWindow& w, const DocxWriter& doc, const QString& stem) {
 }  // namespace
 
 void MainWindow::makeReport(int tag) {
-  DocxWriter doc;
-  session_->buildReport(doc, resultsChart->titleText(), tag == 0 ? 0 : 1, QDate::currentDate());
-  ShowDocument(*this, doc, kReportName);
+  ShowDocument(
+      *this,
+      ReportJob(*session_, resultsChart->titleText(), tag == 0 ? 0 : 1, QDate::currentDate()),
+      kReportName);
 }
 
 void MainWindow::makeBallotPaper() {
-  DocxWriter doc;
-  session_->buildBallotPaper(doc, resultsChart->titleText());
-  ShowDocument(*this, doc, kBallotPaperName);
+  ShowDocument(*this, BallotPaperJob(*session_, resultsChart->titleText()), kBallotPaperName);
 }
 
 }  // namespace qm

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/background_commands.h"
 #include "app/main_window.h"
 #include "db/database.h"
 #include "db/file_write.h"
 #include "documents/exports.h"
 #include "documents/xls_writer.h"
+#include "session/worker_jobs.h"
 
 namespace qm {
 
@@ -47,11 +49,16 @@ QString AskSheetPath(Prompter& prompter, const QString& baseName, const SheetSiz
 // Any failure of the export itself is reported by the one short message,
 // followed by the reason (a sheet too big for .xls, a full disk, a
 // read-only file, a missing ballot table). Success names the file written.
-void RunExport(Prompter& prompter, const QString& path, const std::function<void()>& exportFile) {
+// The sheet is written on a worker from a copy of the database (see
+// RunExportInBackground); a cancelled export leaves no file behind.
+void RunExport(Prompter& prompter, QWidget* window, const QString& path,
+               const std::function<void()>& exportFile) {
   QString failure;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    exportFile();
+    if (!RunExportInBackground(window, exportFile)) {
+      prompter.message(kExportCancelled);
+      return;
+    }
   } catch (const ExportWriteError& e) {
     failure = e.message();
   } catch (const XlsError& e) {
@@ -61,7 +68,6 @@ void RunExport(Prompter& prompter, const QString& path, const std::function<void
   } catch (const std::exception&) {
     failure = QStringLiteral("原因不明。");
   }
-  QApplication::restoreOverrideCursor();
   if (!failure.isEmpty()) {
     prompter.message(kExportFailed + QLatin1Char('\n') + failure);
     return;
@@ -80,14 +86,14 @@ void MainWindow::exportSummary(int tag) {
       prompter(), byYesCount ? QStringLiteral("计票结果_票数") : QStringLiteral("计票结果_序号"),
       session_->summarySheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), path, [&] { session_->exportSummary(path, byYesCount); });
+  RunExport(prompter(), this, path, ExportSummaryJob(*session_, path, byYesCount));
 }
 
 void MainWindow::exportBallotDetails() {
   const QString path =
       AskSheetPath(prompter(), QStringLiteral("计票明细"), session_->ballotDetailsSheetSize());
   if (path.isEmpty()) return;
-  RunExport(prompter(), path, [&] { session_->exportBallotDetails(path); });
+  RunExport(prompter(), this, path, ExportBallotDetailsJob(*session_, path));
 }
 
 void MainWindow::exportDetailStatistics() {
@@ -98,7 +104,7 @@ void MainWindow::exportDetailStatistics() {
   const QString path = AskSheetPath(prompter(), QStringLiteral("明细统计"),
                                     session_->detailStatisticsSheetSize(columns));
   if (path.isEmpty()) return;
-  RunExport(prompter(), path, [&] { session_->exportDetailStatistics(columns, path); });
+  RunExport(prompter(), this, path, ExportDetailStatisticsJob(*session_, columns, path));
 }
 
 }  // namespace qm

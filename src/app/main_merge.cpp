@@ -2,6 +2,7 @@
 // stations merged, and checking two counts of one stack.
 #include <optional>
 
+#include "app/background_commands.h"
 #include "app/main_window.h"
 #include "db/schema.h"
 #include "merge/count_check_dialog.h"
@@ -59,9 +60,13 @@ void MainWindow::checkCounts() {
   }
   std::optional<CountCheck> check;
   try {
-    check = session_->checkCounts(file);
+    check = CheckCountsInBackground(this, MakeCountCheckJob(*session_, file));
   } catch (const DbError& e) {
     prompter().error(e.message());
+    return;
+  }
+  if (!check) {
+    prompter().message(kCountCheckCancelled);
     return;
   }
   CountCheckDialog dialog(std::move(*check), prompter(), this);

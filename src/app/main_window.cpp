@@ -12,12 +12,14 @@
 #include <QScreen>
 
 #include "app/about_dialog.h"
+#include "app/background_commands.h"
 #include "db/file_write.h"
 #include "db/schema.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/setting_ranges.h"
+#include "ui/background_work.h"
 
 namespace qm {
 
@@ -141,6 +143,10 @@ void MainWindow::buildControls() {
   connect(confirmButton, &QAbstractButton::clicked, this, [this] {
     const bool batch = confirmModifiers_.testFlag(Qt::ControlModifier);
     confirmModifiers_ = Qt::NoModifier;
+    if (RefusedWhileWorking(*this, confirmAction)) {
+      confirmButton->setChecked(false);
+      return;
+    }
     // The second click of a double click, on a ballot nobody has touched
     // since the last one was stored, is not a new ballot: it would store
     // an empty one (or ask whether to, with 是 ready for a reflex Enter).
@@ -227,6 +233,7 @@ void MainWindow::runCommand(QAction* a, const std::function<void()>& handler) {
   // A hidden or disabled command does nothing, also by its shortcut key;
   // while a ballot is being stored, nothing else runs.
   if (!a->isVisible() || !a->isEnabled() || session_->storing()) return;
+  if (RefusedWhileWorking(*this, a)) return;
   guard(handler);
 }
 
@@ -402,6 +409,12 @@ bool MainWindow::confirmClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  // Work on a worker ends first: finished, or cancelled in its box.
+  if (BackgroundWork::busy()) {
+    prompter_.message(BackgroundWork::busyText());
+    e->ignore();
+    return;
+  }
   if (closing_ || confirmClose()) {
     closing_ = true;
     e->accept();

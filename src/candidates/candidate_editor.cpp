@@ -1,5 +1,6 @@
 #include "candidates/candidate_editor.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
@@ -18,6 +18,8 @@
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "candidates/text_import.h"
+#include "session/worker_jobs.h"
+#include "ui/background_work.h"
 
 namespace qm {
 
@@ -473,23 +475,24 @@ void CandidateEditor::importFromText() {
     }
   };
   ImportResult result;
+  bool done = false;
   {
     Reload reload{this};
-    // A long file shows its progress; the window keeps painting meanwhile.
-    std::unique_ptr<QProgressDialog> progress;
-    ImportProgress report;
-    if (file.names.size() > 1000) {
-      progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导入候选人……"), QString(), 0,
-                                                   1000, this);
-      progress->setWindowTitle(QStringLiteral("导入"));
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setCancelButton(nullptr);
-      progress->setMinimumDuration(300);
-      report = [&progress](qsizetype done, qsizetype total) {
-        progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-      };
-    }
-    result = ImportCandidateNames(host_.election().db(), file.names, report);
+    // The names go in on a worker, on a connection of its own and in one
+    // transaction: the editor and the chart behind it keep painting, and a
+    // cancelled import leaves the list as it was.
+    const QString dbPath = host_.election().db().path();
+    std::vector<QWidget*> controls = {grid};
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) controls.push_back(b);
+    HoldWhileWorking hold(this, controls);
+    const QStringList names = file.names;
+    done = BackgroundWork::run(
+        this, {QStringLiteral("导入"), QStringLiteral("正在导入候选人……"), QString(), true},
+        [&] { result = ImportCandidateNamesInto(dbPath, names); });
+  }
+  if (!done) {
+    host_.prompter().message(kImportCancelled);
+    return;
   }
   QStringList told;
   if (result.failedLine > 0) {

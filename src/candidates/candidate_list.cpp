@@ -1,5 +1,7 @@
 #include "candidates/candidate_list.h"
 
+#include <memory>
+
 #include <sqlite3.h>
 #include <QHash>
 #include <QSqlError>
@@ -212,6 +214,8 @@ ImportResult InsertNames(sqlite3* h, const QStringList& names, int stopAt,
     sqlite3_finalize(st);
     throw DbError(msg);
   }
+  // Finalized however the loop ends: progress may stop the import.
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(st, sqlite3_finalize);
   const int n = stopAt == 0 ? int(names.size()) : qMin(int(names.size()), stopAt - 1);
   for (int i = 0; i < n; ++i) {
     const QByteArray utf8 = names.at(i).toUtf8();
@@ -226,7 +230,6 @@ ImportResult InsertNames(sqlite3* h, const QStringList& names, int stopAt,
     ++r.inserted;
     if (progress && ((i + 1) & 1023) == 0) progress(i + 1, names.size());
   }
-  sqlite3_finalize(st);
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "db/background_task.h"
 #include "db/database.h"
 #include "db/file_write.h"
 #include "db/statement.h"
@@ -99,6 +100,13 @@ class RecentTexts {
   std::vector<std::pair<QByteArray, QString>> recent_;
 };
 
+// How many rows a statement gives, when work shows its progress; 0 when
+// no task runs (or the count is not known).
+qint64 ExportRowCount(Database& db, const QString& sql) {
+  if (!TaskRunning()) return 0;
+  return db.scalarInt(QStringLiteral("select count(*) from (") + sql + QStringLiteral(")"));
+}
+
 // The column names, then one row per result row, cells typed by value. Read
 // through the engine's own interface: a ballot table holds millions of
 // values.
@@ -116,7 +124,12 @@ void ExportQuery(Database& db, const QString& sql, const QStringList& header,
   sheet.add(row);
   RecentTexts texts;
   sqlite3_stmt* s = st.get();
+  // Rows to come, for the progress a worker shows (one cheap count; the
+  // statement itself is already prepared).
+  const qint64 rowsToWrite = ExportRowCount(db, sql);
+  qint64 written = 0;
   while (st.step()) {
+    TaskCheckpoint(written++, rowsToWrite);
     for (int i = 0; i < int(row.size()); ++i) {
       switch (sqlite3_column_type(s, i)) {
         case SQLITE_NULL:
@@ -135,6 +148,8 @@ void ExportQuery(Database& db, const QString& sql, const QStringList& header,
     }
     sheet.add(row);
   }
+  // The last moment to stop: the file is made only after this.
+  TaskCheckpoint(written, rowsToWrite);
   sheet.save(path, write);
 }
 

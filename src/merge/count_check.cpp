@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "db/background_task.h"
 #include "db/file_write.h"
 #include "db/statement.h"
 #include "documents/exports.h"
@@ -80,7 +81,10 @@ QString CountCheckOwnFileText(const QString& path) {
 }
 
 CountCheck CheckCounts(Election& election, const QString& otherPath) {
-  Database& db = election.db();
+  return CheckCounts(election.db(), otherPath);
+}
+
+CountCheck CheckCounts(Database& db, const QString& otherPath) {
   QStringList columns = db.columns(QStringLiteral("detail"));
   if (columns.isEmpty()) throw DbError(QStringLiteral("本站还没有明细表，无法核对。"));
   columns.removeAll(QStringLiteral("id"));
@@ -115,6 +119,7 @@ CountCheck CheckCounts(Election& election, const QString& otherPath) {
   for (const QString& name : check.candidates) check.candidateCounts.push_back({name, {}, {}});
   const size_t n = std::max(own.size(), theirs.size());
   for (size_t i = 0; i < n; ++i) {
+    if ((i & 255) == 0) TaskCheckpoint(qint64(i), qint64(n));
     const Row* a = i < own.size() ? &own[i] : nullptr;
     const Row* b = i < theirs.size() ? &theirs[i] : nullptr;
     if (a) Count(*a, check.candidateCounts, true);

@@ -8,6 +8,7 @@
 
 namespace qm {
 
+class Database;
 class Election;
 
 // 核对: two stations count the same stack of ballots in the same order, and
@@ -55,6 +56,9 @@ QString CountCheckOwnFileText(const QString& path);
 // Throws DbError with a Chinese message when the file cannot be read or its
 // candidates are not the same names. (The caller refuses the own file.)
 CountCheck CheckCounts(Election& election, const QString& otherPath);
+// The same on this station's database given as a connection (a copy of it,
+// for a worker thread).
+CountCheck CheckCounts(Database& own, const QString& otherPath);
 
 // "张三：本站赞成，对方不赞成；李四：本站弃权，对方无" for the candidates whose
 // marks differ.

@@ -1,0 +1,279 @@
+// Long commands on a worker thread: the window answers while they run,
+// they read one consistent state, and a cancelled one leaves nothing behind.
+// The worker is held at a known checkpoint by a hook, so no test depends on
+// how fast anything runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+
+#include "app/background_commands.h"
+#include "app/main_window.h"
+#include "candidates/candidate_editor.h"
+#include "db/background_task.h"
+#include "display/mark_button.h"
+#include "session/worker_jobs.h"
+#include "support/scripted_prompter.h"
+#include "support/test_util.h"
+#include "support/xls_reader.h"
+#include "tally/election.h"
+#include "ui/background_work.h"
+
+namespace qm::test {
+namespace {
+
+using Answer = Prompter::Answer;
+
+// Holds the worker at the first checkpoint at or past `at` until released.
+class WorkerGate {
+ public:
+  explicit WorkerGate(qint64 at) : at_(at) {
+    SetTaskCheckpointHook([this](qint64 done, qint64) {
+      if (done < at_ || held_.exchange(true)) return;
+      reached_.release();
+      open_.acquire();
+    });
+  }
+  ~WorkerGate() {
+    SetTaskCheckpointHook({});
+    open_.release(1000);
+  }
+  // Waits (with the event loop running) until the worker is held.
+  bool waitReached() {
+    return QTest::qWaitFor([this] { return reached_.available() > 0; }, 20000);
+  }
+  void release() { open_.release(); }
+
+ private:
+  qint64 at_;
+  std::atomic<bool> held_{false};
+  QSemaphore reached_, open_;
+};
+
+QProgressDialog* ProgressBox(QWidget& w) {
+  return w.findChild<QProgressDialog*>(QString::fromLatin1(BackgroundWork::kProgressBoxName));
+}
+
+// The box appears after about half a second; its 取消 is then clicked.
+bool ClickCancel(QWidget& w) {
+  if (!QTest::qWaitFor(
+          [&] {
+            QProgressDialog* box = ProgressBox(w);
+            return box && box->isVisible();
+          },
+          20000))
+    return false;
+  for (QPushButton* b : ProgressBox(w)->findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("取消")) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return true;
+    }
+  }
+  return false;
+}
+
+QStringList FilesIn(const QString& dir) {
+  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+const QStringList kNames = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
+constexpr int kBallots = 3000;
+
+struct BackgroundCommands : ::testing::Test {
+  ProgramFolder folder;
+  ProgramFolder otherStation;
+  QTemporaryDir out;
+  ScriptedPrompter prompter;
+  std::unique_ptr<MainWindow> w;
+
+  void SetUp() override {
+    folder.addCandidates(kNames);
+    otherStation.addCandidates(kNames);
+    Election other(otherStation.open());
+    ASSERT_TRUE(other.createDetailTable());
+    other.storeBallots(BallotType::Valid, {MarkNo, MarkYes, MarkBlank}, 600);
+  }
+  // The window over kBallots stored ballots; with runOpen, in an open run
+  // with its mark buttons up.
+  void open(bool runOpen) {
+    if (!runOpen) {
+      Election e(folder.open());
+      ASSERT_TRUE(e.createDetailTable());
+      e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
+    }
+    w = std::make_unique<MainWindow>(folder.path(), prompter);
+    w->startUp();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    if (runOpen) {
+      w->startRunAction->trigger();
+      w->buttonRebuildTimer.stop();
+      w->createMarkButtons();
+      w->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
+      w->session().reload();
+    }
+    prompter.clear();
+  }
+  void TearDown() override {
+    if (!w) return;
+    prompter.answers.push_back(Answer::Yes);
+    w->close();
+    w.reset();
+  }
+  qint64 ballots() {
+    return w->election().db().scalarInt(QStringLiteral("select count(*) from detail"));
+  }
+  QString documentsFolder() const { return folder.path() + QStringLiteral("文档"); }
+};
+
+// Every kind of long command, stopped part-way with the box's 取消: it says
+// so, and no file (not even a temporary one) and no change is left behind.
+TEST_F(BackgroundCommands, cancelledPartWay_leavesNothingBehind) {
+  struct Case {
+    const char* name;
+    QAction* MainWindow::*action;
+    QString file;  // answered to the file dialog; empty: none asked
+    qint64 holdAt;
+    QString said;
+  } cases[] = {
+      {"ballot details .xls", &MainWindow::exportBallotDetailsAction, out.filePath("明细.xls"),
+       1000, kExportCancelled},
+      {"ballot details .xlsx", &MainWindow::exportBallotDetailsAction, out.filePath("明细.xlsx"),
+       1000, kExportCancelled},
+      {"summary", &MainWindow::exportSummaryByVotesAction, out.filePath("汇总.xlsx"), 1,
+       kExportCancelled},
+      {"statistics", &MainWindow::exportDetailStatisticsAction, out.filePath("统计.xls"), 0,
+       kExportCancelled},
+      {"report", &MainWindow::reportByNumberAction, QString(), 1, kDocumentCancelled},
+      {"ballot paper", &MainWindow::makeBallotPaperAction, QString(), 1, kDocumentCancelled},
+      {"count check", &MainWindow::checkCountsAction, otherStation.dbPath(), 256,
+       kCountCheckCancelled},
+  };
+  open(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    if (!c.file.isEmpty()) prompter.files.push_back(c.file);
+    WorkerGate gate(c.holdAt);
+    bool clicked = false;
+    QTimer::singleShot(0, w.get(), [&] {
+      if (gate.waitReached()) clicked = ClickCancel(*w);
+      gate.release();
+    });
+    (w.get()->*c.action)->trigger();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(prompter.messages(), QStringList{c.said});
+    EXPECT_TRUE(prompter.errors().isEmpty());
+    EXPECT_EQ(FilesIn(out.path()), QStringList());
+    EXPECT_EQ(FilesIn(documentsFolder()), QStringList());
+    for (const auto& s : prompter.shown) EXPECT_NE(s.kind, QStringLiteral("dialog"));
+    EXPECT_EQ(ballots(), kBallots);
+    EXPECT_FALSE(BackgroundWork::busy());
+  }
+}
+
+// While the ballot details are written, the window answers: Ctrl+T switches
+// the table view, F9 confirms ballots, and a second export is refused. The
+// file holds the ballots as they stood when the export began, no more.
+TEST_F(BackgroundCommands, confirmingDuringAnExport_fileHoldsOneState) {
+  open(true);
+  const QString path = out.filePath(QStringLiteral("明细.xls"));
+  prompter.files.push_back(path);
+  WorkerGate gate(1500);
+  bool viewSwitched = false;
+  QTimer::singleShot(0, w.get(), [&] {
+    if (gate.waitReached()) {
+      // Once the box is up it has not taken the keyboard from the window.
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return ProgressBox(*w) && ProgressBox(*w)->isVisible(); }, 20000));
+      const bool table = w->tableViewAction->isChecked();
+      QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+      viewSwitched = w->tableViewAction->isChecked() != table;
+      QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+      for (int i = 0; i < 3; ++i) {
+        w->markButtons[1]->click();  // 乙 yes
+        QTest::keyClick(w.get(), Qt::Key_F9);
+      }
+      w->exportSummaryByNumberAction->trigger();
+    }
+    gate.release();
+  });
+  w->exportBallotDetailsAction->trigger();
+
+  EXPECT_TRUE(viewSwitched);
+  EXPECT_EQ(ballots(), kBallots + 3);
+  EXPECT_EQ(w->election().counters().total, kBallots + 3);
+  EXPECT_EQ(prompter.messages(),
+            (QStringList{QStringLiteral("“导出”正在进行，请等它完成（或在进度框中取消）后再操作。"),
+                         QStringLiteral("数据已成功导出!")}));
+
+  const ReadWorkbook book = ReadXls(path);
+  ASSERT_EQ(book.error, FREEXL_OK);
+  ASSERT_EQ(book.rows.size(), size_t(kBallots + 1));
+  for (size_t r = 1; r < book.rows.size(); ++r) {
+    ASSERT_EQ(book.rows[r][0], ReadCell{double(r)});
+    ASSERT_EQ(book.rows[r][2], ReadCell{QStringLiteral("O")}) << r;
+  }
+  EXPECT_EQ(FilesIn(out.path()), QStringList{QStringLiteral("明细.xls")});
+}
+
+// A candidate import runs on the worker inside the editor, which stays open
+// and still meanwhile; cancelled, the list is as it was.
+TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
+  // An import needs an empty list.
+  open(false);
+  w->election().db().exec(QStringLiteral("delete from abc"));
+  w->reloadCandidates();
+  QByteArray text;
+  for (int i = 1; i <= 20000; ++i) text += "候选人" + QByteArray::number(i) + "\r\n";
+  const QString file = out.filePath(QStringLiteral("名单.txt"));
+  WriteAll(file, text);
+  prompter.files.push_back(file);
+  WorkerGate gate(1);
+  bool held = false, cancelled = false;
+  prompter.dialogs.push_back([&](QDialog& d) {
+    auto& editor = static_cast<CandidateEditor&>(d);
+    editor.show();
+    QTimer::singleShot(0, &editor, [&] {
+      if (gate.waitReached()) {
+        EXPECT_FALSE(editor.clearButton->isEnabled());
+        EXPECT_FALSE(editor.grid->isEnabled());
+        editor.close();
+        held = editor.isVisible();
+        cancelled = ClickCancel(editor);
+      }
+      gate.release();
+    });
+    editor.importButton->click();
+    EXPECT_TRUE(editor.clearButton->isEnabled());
+    return int(QDialog::Accepted);
+  });
+  w->editCandidatesAction->trigger();
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(prompter.messages(), QStringList{kImportCancelled});
+  EXPECT_EQ(w->election().db().scalarInt(QStringLiteral("select count(*) from abc")), 0);
+  EXPECT_TRUE(w->candidates().empty());
+
+  // Not cancelled, the whole list goes in.
+  prompter.clear();
+  prompter.files.push_back(file);
+  prompter.dialogs.push_back([&](QDialog& d) {
+    static_cast<CandidateEditor&>(d).importButton->click();
+    return int(QDialog::Accepted);
+  });
+  w->editCandidatesAction->trigger();
+  EXPECT_TRUE(prompter.messages().isEmpty());
+  EXPECT_EQ(w->candidates().size(), 20000u);
+}
+
+}  // namespace
+}  // namespace qm::test
