@@ -150,8 +150,8 @@ void MainWindow::buildControls() {
     // The second click of a double click, on a ballot nobody has touched
     // since the last one was stored, is not a new ballot: it would store
     // an empty one (or ask whether to, with 是 ready for a reflex Enter).
-    if (sinceStored_.isValid() && sinceStored_.elapsed() < QApplication::doubleClickInterval() &&
-        !session_->draftTouched()) {
+    if (confirmByMouse_ && sinceStored_.isValid() &&
+        sinceStored_.elapsed() < QApplication::doubleClickInterval() && !session_->draftTouched()) {
       confirmButton->setChecked(false);
       return;
     }
@@ -385,11 +385,14 @@ void MainWindow::noteConfirmModifiers(QObject* watched, QEvent* e) {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
         confirmModifiers_ = static_cast<QMouseEvent*>(e)->modifiers();
+        confirmByMouse_ = true;
         break;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         confirmModifiers_ = static_cast<QKeyEvent*>(e)->modifiers();
+        confirmByMouse_ = false;
         break;
       default:
         break;

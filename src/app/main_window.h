@@ -317,6 +317,9 @@ class MainWindow : public QWidget,
   QElapsedTimer sinceStored_;
   // Modifiers of the last mouse or key event that reached the confirm button.
   Qt::KeyboardModifiers confirmModifiers_;
+  // Whether that event was the mouse's: a key on the focused button is one
+  // ballot per press, a click may be half of a double click.
+  bool confirmByMouse_ = false;
   int bottomPanelHeight_ = 122;
   bool showLastBallot_ = true;  // 显示上一张选票
   // Height of the info-label row along the chart's bottom edge.

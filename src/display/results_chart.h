@@ -24,6 +24,8 @@ namespace qm {
 
 // One bar of the results chart: a candidate's name and yes count.
 struct ChartBar {
+  ChartBar(QString name = {}, int value = 0, std::optional<int> number = std::nullopt)
+      : name(std::move(name)), value(value), number(number) {}
   QString name;
   int value = 0;
   // The candidate's own number (abc.id), as the table view shows it; without

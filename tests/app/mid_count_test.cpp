@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/main_window.h"
+#include "candidates/candidate_list.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
@@ -117,6 +118,20 @@ TEST(MidCount, UndoIsToldOnTheStripWithoutABox) {
       EXPECT_EQ(c.prompter.messages(), QStringList{UndoneText(1, QStringLiteral("有效票"))});
     }
   }
+}
+
+// After the candidate list is cleared (its ballots go with it) the last
+// ballot number reads 0 again, not the old number.
+TEST(MidCount, ClearingTheListClearsTheLastBallotNumber) {
+  Count c(2, "Showno=1\r\n");
+  QTest::mouseClick(c.w->markButtons[0], Qt::LeftButton);
+  QTest::keyClick(c.w.get(), Qt::Key_F9);
+  ASSERT_EQ(c.w->lastBallotLabel->text(), QStringLiteral("上次票号：1"));
+  c.prompter.answers = {Prompter::Answer::Yes};
+  c.w->endRunAction->trigger();
+  ClearCandidates(c.w->election());  // what the editor's 清空 does, then:
+  c.w->showTotals();
+  EXPECT_EQ(c.w->lastBallotLabel->text(), QStringLiteral("上次票号：0"));
 }
 
 }  // namespace

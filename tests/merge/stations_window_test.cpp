@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/main_window.h"
+#include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "merge/count_check_dialog.h"
 #include "merge/merge.h"
@@ -138,14 +139,18 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   main.count(kE);
   main.prompter.clear();
   main.key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已撤销 10 号选票（有效票）。")});
+  // The last-ballot strip says which ballot went; no box.
+  EXPECT_TRUE(main.prompter.messages().isEmpty());
+  EXPECT_EQ(main.w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 10 张：有效票"));
   EXPECT_EQ(main.total(), 9);
 
   // C undoes a ballot it had delivered and counts two more: merging it again
   // asks before the undone ballot leaves the main station (Enter keeps it).
   c->prompter.clear();
   c->key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(c->prompter.messages(), QStringList{QStringLiteral("已撤销 3 号选票（有效票）。")});
+  // The last-ballot strip says which ballot went; no box.
+  EXPECT_TRUE(c->prompter.messages().isEmpty());
+  EXPECT_EQ(c->w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 3 张：有效票"));
   c->count(kD);
   c->count(kE);
   main.command(main.w->mergeStationAction, {c->path()}, {Answer::Yes});
@@ -238,7 +243,9 @@ TEST(StationsThroughTheWindow, UndoAfterAMoveTravelsToTheMainStation) {
   moved->prompter.clear();
   moved->key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(moved->prompter.questions().isEmpty());
-  EXPECT_EQ(moved->prompter.messages(), QStringList{QStringLiteral("已撤销 2 号选票（有效票）。")});
+  // The last-ballot strip says which ballot went; no box.
+  EXPECT_TRUE(moved->prompter.messages().isEmpty());
+  EXPECT_EQ(moved->w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 2 张：有效票"));
   EXPECT_EQ(moved->total(), 1);
   // Enter on the question keeps the ballot; 是 takes the undo over.
   main.command(main.w->mergeStationAction, {moved->path()}, {Answer::No});

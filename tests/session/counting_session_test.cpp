@@ -212,6 +212,10 @@ TEST(CountingSession, QuestionTextsAndAnswers) {
   ASSERT_TRUE(large);
   EXPECT_EQ(large->questions,
             (std::vector<Question>{{Kind::LargeBatch, BatchQuestionText(1001), false, false}}));
+  // Without the ballots issued, the question says what was checked.
+  EXPECT_EQ(BatchQuestionText(1001),
+            QStringLiteral("批量数量为1001张，超过了1000张，请核对是否输错了批量数量。"
+                           "确定按1001张相同的选票保存吗？"));
 }
 
 TEST(CountingSession, BatchCounts) {
