@@ -72,7 +72,10 @@ class MainWindow : public QWidget,
   Prompter& prompter() override { return prompter_; }
 
   const RunState& runState() const override { return session_->runState(); }
-  bool seatsLocked() const override { return session_->phase() != RunPhase::NotStarted; }
+  // An unset seat count (lost with the settings file) is given in a run too.
+  bool seatsLocked() const override {
+    return session_->phase() != RunPhase::NotStarted && session_->runState().seats > 0;
+  }
   // Tests put the window into a given state directly.
   RunState& mutableRunState() { return session_->mutableRunState(); }
   std::vector<MarkButton*> markButtons;

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
@@ -21,6 +22,7 @@
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
+#include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "tally/election.h"
@@ -130,7 +132,7 @@ TEST(BadInput, SaveDialogRefusesATypedNameWithAQuote) {
                                             QStringLiteral("Excel文件|*.xls"),
                                             QStringLiteral("计票结果_序号.xls"), dir.path()});
   EXPECT_TRUE(chosen.isEmpty()) << chosen.toStdString();
-  EXPECT_TRUE(warning.contains(QStringLiteral("文件名“x\"y.xls”中有“\"”")))
+  EXPECT_TRUE(warning.contains(QStringLiteral("文件名“x\"y.xls”中有不能用的字符 \" ，")))
       << warning.toStdString();
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(typedAfter, dir.filePath(QStringLiteral("x\"y.xls")));
@@ -224,6 +226,18 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
           w.confirmAction->trigger();
           EXPECT_EQ(p.messages(), QStringList{kSeatsUnsetForBallot});
           EXPECT_EQ(Stored(w.election().db()), stored);
+          // 设置 takes the count in the resumed run; then the ballot goes in.
+          p.dialogs.push_back([](QDialog& d) {
+            auto& settings = dynamic_cast<SettingsDialog&>(d);
+            EXPECT_TRUE(settings.seatsBox->isEnabled());
+            settings.seatsBox->setValue(2);
+            return int(QDialog::Accepted);
+          });
+          w.settingsAction->trigger();
+          EXPECT_EQ(w.runState().seats, 2);
+          p.answers.push_back(Answer::Yes);  // a ballot without a yes mark
+          w.confirmAction->trigger();
+          EXPECT_EQ(w.election().ballotCount(), 6);
         }
       }
     }

@@ -127,6 +127,7 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
     ScriptedPrompter prompter;
     MainWindow main(folder.path(), prompter);
     main.startUp();
+    prompter.clear();   // what start-up said of values out of range
     QTest::qWait(800);  // the deferred name sizing and bar colours
     const QImage before = main.grab().toImage();
     const RunState state = main.runState();
