@@ -49,6 +49,27 @@ void BindQString(sqlite3_stmt* st, int i, const QString& s) {
   }
 }
 
+// A mark is one of three one-character texts: bound from constants, not
+// converted value by value.
+void BindMark(sqlite3_stmt* st, int i, const QString& s) {
+  if (s.size() == 1) {
+    switch (s.at(0).unicode()) {
+      case u'O':
+        sqlite3_bind_text(st, i, "O", 1, SQLITE_STATIC);
+        return;
+      case u'X':
+        sqlite3_bind_text(st, i, "X", 1, SQLITE_STATIC);
+        return;
+      case u' ':
+        sqlite3_bind_text(st, i, " ", 1, SQLITE_STATIC);
+        return;
+      default:
+        break;
+    }
+  }
+  BindQString(st, i, s);
+}
+
 void BindText(sqlite3_stmt* st, int i, const QString& s) {
   const QByteArray utf8 = s.toUtf8();
   sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -211,7 +232,7 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
     for (const TravellingBallot& b : ballots) {
       if (present.contains(b.uid) || withdrawn.contains(b.uid)) continue;
       BindQString(ins.get(), 1, b.type);
-      for (int i = 0; i < candidates; ++i) BindQString(ins.get(), i + 2, b.marks.at(i));
+      for (int i = 0; i < candidates; ++i) BindMark(ins.get(), i + 2, b.marks.at(i));
       Step(ins);
       sqlite3_bind_int64(ident.get(), 1, sqlite3_last_insert_rowid(h));
       BindQString(ident.get(), 2, b.uid);

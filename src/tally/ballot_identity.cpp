@@ -375,10 +375,11 @@ void NewElectionIdentity(Database& db) {
 void IdentifyStoredBallots(Database& db, qint64 first, qint64 last) {
   // Random identities from the engine's own generator, which is seeded from
   // the system: one statement for a ballot or a batch of any size.
+  // One statement on the confirm path, the own key read in it.
   db.exec(QStringLiteral("insert into ballot_identity(id,uid,origin,stored_at,own,source) select "
-                         "id,lower(hex(randomblob(16))),?,?,1,0 from detail where id between ? "
-                         "and ?"),
-          {OwnStationKey(db), IdentityTime(), first, last});
+                         "id,lower(hex(randomblob(16))),coalesce((select origin from "
+                         "ballot_station limit 1),''),?,1,0 from detail where id between ? and ?"),
+          {IdentityTime(), first, last});
 }
 
 std::optional<OwnBallot> LastOwnBallot(Database& db) {

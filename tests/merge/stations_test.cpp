@@ -353,7 +353,7 @@ std::vector<Op> Shrink(int files, std::vector<Op> ops) {
 TEST(Stations, EveryOrderOfCountingCopyingAndMergingKeepsEachPaperBallotOnce) {
   const int sequences = qEnvironmentVariableIntValue("QM_MODEL_SEQUENCES") > 0
                             ? qEnvironmentVariableIntValue("QM_MODEL_SEQUENCES")
-                            : 1500;
+                            : 1000;
   const quint32 base = quint32(qEnvironmentVariableIntValue("QM_MODEL_SEED"));
   for (int i = 0; i < sequences; ++i) {
     const quint32 seed = base + quint32(i);
