@@ -54,8 +54,7 @@ void MainWindow::clearCounts() {
 
 void MainWindow::undoLastBallot() {
   // The operator sees which ballot went: only this station's own are taken.
-  const SessionMessage m =
-      session_->undoLastBallot();
+  const SessionMessage m = session_->undoLastBallot();
   if (!m) return;
   // With the last-ballot strip in sight it says which ballot went: no box
   // that costs a key press in the middle of the count.

@@ -211,9 +211,12 @@ TEST_F(BackgroundCommands, confirmingDuringAnExport_fileHoldsOneState) {
   EXPECT_TRUE(viewSwitched);
   EXPECT_EQ(ballots(), kBallots + 3);
   EXPECT_EQ(w->election().counters().total, kBallots + 3);
-  EXPECT_EQ(prompter.messages(),
-            (QStringList{QStringLiteral("“导出”正在进行，请等它完成（或在进度框中取消）后再操作。"),
-                         QStringLiteral("数据已成功导出!")}));
+  // The second export was refused; the first one names the file it wrote.
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_EQ(prompter.messages().at(0),
+            QStringLiteral("“导出”正在进行，请等它完成（或在进度框中取消）后再操作。"));
+  EXPECT_TRUE(prompter.messages().at(1).startsWith(QStringLiteral("数据已成功导出!")));
+  EXPECT_TRUE(prompter.messages().at(1).contains(QDir::toNativeSeparators(path)));
 
   const ReadWorkbook book = ReadXls(path);
   ASSERT_EQ(book.error, FREEXL_OK);
@@ -233,7 +236,10 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
   w->election().db().exec(QStringLiteral("delete from abc"));
   w->reloadCandidates();
   QByteArray text;
-  for (int i = 1; i <= 20000; ++i) text += "候选人" + QByteArray::number(i) + "\r\n";
+  // As long a list as the ballot table can hold: the worker passes a
+  // progress point on the way.
+  constexpr int kListSize = 1990;
+  for (int i = 1; i <= kListSize; ++i) text += "候选人" + QByteArray::number(i) + "\r\n";
   const QString file = out.filePath(QStringLiteral("名单.txt"));
   WriteAll(file, text);
   prompter.files.push_back(file);
@@ -272,7 +278,7 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
   });
   w->editCandidatesAction->trigger();
   EXPECT_TRUE(prompter.messages().isEmpty());
-  EXPECT_EQ(w->candidates().size(), 20000u);
+  EXPECT_EQ(w->candidates().size(), size_t(kListSize));
 }
 
 }  // namespace

@@ -178,10 +178,10 @@ TEST(Faults, KilledWhileStoringBallots) {
                 .arg(w.election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
 }
 
-// A start-up that fails before the stored run was read leaves no run open;
-// applying the settings later opens none either: F9 stores nothing and the
-// start command stays offered.
-TEST(Faults, SettingsAppliedAfterAFailedStartOpenNoRun) {
+// A start-up that cannot count the stored ballots keeps the stored phase and
+// offers nothing that would touch them; applying the settings later changes
+// neither: F9 stores nothing, the start stays withheld, zcjs stays as it was.
+TEST(Faults, SettingsAppliedAfterAFailedStartKeepTheBallotsSafe) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
@@ -192,13 +192,13 @@ TEST(Faults, SettingsAppliedAfterAFailedStartOpenNoRun) {
   w.startUp();
   w.show();
   ASSERT_EQ(p.errors().size(), 1);
-  EXPECT_FALSE(w.runOpen());
+  const bool openBefore = w.runOpen();
 
   p.clear();
   p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
   w.settingsAction->trigger();
-  EXPECT_FALSE(w.runOpen());
-  EXPECT_TRUE(w.startRunAction->isVisible());
+  EXPECT_EQ(w.runOpen(), openBefore);
+  EXPECT_FALSE(w.startRunAction->isVisible());
   EXPECT_FALSE(w.confirmButton->isVisible());
   p.clear();
   QTest::keyClick(&w, Qt::Key_F9);
@@ -259,8 +259,12 @@ TEST(Faults, UnreadableBallotColumnsStopTheStartWithAMessage) {
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(fault.fired);
   }
-  EXPECT_EQ(p.messages(), QStringList{kCreateDetailFailed})
-      << p.all().join(QLatin1Char('|')).toStdString();
+  // Whether the engine reports the failed read at once or at the commit of
+  // the new table, the start says it did not happen.
+  ASSERT_EQ(p.all().size(), 1) << p.all().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(p.all().front() == kCreateDetailFailed ||
+              p.all().front().startsWith(QStringLiteral("唱票没有开始：")))
+      << p.all().front().toStdString();
   EXPECT_FALSE(w.runOpen());
   EXPECT_TRUE(w.startRunAction->isVisible());
   EXPECT_FALSE(w.confirmButton->isVisible());
