@@ -102,6 +102,10 @@ test -f "$DIR1/help/index.html" || fail "the manual is not reachable from the pr
 sqlite3 "$DIR1/qm.mdb" "insert into abc(id,xm) values(1,'甲'),(2,'乙');
   create table detail(id integer primary key autoincrement, 票类型 char(6), 甲 char(1), 乙 char(1));
   insert into detail(票类型,甲,乙) values('有效票','O','X'),('弃权票',null,null);"
+# The program gives ballots stored by other means their identities the first
+# time it opens the file; from then on the election is what is compared.
+start_once "$USER1"
+test "$(sqlite3 "$DIR1/qm.mdb" "select count(*) from detail")" = 2 || fail "ballots lost at the first start"
 election="$(sha256sum "$DIR1/qm.mdb" | cut -d' ' -f1)"
 same_election() {
   test "$(sha256sum "$DIR1/qm.mdb" | cut -d' ' -f1)" = "$election" ||
