@@ -12,6 +12,7 @@
 #include "settings/colors.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings_dialog.h"
+#include "ui/vertical_face.h"
 
 namespace qm {
 
@@ -121,8 +122,7 @@ void MainWindow::applySettings() {
     // against what lies under it.
     look.axisColorAuto = !s.exists(keys::FontColorBottomAxis.name);
   }
-  // A vertical face ("@" in its name) stands the names upright.
-  look.axisAngle = look.axisFont.family().contains(QLatin1Char('@')) ? 270 : 0;
+  look.axisAngle = NameAngleOf(look.axisFont.family());
   resultsChart->setLook(look);
   // With automatic sizing the counts grow with the bars.
   resultsChart->setAutoMarksSize(state.autoSize);

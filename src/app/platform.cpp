@@ -1,4 +1,5 @@
 #include "app/platform.h"
+#include "ui/vertical_face.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -43,8 +44,7 @@ void InstallFontSubstitutions() {
     if (target.isEmpty()) continue;
     const QString name = QString::fromUtf8(f.name);
     QFont::insertSubstitution(name, target);
-    // Vertical faces carry an "@" before the name.
-    QFont::insertSubstitution(QLatin1Char('@') + name, target);
+    QFont::insertSubstitution(VerticalFace(name), target);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "db/file_write.h"
 #include "display/chart_template.h"
 #include "display/chart_text.h"
+#include "ui/vertical_face.h"
 
 namespace qm {
 
@@ -154,13 +155,13 @@ void ResultsChart::resizeEvent(QResizeEvent* e) {
 }
 
 bool ResultsChart::stackedNames() const {
-  return look_.axisAngle == 270 && look_.axisFont.family().contains(QLatin1Char('@'));
+  return look_.axisAngle == 270 && IsVerticalFace(look_.axisFont.family());
 }
 
 QFont ResultsChart::nameFont() const {
   // A vertical face is drawn as its horizontal twin, one character a line.
   QFont f = look_.axisFont;
-  if (f.family().contains(QLatin1Char('@'))) f.setFamily(f.family().remove(QLatin1Char('@')));
+  f.setFamily(HorizontalTwin(f.family()));
   return f;
 }
 

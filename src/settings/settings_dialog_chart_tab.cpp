@@ -25,6 +25,7 @@
 #include "settings/election_facts.h"
 
 #include "settings/settings_dialog_parts.h"
+#include "ui/vertical_face.h"
 
 namespace qm {
 
@@ -202,8 +203,7 @@ void SettingsDialog::chooseAxisFont() {
   ApplyChoice(look.axisFont, look.axisColor, *chosen);
   // A colour chosen for the names replaces the automatic one.
   if (look.axisColor != before) look.axisColorAuto = false;
-  // A vertical-writing face ("@" in its name) stands the names upright.
-  look.axisAngle = chosen->family.contains(QLatin1Char('@')) ? 270 : 0;
+  look.axisAngle = NameAngleOf(chosen->family);
   host_.previewChartLook(look);
 }
 

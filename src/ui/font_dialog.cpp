@@ -1,4 +1,5 @@
 #include "ui/font_dialog.h"
+#include "ui/vertical_face.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@ namespace qm {
 
 namespace {
 constexpr char kSampleText[] = "选举计票 0123456789";
-const QLatin1Char kVerticalMark('@');
 
 QIcon Swatch(const QColor& c) {
   QPixmap pm(28, 16);
@@ -35,7 +35,7 @@ QStringList FontDialog::families() {
     out << QString::fromUtf8(name);
   for (const QString& f : QFontDatabase::families()) {
     // Vertical variants come from the 竖排 box, not from the list.
-    if (f.startsWith(kVerticalMark) || QFontDatabase::isPrivateFamily(f)) continue;
+    if (IsVerticalFace(f) || QFontDatabase::isPrivateFamily(f)) continue;
     if (!out.contains(f)) out << f;
   }
   return out;
@@ -46,8 +46,8 @@ FontDialog::FontDialog(const Prompter::FontChoice& initial, ColorPicker pickColo
   setWindowTitle(QStringLiteral("字体"));
 
   QString family = initial.family;
-  const bool vertical = family.startsWith(kVerticalMark);
-  if (vertical) family.remove(0, 1);
+  const bool vertical = IsVerticalFace(family);
+  family = HorizontalTwin(family);
   if (family.trimmed().isEmpty()) family = QStringLiteral("宋体");
 
   familyBox = new QComboBox(this);
@@ -139,7 +139,7 @@ FontDialog::FontDialog(const Prompter::FontChoice& initial, ColorPicker pickColo
 Prompter::FontChoice FontDialog::choice() const {
   Prompter::FontChoice out;
   out.family = familyBox->currentText();
-  if (verticalBox->isChecked()) out.family.prepend(kVerticalMark);
+  if (verticalBox->isChecked()) out.family = VerticalFace(out.family);
   out.pointSize = sizeBox->value();
   out.color = color_;
   out.bold = boldBox->isChecked();

@@ -11,12 +11,9 @@
 #include "app/main_window.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
+#include "support/counting_window.h"
 
 using namespace qm;
-using qm::test::ProgramFolder;
-using qm::test::ScriptedPrompter;
 
 namespace {
 
@@ -25,11 +22,7 @@ struct Row {
   QString name;
 };
 
-struct Counting {
-  ProgramFolder pf;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
-
+struct Counting : qm::test::CountingWindow {
   // resumed: a run left open on this list (a start would refuse it).
   Counting(const std::vector<Row>& rows, bool resumed = false) {
     {
@@ -37,24 +30,15 @@ struct Counting {
       for (const Row& r : rows)
         db.exec(QStringLiteral("insert into abc(id,xm) values (?,?)"), {r.id, r.name});
     }
-    qm::test::WriteAll(pf.iniPath(), QByteArray("[SYSTEM]\r\nBDY=3\r\nCheckall=0\r\n") +
-                                         (resumed ? "zcjs=0\r\n" : ""));
+    qm::test::WriteAll(pf.iniPath(), QByteArray(kCountingIni) + (resumed ? "zcjs=0\r\n" : ""));
     if (resumed) {
       EXPECT_TRUE(Election(pf.open()).createDetailTable());
     }
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
-    w->startUp();
-    w->setGeometry(0, 0, 1920, 1080);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    if (!resumed) w->startRunAction->trigger();
-    w->buttonRebuildTimer.stop();
-    w->rebuildMarkButtons();
-  }
-  ~Counting() {
-    w->hide();
-    w.reset();
+    open(kFullHd);
+    if (resumed)
+      rebuildButtons();
+    else
+      startRun();
   }
   QStringList captions() const {
     QStringList out;

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "display/mark_button.h"
+#include "support/counting_window.h"
 #include "support/held_keys.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
@@ -25,28 +26,14 @@ namespace {
 
 // An uncontested list (as many candidates as seats), every mark preset to
 // yes: F9 alone stores a valid ballot without a question.
-struct Hall {
-  ProgramFolder pf;
-  std::unique_ptr<MainWindow> w;
-
-  explicit Hall(Prompter& prompter, const QByteArray& ini = {}, bool selectAll = true) {
+struct Hall : qm::test::CountingWindow {
+  explicit Hall(Prompter& asks, const QByteArray& ini = {}, bool selectAll = true) {
     pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
     qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=3\r\nCheckall=" +
                                          QByteArray(selectAll ? "1" : "0") + "\r\n" + ini);
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
-    w->startUp();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->startRunAction->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->markButtons.empty(), 3000);
+    open({}, &asks);
+    startRunAndWaitForButtons();
   }
-  ~Hall() {
-    // Closing asks; the program is left without a question here.
-    w->hide();
-    w.reset();
-  }
-  int ballots() const { return w->session().snapshot().counters.total; }
   std::vector<int> marks() const {
     std::vector<int> m;
     for (const MarkButton* b : w->markButtons) m.push_back(b->mark);

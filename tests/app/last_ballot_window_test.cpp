@@ -12,13 +12,10 @@
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "support/held_keys.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
+#include "support/counting_window.h"
 
 using namespace qm;
 using qm::test::PressKey;
-using qm::test::ProgramFolder;
-using qm::test::ScriptedPrompter;
 
 namespace {
 
@@ -32,29 +29,13 @@ QStringList Names(int n) {
   return names;
 }
 
-struct Station {
-  ProgramFolder pf;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
-
-  Station(int candidates, const QByteArray& ini, QSize size = QSize(1920, 1080)) {
+struct Station : qm::test::CountingWindow {
+  Station(int candidates, const QByteArray& ini, QSize size = kFullHd) {
     pf.addCandidates(Names(candidates));
     qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\n" + ini);
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
-    w->startUp();
-    w->setGeometry(QRect(QPoint(0, 0), size));
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    open(size);
   }
-  ~Station() {
-    w->hide();
-    w.reset();
-  }
-  void startRun() {
-    w->startRunAction->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->markButtons.empty(), 3000);
-  }
+  void startRun() { startRunAndWaitForButtons(); }
   QRect inWindow(const QWidget* child) const {
     return QRect(child->mapTo(w.get(), QPoint(0, 0)), child->size());
   }

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
+#include "support/counting_window.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -17,27 +18,8 @@ using Answer = Prompter::Answer;
 
 namespace {
 
-struct Station {
-  ProgramFolder pf;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
-
-  void writeIni(const QByteArray& text) { qm::test::WriteAll(pf.iniPath(), text); }
-
-  MainWindow& start() {
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
-    w->startUp();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    return *w;
-  }
-  // Closing answers "Yes" to the exit question.
-  void close() {
-    prompter.answers.push_back(Answer::Yes);
-    w->close();
-    w.reset();
-  }
+struct Station : qm::test::CountingWindow {
+  MainWindow& start() { return open(); }
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w.get(), k, m); }
   void buildButtons() {
     EXPECT_TRUE(w->buttonRebuildTimer.isActive());

@@ -11,40 +11,19 @@
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
+#include "support/counting_window.h"
 
 using namespace qm;
-using qm::test::ProgramFolder;
-using qm::test::ScriptedPrompter;
 
 namespace {
 
-struct Count {
-  ProgramFolder pf;
-  ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
-
-  explicit Count(int candidates, const QByteArray& ini = {}) {
-    QStringList names;
-    for (int i = 1; i <= candidates; ++i) names << QStringLiteral("候选人%1").arg(i);
-    pf.addCandidates(names);
-    qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=3\r\nCheckall=0\r\n" + ini);
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
-    w->startUp();
-    w->setGeometry(0, 0, 1920, 1080);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->startRunAction->trigger();
-    w->buttonRebuildTimer.stop();
-    w->rebuildMarkButtons();
+// A run open on candidates 候选人1..n, counted at 1920×1080.
+struct Count : qm::test::CountingWindow {
+  explicit Count(int candidates, const QByteArray& ini = {})
+      : CountingWindow(Numbered(candidates), ini) {
+    open(kFullHd);
+    startRun();
   }
-  ~Count() {
-    w->hide();
-    w.reset();
-  }
-  int ballots() const { return w->session().snapshot().counters.total; }
 };
 
 // After the window changes size every button stands under its own bar and

@@ -9,6 +9,7 @@
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
+#include "support/counting_window.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -33,28 +34,19 @@ class HookedPrompter : public ScriptedPrompter {
 
 const QString kResumed = QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!");
 
-struct Station {
-  ProgramFolder pf;
-  HookedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+struct Station : qm::test::CountingWindow {
+  // Every window on the folder (a restart too) asks through this one.
+  HookedPrompter hooked;
 
-  void writeIni(const QByteArray& text) { qm::test::WriteAll(pf.iniPath(), text); }
   QByteArray ini() const { return qm::test::ReadAll(pf.iniPath()); }
   // A run left open by a crash: zcjs=0 and a ballot table.
   void leaveRunOpen(const QByteArray& moreIni = {}) {
     writeIni("[SYSTEM]\r\nzcjs=0\r\n" + moreIni);
     ASSERT_TRUE(Election(pf.open()).createDetailTable());
   }
-  MainWindow& start() {
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
-    w->startUp();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    return *w;
-  }
+  MainWindow& start() { return open({}, &hooked); }
   void close() {
-    prompter.answers.push_back(Answer::Yes);
+    hooked.answers.push_back(Answer::Yes);
     w->close();
     w.reset();
   }
@@ -111,17 +103,17 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       MainWindow& w = s.start();
       if (ph == Started || ph == Ended) s.key(Qt::Key_S, Qt::ControlModifier);
       if (ph == Ended) {
-        s.prompter.answers.push_back(Answer::Yes);
+        s.hooked.answers.push_back(Answer::Yes);
         s.key(Qt::Key_E, Qt::ControlModifier);
       }
       s.buildButtons();
-      s.prompter.clear();
+      s.hooked.clear();
       if (ph == NotStarted || ph == Ended) {
         EXPECT_FALSE(w.runOpen()) << where;
         s.key(Qt::Key_F9);
         QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
         w.confirmBallot(true);
-        EXPECT_TRUE(s.prompter.shown.empty()) << where;
+        EXPECT_TRUE(s.hooked.shown.empty()) << where;
         EXPECT_EQ(s.rows(), 0) << where;
         continue;
       }
@@ -130,16 +122,16 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       s.mark({MarkYes, MarkNo, MarkBlank});
       s.key(Qt::Key_F9);  // valid
       s.mark({MarkYes, MarkYes, MarkYes});
-      s.prompter.answers.push_back(Answer::Yes);
+      s.hooked.answers.push_back(Answer::Yes);
       s.key(Qt::Key_F9);  // invalid
       s.mark({MarkBlank, MarkNo, MarkBlank});
-      s.prompter.answers.push_back(Answer::Yes);
+      s.hooked.answers.push_back(Answer::Yes);
       s.key(Qt::Key_F9);  // abstained
       s.mark({MarkNo, MarkYes, MarkBlank});
-      s.prompter.inputs.push_back(QStringLiteral("3"));
+      s.hooked.inputs.push_back(QStringLiteral("3"));
       s.confirmBatch();
-      EXPECT_TRUE(s.prompter.errors().isEmpty())
-          << where << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
+      EXPECT_TRUE(s.hooked.errors().isEmpty())
+          << where << s.hooked.errors().join(QLatin1Char('\n')).toStdString();
       EXPECT_EQ(w.election().counters(), (BallotCounters{4, 1, 1, 6})) << where;
       const auto list = w.election().candidates();
       EXPECT_EQ(list[0].yes, 1) << where;
@@ -175,16 +167,16 @@ TEST(RunPhases, OddNamesCountWithBatches) {
     s.writeIni("[SYSTEM]\r\nBDY=3\r\n");
     MainWindow& w = s.start();
     s.key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(s.prompter.shown.empty()) << s.prompter.all().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(s.hooked.shown.empty()) << s.hooked.all().join(QLatin1Char('\n')).toStdString();
     s.buildButtons();
     ASSERT_EQ(w.markButtons.size(), size_t(names.size()));
     std::vector<std::array<int, 3>> expected(size_t(names.size()), {0, 0, 0});
     auto enter = [&](const std::vector<int>& marks, int n, bool invalid) {
       for (size_t i = 0; i < marks.size(); ++i)
         while (w.markButtons[i]->mark != marks[i]) w.markButtons[i]->click();
-      if (invalid) s.prompter.answers.push_back(Answer::Yes);
+      if (invalid) s.hooked.answers.push_back(Answer::Yes);
       if (n > 1) {
-        s.prompter.inputs.push_back(QString::number(n));
+        s.hooked.inputs.push_back(QString::number(n));
         QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
       } else {
         s.key(Qt::Key_F9);
@@ -199,8 +191,8 @@ TEST(RunPhases, OddNamesCountWithBatches) {
     enter({MarkNo, MarkYes, MarkYes, MarkNo, MarkNo, MarkYes}, 250, false);
     enter({MarkYes, MarkYes, MarkYes, MarkYes}, 4, true);
     enter({MarkBlank, MarkYes, MarkBlank, MarkBlank, MarkNo, MarkNo}, 1, false);
-    EXPECT_TRUE(s.prompter.errors().isEmpty())
-        << s.prompter.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(s.hooked.errors().isEmpty())
+        << s.hooked.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.election().counters(), (BallotCounters{252, 4, 0, 256}));
     const auto list = w.election().candidates();
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -222,8 +214,8 @@ TEST(RunPhases, StartNamesTheCandidatesThatCannotBeColumns) {
                       QStringLiteral("ID"), QStringLiteral("票类型"), QStringLiteral("甲")});
   MainWindow& w = s.start();
   s.key(Qt::Key_S, Qt::ControlModifier);
-  ASSERT_EQ(s.prompter.messages().size(), 1);
-  const QString m = s.prompter.messages()[0];
+  ASSERT_EQ(s.hooked.messages().size(), 1);
+  const QString m = s.hooked.messages()[0];
   EXPECT_TRUE(m.startsWith(kCreateDetailFailed));
   for (const char* part :
        {"3号“X”：与2号重名", "4号：姓名为空", "5号“ID”", "6号“票类型”", "7号“甲”：与1号重名"})
@@ -242,7 +234,7 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   s.leaveRunOpen("ShowNo=1\r\n");
   Election(s.pf.open()).storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
   MainWindow& w = s.start();
-  EXPECT_EQ(s.prompter.messages(), QStringList{kResumed});
+  EXPECT_EQ(s.hooked.messages(), QStringList{kResumed});
   // The resumed run is the run that was open: undo works, the settings open
   // (the seat count locked), the info row shows where the count stands at once.
   EXPECT_TRUE(w.undoLastBallotAction->isVisible());
@@ -252,7 +244,7 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   s.key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(s.rows(), 1);
 
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_E, Qt::ControlModifier);
   EXPECT_TRUE(s.ini().contains("zcjs=1"));
   w.openSettings();  // the dialog is cancelled; the file is applied again
@@ -260,9 +252,9 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   s.close();
   EXPECT_TRUE(s.ini().contains("zcjs=1"));
 
-  s.prompter.clear();
+  s.hooked.clear();
   MainWindow& w2 = s.start();
-  EXPECT_TRUE(s.prompter.messages().isEmpty());
+  EXPECT_TRUE(s.hooked.messages().isEmpty());
   EXPECT_FALSE(w2.runOpen());
   EXPECT_TRUE(w2.startRunAction->isVisible());
   s.key(Qt::Key_F9);
@@ -285,8 +277,8 @@ TEST(RunPhases, ADamagedBallotTableAtStartUpOffersNothingThatTouchesTheBallots) 
       db.exec(QStringLiteral("insert into detail values (1)"));
     }
     MainWindow& w = s.start();
-    ASSERT_EQ(s.prompter.errors().size(), 1);
-    EXPECT_TRUE(s.prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
+    ASSERT_EQ(s.hooked.errors().size(), 1);
+    EXPECT_TRUE(s.hooked.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
     for (QAction* a : {w.startRunAction, w.clearCountsAction, w.editCandidatesAction,
                        w.addCandidateAction, w.addWriteInAction, w.undoLastBallotAction,
                        w.endRunAction, w.mergeStationAction, w.mergeRecordsAction}) {
@@ -302,7 +294,7 @@ TEST(RunPhases, ADamagedBallotTableAtStartUpOffersNothingThatTouchesTheBallots) 
     EXPECT_TRUE(w.markButtons.empty());
     EXPECT_FALSE(w.confirmButton->isVisibleTo(&w));
     EXPECT_EQ(s.rows(), 1);
-    EXPECT_EQ(s.prompter.errors().size(), 1);
+    EXPECT_EQ(s.hooked.errors().size(), 1);
     s.close();
     EXPECT_TRUE(s.ini().contains(open ? "zcjs=0" : "zcjs=1"));
   }
@@ -318,11 +310,11 @@ TEST(RunPhases, EndingStopsThePendingButtonRebuild) {
     s.key(Qt::Key_S, Qt::ControlModifier);
     if (addCandidate) {
       s.buildButtons();
-      s.prompter.inputs.push_back(QStringLiteral("丙"));
+      s.hooked.inputs.push_back(QStringLiteral("丙"));
       s.key(Qt::Key_A, Qt::ControlModifier);
     }
     ASSERT_TRUE(w.buttonRebuildTimer.isActive());
-    s.prompter.answers.push_back(Answer::Yes);
+    s.hooked.answers.push_back(Answer::Yes);
     s.key(Qt::Key_E, Qt::ControlModifier);
     QTest::qWait(1300);
     for (MarkButton* b : w.markButtons) EXPECT_FALSE(b->isVisibleTo(&w));
@@ -340,7 +332,7 @@ TEST(RunPhases, ResumedRunBuildsItsButtonsUnderTheBarsOnceShown) {
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
                       QStringLiteral("丁"), QStringLiteral("戊")});
   s.leaveRunOpen();
-  s.w = std::make_unique<MainWindow>(s.pf.path(), s.prompter);
+  s.w = std::make_unique<MainWindow>(s.pf.path(), s.hooked);
   MainWindow& w = *s.w;
   w.startUp();
   ASSERT_TRUE(w.runOpen());
@@ -365,13 +357,13 @@ TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   s.mark({MarkYes, MarkYes, MarkNo});
-  s.prompter.whileAsking = [&] {
+  s.hooked.whileAsking = [&] {
     w.buttonRebuildTimer.start(0);
     QTest::qWait(50);
   };
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_F9);
-  s.prompter.whileAsking = nullptr;
+  s.hooked.whileAsking = nullptr;
   EXPECT_EQ(w.election().counters().invalid, 1);
   EXPECT_EQ(
       w.election().db().scalarText(QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
@@ -392,26 +384,26 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
   MainWindow& w = s.start();
   const QString question = QStringLiteral("现有 52 张选票将被清除，确定开始新的唱票吗？");
 
-  s.prompter.answers.push_back(Answer::No);
+  s.hooked.answers.push_back(Answer::No);
   s.key(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(s.prompter.questions(), QStringList{question});
+  EXPECT_EQ(s.hooked.questions(), QStringList{question});
   EXPECT_EQ(s.rows(), 52);
   EXPECT_FALSE(w.runOpen());
 
-  s.prompter.clear();
+  s.hooked.clear();
   w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_S, Qt::ControlModifier);
-  ASSERT_EQ(s.prompter.errors().size(), 1);
-  EXPECT_TRUE(s.prompter.errors()[0].startsWith(QStringLiteral("无法写入设置文件")));
+  ASSERT_EQ(s.hooked.errors().size(), 1);
+  EXPECT_TRUE(s.hooked.errors()[0].startsWith(QStringLiteral("无法写入设置文件")));
   EXPECT_EQ(s.rows(), 52);
   EXPECT_FALSE(w.runOpen());
   w.settings().store().setWriter(&IniStore::atomicWrite);
 
-  s.prompter.clear();
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.clear();
+  s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(s.prompter.questions(), QStringList{question});
+  EXPECT_EQ(s.hooked.questions(), QStringList{question});
   EXPECT_EQ(s.rows(), 0);
   EXPECT_TRUE(w.runOpen());
   EXPECT_EQ(w.candidates()[0].yes, 0);
@@ -432,8 +424,8 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
     seen.push_back(done);
     return seen.size() < 2;  // cancel at the second report
   };
-  s.prompter.inputs.push_back(QStringLiteral("50000"));
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.inputs.push_back(QStringLiteral("50000"));
+  s.hooked.answers.push_back(Answer::Yes);
   QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(s.rows(), 0);
@@ -445,8 +437,8 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
     seen.push_back(done);
     return true;
   };
-  s.prompter.inputs.push_back(QStringLiteral("50000"));
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.inputs.push_back(QStringLiteral("50000"));
+  s.hooked.answers.push_back(Answer::Yes);
   QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(seen.back(), 50000);
   EXPECT_EQ(s.rows(), 50000);
@@ -456,11 +448,11 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   // The window's own progress dialog.
   w.batchProgress = nullptr;
   s.mark({MarkYes, MarkNo});
-  s.prompter.inputs.push_back(QStringLiteral("50000"));
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.inputs.push_back(QStringLiteral("50000"));
+  s.hooked.answers.push_back(Answer::Yes);
   QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(s.rows(), 100000);
-  EXPECT_TRUE(s.prompter.errors().isEmpty());
+  EXPECT_TRUE(s.hooked.errors().isEmpty());
 }
 
 // Whether a confirmation is a batch comes from the event that confirmed.
@@ -478,7 +470,7 @@ TEST(RunPhases, OnlyCtrlInTheConfirmingEventMakesABatch) {
   s.mark({MarkYes});
   QTest::mouseClick(w.confirmButton, Qt::LeftButton);
   QTest::keyRelease(&w, Qt::Key_Control);
-  EXPECT_TRUE(s.prompter.shown.empty()) << s.prompter.all().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(s.hooked.shown.empty()) << s.hooked.all().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(s.rows(), 2);
 }
 
@@ -516,10 +508,10 @@ TEST(RunPhases, EndingThatCannotBeStoredKeepsTheRunOpen) {
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
-  s.prompter.answers.push_back(Answer::Yes);
+  s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_E, Qt::ControlModifier);
-  ASSERT_EQ(s.prompter.errors().size(), 1);
-  EXPECT_TRUE(s.prompter.errors()[0].startsWith(QStringLiteral("无法写入设置文件，唱票没有结束")));
+  ASSERT_EQ(s.hooked.errors().size(), 1);
+  EXPECT_TRUE(s.hooked.errors()[0].startsWith(QStringLiteral("无法写入设置文件，唱票没有结束")));
   EXPECT_TRUE(w.runOpen());
   EXPECT_TRUE(w.markButtons[0]->isVisibleTo(&w));
   EXPECT_TRUE(s.ini().contains("zcjs=0"));

@@ -6,8 +6,7 @@
 #include "app/main_window.h"
 #include "app/typed_number.h"
 #include "display/mark_button.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
+#include "support/counting_window.h"
 
 using namespace qm;
 
@@ -137,15 +136,9 @@ std::vector<int> Marks(const MainWindow& w) {
 }
 
 TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
-  qm::test::ProgramFolder pf;
-  QStringList names;
-  for (int i = 1; i <= 40; ++i) names << QStringLiteral("候选%1").arg(i);
-  pf.addCandidates(names);
-  qm::test::ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
-  w.startUp();
-  w.setGeometry(0, 0, 1920, 1080);
-  w.show();
+  qm::test::CountingWindow c;
+  c.pf.addCandidates(qm::test::CountingWindow::Numbered(40, QStringLiteral("候选")));
+  MainWindow& w = c.open(qm::test::CountingWindow::kFullHd);
   qint64 now = 1000;
   w.nowMs = [&] { return now; };
 
@@ -153,9 +146,7 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   QTest::keyClicks(&w, QStringLiteral("3"));
   EXPECT_FALSE(w.typedNumberLabel->isVisible());
 
-  w.startRunAction->trigger();
-  w.buttonRebuildTimer.stop();
-  w.createMarkButtons();
+  c.startRun();
   ASSERT_EQ(w.markButtons.size(), 40u);
 
   // The confirm button has the focus (Ctrl+F9): Space with a number pending
@@ -198,19 +189,10 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
 // A number left pending when a ballot is stored does not run on into the
 // next ballot's number.
 TEST(TypedNumberInWindow, AStoredBallotEndsThePendingNumber) {
-  qm::test::ProgramFolder pf;
-  QStringList names;
-  for (int i = 1; i <= 40; ++i) names << QStringLiteral("候选%1").arg(i);
-  pf.addCandidates(names);
-  qm::test::ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
-  w.startUp();
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.startRunAction->trigger();
-  w.buttonRebuildTimer.stop();
-  w.createMarkButtons();
+  qm::test::CountingWindow c;
+  c.pf.addCandidates(qm::test::CountingWindow::Numbered(40, QStringLiteral("候选")));
+  MainWindow& w = c.open();
+  c.startRun();
   QTest::keyClicks(&w, QStringLiteral("1+2"));
   QTest::keyClick(&w, Qt::Key_F9);
   ASSERT_EQ(w.election().counters().total, 1);

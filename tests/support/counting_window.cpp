@@ -1,0 +1,63 @@
+#include "support/counting_window.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "session/counting_session.h"
+
+namespace qm::test {
+
+CountingWindow::CountingWindow(const QStringList& names, const QByteArray& extraIni) {
+  pf.addCandidates(names);
+  WriteAll(pf.iniPath(), QByteArray(kCountingIni) + extraIni);
+}
+
+CountingWindow::~CountingWindow() {
+  if (!w) return;
+  w->hide();
+  w.reset();
+}
+
+QStringList CountingWindow::Numbered(int n, const QString& prefix) {
+  QStringList names;
+  for (int i = 1; i <= n; ++i) names << prefix + QString::number(i);
+  return names;
+}
+
+MainWindow& CountingWindow::open(QSize size, Prompter* asks) {
+  w = std::make_unique<MainWindow>(pf.path(), asks ? *asks : prompter);
+  w->startUp();
+  if (size.isValid()) w->setGeometry(0, 0, size.width(), size.height());
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  return *w;
+}
+
+void CountingWindow::startRun() {
+  w->startRunAction->trigger();
+  rebuildButtons();
+}
+
+void CountingWindow::startRunAndWaitForButtons() {
+  w->startRunAction->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(!w->markButtons.empty(), 3000);
+}
+
+void CountingWindow::rebuildButtons() {
+  w->buttonRebuildTimer.stop();
+  w->rebuildMarkButtons();
+}
+
+void CountingWindow::close() {
+  prompter.answers.push_back(Prompter::Answer::Yes);
+  w->close();
+  w.reset();
+}
+
+int CountingWindow::ballots() const {
+  return w->session().snapshot().counters.total;
+}
+
+}  // namespace qm::test
