@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QSpinBox>
 #include <QTest>
+#include <functional>
 
 #include "app/main_window.h"
 #include "candidates/candidate_list.h"
@@ -48,6 +51,44 @@ TEST(MidCount, ButtonsAndCountsFollowTheWindowsSize) {
         const QRect r(l->mapTo(c.w.get(), QPoint(0, 0)), l->size());
         EXPECT_LE(r.right(), size.width()) << size.width() << " " << l->text().toStdString();
       }
+    }
+  }
+}
+
+// After 设置 → 确定 mid-count the bars may stand elsewhere (both screens, a
+// flat chart, a larger margin, automatic sizing): every button follows its
+// bar, whatever was changed.
+TEST(MidCount, ButtonsFollowTheirBarsAfterTheSettingsChange) {
+  const struct {
+    const char* what;
+    std::function<void(QWidget&)> change;
+  } cases[] = {
+      {"双屏", [](QWidget& d) { d.findChild<QAbstractButton*>(QStringLiteral("doubleScreenBox"))->click(); }},
+      {"3D", [](QWidget& d) { d.findChild<QAbstractButton*>(QStringLiteral("view3DBox"))->click(); }},
+      {"margin",
+       [](QWidget& d) { d.findChild<QSpinBox*>(QStringLiteral("marginBottomBox"))->setValue(300); }},
+      {"智能设置", [](QWidget& d) { d.findChild<QAbstractButton*>(QStringLiteral("autoSizeBox"))->click(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Count count(12);
+    count.prompter.dialogs.push_back([&](QDialog& d) {
+      d.show();
+      c.change(d);
+      QTest::mouseClick(d.findChild<QAbstractButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+      return d.result();
+    });
+    count.w->settingsAction->trigger();
+    ASSERT_TRUE(count.prompter.dialogs.empty());
+    QApplication::processEvents();
+    const ResultsChart& chart = *count.w->resultsChart;
+    ASSERT_EQ(count.w->markButtons.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+      const MarkButton* b = count.w->markButtons[size_t(i)];
+      EXPECT_EQ(b->mapTo(count.w.get(), QPoint(0, 0)).x(),
+                chart.mapTo(count.w.get(), QPoint(chart.barLeft(i) - 2, 0)).x())
+          << "button " << i;
+      EXPECT_EQ(b->width(), chart.barWidth() + 4) << "button " << i;
     }
   }
 }
