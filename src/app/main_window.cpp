@@ -347,8 +347,7 @@ void MainWindow::startUp() {
     // A large file is counted on a worker after the first paint; what that
     // count finds is told as it ends.
     connect(session_.get(), &CountingSession::storedBallotsCounted, this,
-            [this](int corrected) { storedBallotsCounted(corrected); },
-            Qt::UniqueConnection);
+            [this](int corrected) { storedBallotsCounted(corrected); });
     const QString damage = session_->loadAtStartUp();
     applySettings();
     if (!settingsFileNotice_.isEmpty()) prompter_.error(settingsFileNotice_);

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
 
 #include "app/background_commands.h"
 #include "app/main_window.h"
@@ -31,6 +32,10 @@
 #include "support/xls_reader.h"
 #include "tally/election.h"
 #include "ui/background_work.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace qm::test {
 namespace {
@@ -56,6 +61,19 @@ class WorkerGate {
     return QTest::qWaitFor([this] { return reached_.available() > 0; }, 20000);
   }
   void release() { open_.release(); }
+  // Once the worker is held (checked as the event loop goes on, also across
+  // the nested loops of several pieces of work), runs f and releases it.
+  void whenHeld(QObject* context, const std::function<void()>& f) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [this, poll, f] {
+      if (reached_.available() == 0) return;
+      poll->stop();
+      poll->deleteLater();
+      f();
+      release();
+    });
+    poll->start(10);
+  }
 
  private:
   qint64 at_;
@@ -314,17 +332,14 @@ TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
   prompter.files.push_back(otherStation.dbPath());
   WorkerGate gate(300);
   bool viewSwitched = false, cancelled = false;
-  QTimer::singleShot(0, w.get(), [&] {
-    if (gate.waitReached()) {
-      const bool table = w->tableViewAction->isChecked();
-      QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
-      viewSwitched = w->tableViewAction->isChecked() != table;
-      QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
-      w->markButtons[1]->click();
-      QTest::keyClick(w.get(), Qt::Key_F9);
-      cancelled = ClickCancel(*w);
-    }
-    gate.release();
+  gate.whenHeld(w.get(), [&] {
+    const bool table = w->tableViewAction->isChecked();
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    viewSwitched = w->tableViewAction->isChecked() != table;
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    w->markButtons[1]->click();
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    cancelled = ClickCancel(*w);
   });
   w->mergeStationAction->trigger();
   EXPECT_TRUE(viewSwitched);
@@ -486,9 +501,8 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   EXPECT_EQ(notice->text(), CountsCorrectedText(1));
   EXPECT_TRUE(prompter.errors().isEmpty());
 
-  // Counting goes on from the checked counts.
+  // Counting goes on from the checked counts (the ballot refused above).
   prompter.clear();
-  w->markButtons[0]->click();
   QTest::keyClick(w.get(), Qt::Key_F9);
   EXPECT_EQ(ballots(), kBallots + 8);
   EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 8);
@@ -531,11 +545,14 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
   EXPECT_TRUE(prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
   for (QAction* a : {w->startRunAction, w->clearCountsAction, w->editCandidatesAction,
                      w->addCandidateAction, w->undoLastBallotAction, w->endRunAction,
-                     w->mergeStationAction, w->mergeRecordsAction, w->confirmAction}) {
+                     w->mergeStationAction, w->mergeRecordsAction}) {
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_TRUE(w->exportMenu->menuAction()->isEnabled());
   EXPECT_FALSE(w->session().snapshot().countersKnown);
+  EXPECT_FALSE(w->confirmButton->isVisible());
+  QApplication::setActiveWindow(w.get());
+  QTest::keyClick(w.get(), Qt::Key_F9);
   EXPECT_EQ(ballots(), 200);
 }
 
