@@ -539,6 +539,9 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
   WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
   w = std::make_unique<MainWindow>(folder.path(), prompter);
   w->startUp();
+  // The start-up's own reads did not come upon it.
+  EXPECT_TRUE(w->session().countingStoredBallots());
+  EXPECT_TRUE(prompter.errors().isEmpty());
   w->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
   ASSERT_EQ(prompter.errors().size(), 1);
