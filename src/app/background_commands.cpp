@@ -76,8 +76,8 @@ bool RefusedWhileWorking(MainWindow& w, QAction* a) {
     // The count of the stored ballots at start-up: nothing may change them
     // or the list before it has ended.
     const QAction* const changing[] = {
-        w.startRunAction,       w.addCandidateAction, w.addWriteInAction,   w.clearCountsAction,
-        w.undoLastBallotAction, w.endRunAction,       w.confirmAction,      w.mergeStationAction,
+        w.startRunAction,       w.addCandidateAction,  w.addWriteInAction, w.clearCountsAction,
+        w.undoLastBallotAction, w.endRunAction,        w.confirmAction,    w.mergeStationAction,
         w.mergeRecordsAction,   w.editCandidatesAction};
     if (std::find(std::begin(changing), std::end(changing), a) != std::end(changing)) {
       w.prompter().message(kCountingStoredBallots);

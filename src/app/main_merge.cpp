@@ -1,5 +1,6 @@
 // Merging the ballots counted at another station, the record of the
 // stations merged, and checking two counts of one stack.
+#include <QApplication>
 #include <optional>
 
 #include "app/background_commands.h"
@@ -9,8 +10,6 @@
 #include "merge/merge.h"
 #include "merge/merge_records_dialog.h"
 #include "ui/background_work.h"
-
-#include <QApplication>
 
 namespace qm {
 
@@ -23,17 +22,17 @@ Prompter::FileDialog StationFileDialog(const QString& title) {
 // The merge's long parts on a worker, with progress: the chart keeps
 // painting, and the commands that change the ballots wait.
 CountingSession::MergeRunner MergeOnWorker(QWidget* window, QWidget* holdDialog = nullptr) {
-  return [window, holdDialog](CountingSession::MergeStage stage,
-                              const std::function<void()>& work) {
-    std::optional<HoldWhileWorking> hold;
-    if (holdDialog) hold.emplace(holdDialog, std::vector<QWidget*>{holdDialog});
-    const bool reading = stage == CountingSession::MergeStage::Reading;
-    return BackgroundWork::run(
-        window,
-        {kMergeTitle, reading ? QStringLiteral("正在读取选票……") : QStringLiteral("正在合并……"),
-         reading ? QString() : QStringLiteral("已合并 %1 / %2 张"), true},
-        work);
-  };
+  return
+      [window, holdDialog](CountingSession::MergeStage stage, const std::function<void()>& work) {
+        std::optional<HoldWhileWorking> hold;
+        if (holdDialog) hold.emplace(holdDialog, std::vector<QWidget*>{holdDialog});
+        const bool reading = stage == CountingSession::MergeStage::Reading;
+        return BackgroundWork::run(
+            window,
+            {kMergeTitle, reading ? QStringLiteral("正在读取选票……") : QStringLiteral("正在合并……"),
+             reading ? QString() : QStringLiteral("已合并 %1 / %2 张"), true},
+            work);
+      };
 }
 
 }  // namespace
@@ -42,9 +41,8 @@ void MainWindow::mergeStation() {
   const QString file = prompter().openFile(StationFileDialog(kMergeTitle));
   if (file.isEmpty()) return;
   const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
-  const SessionMessage m =
-      session_->mergeStation(own, file, [this](const Question& q) { return askAboutBallot(q); },
-                             MergeOnWorker(this));
+  const SessionMessage m = session_->mergeStation(
+      own, file, [this](const Question& q) { return askAboutBallot(q); }, MergeOnWorker(this));
   if (m.isError) {
     prompter().error(m.text);
   } else if (m) {

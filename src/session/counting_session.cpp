@@ -569,8 +569,7 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
   if (!planned) return {kMergeCancelled, false};
   if (failed) return {kMergeFailed, false};  // nothing of it was stored
   if (plan.needsSameStationQuestion() &&
-      ask({Question::Kind::MergeSameStation, plan.sameStationQuestion(same.added), false,
-           false})) {
+      ask({Question::Kind::MergeSameStation, plan.sameStationQuestion(same.added), false, false})) {
     plan = std::move(same);
   }
   if (plan.needsRemovalQuestion() &&

@@ -270,8 +270,7 @@ class CountingSession : public QObject {
   // of their own; the questions are asked between them, here. The writing
   // is one transaction: cancelled, it leaves the file as it was.
   enum class MergeStage { Reading, Writing };
-  using MergeRunner =
-      std::function<bool(MergeStage stage, const std::function<void()>& work)>;
+  using MergeRunner = std::function<bool(MergeStage stage, const std::function<void()>& work)>;
   SessionMessage mergeStation(const QString& ownFile, const QString& otherFile,
                               const std::function<bool(const Question&)>& ask,
                               const MergeRunner& run = {});

@@ -345,8 +345,9 @@ TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
   EXPECT_TRUE(viewSwitched);
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(prompter.messages(),
-            (QStringList{QStringLiteral("“合并mdb文件”正在进行，请等它完成（或在进度框中取消）后再操作。"),
-                         kMergeCancelled}));
+            (QStringList{
+                QStringLiteral("“合并mdb文件”正在进行，请等它完成（或在进度框中取消）后再操作。"),
+                kMergeCancelled}));
   EXPECT_TRUE(prompter.errors().isEmpty());
   EXPECT_EQ(Contents(w->election().db()), before);
   EXPECT_EQ(w->session().snapshot().counters, countersBefore);
@@ -378,17 +379,18 @@ TEST_F(BackgroundCommands, mergeOnTheWorker_storesWhatTheMergeAlwaysStored) {
   ASSERT_TRUE(QFile::copy(folder.dbPath(), inline_.dbPath()));
   const auto comparable = [](Database& db) {
     QStringList rows;
-    QSqlQuery q = db.query(QStringLiteral(
-        "select d.*,i.uid,i.origin,i.stored_at,i.own,i.source from detail d join "
-        "ballot_identity i on i.id=d.id order by d.id"));
+    QSqlQuery q = db.query(
+        QStringLiteral("select d.*,i.uid,i.origin,i.stored_at,i.own,i.source from detail d join "
+                       "ballot_identity i on i.id=d.id order by d.id"));
     while (q.next()) {
       QStringList row;
       for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
       rows << row.join(QLatin1Char('|'));
     }
     q = db.query(QStringLiteral("select id,xm,zc,bzc,qq from abc order by id"));
-    while (q.next()) rows << q.value(1).toString() + q.value(2).toString() +
-                                 q.value(3).toString() + q.value(4).toString();
+    while (q.next())
+      rows << q.value(1).toString() + q.value(2).toString() + q.value(3).toString() +
+                  q.value(4).toString();
     q = db.query(QStringLiteral("select origin from merge_file order by origin"));
     while (q.next()) rows << q.value(0).toString();
     return rows;
@@ -486,8 +488,7 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   prompter.clear();
   w->markButtons[0]->click();
   QTest::keyClick(w.get(), Qt::Key_F9);
-  for (QAction* a : {w->undoLastBallotAction, w->endRunAction, w->mergeStationAction})
-    a->trigger();
+  for (QAction* a : {w->undoLastBallotAction, w->endRunAction, w->mergeStationAction}) a->trigger();
   EXPECT_EQ(prompter.messages(), QStringList(4, kCountingStoredBallots));
   EXPECT_EQ(ballots(), kBallots + 7);
   gate.release();
@@ -546,9 +547,9 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
-  for (QAction* a : {w->startRunAction, w->clearCountsAction, w->editCandidatesAction,
-                     w->addCandidateAction, w->undoLastBallotAction, w->endRunAction,
-                     w->mergeStationAction, w->mergeRecordsAction}) {
+  for (QAction* a :
+       {w->startRunAction, w->clearCountsAction, w->editCandidatesAction, w->addCandidateAction,
+        w->undoLastBallotAction, w->endRunAction, w->mergeStationAction, w->mergeRecordsAction}) {
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_TRUE(w->exportMenu->menuAction()->isEnabled());
