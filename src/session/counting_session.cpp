@@ -611,6 +611,7 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
 
 void CountingSession::followWrittenBallots(const BallotTally& tally, qint64 lastBallot) {
   election_->invalidateTally();
+  if (!election_->tableExists(kDetail)) return;
   election_->loadDetailColumns();
   // The window's commands that write were refused meanwhile; anything
   // else that wrote shows in the numbers, and then the ballots are counted
