@@ -332,6 +332,7 @@ TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
   prompter.files.push_back(otherStation.dbPath());
   WorkerGate gate(300);
   bool viewSwitched = false, cancelled = false;
+  qint64 readDuring = -1;
   gate.whenHeld(w.get(), [&] {
     const bool table = w->tableViewAction->isChecked();
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
@@ -339,11 +340,15 @@ TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
     w->markButtons[1]->click();
     QTest::keyClick(w.get(), Qt::Key_F9);
+    // The window's connection reads on beside the merge's open transaction,
+    // and sees none of it.
+    readDuring = ballots();
     cancelled = ClickCancel(*w);
   });
   w->mergeStationAction->trigger();
   EXPECT_TRUE(viewSwitched);
   EXPECT_TRUE(cancelled);
+  EXPECT_EQ(readDuring, kBallots);
   EXPECT_EQ(prompter.messages(),
             (QStringList{
                 QStringLiteral("“合并mdb文件”正在进行，请等它完成（或在进度框中取消）后再操作。"),
