@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "db/schema.h"
 #include "display/results_chart.h"
+#include "session/counting_session.h"
 #include "tally/election.h"
 
 using namespace qm;
@@ -85,10 +86,12 @@ void BM_BareRecount(benchmark::State& st) {
 }
 BENCHMARK(BM_BareRecount)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// From nothing to the first painted window, as the program starts.
+// From nothing to the first painted window, as the program starts; the
+// full count of the stored ballots then runs on a worker, and the time until
+// it has ended (from the first paint, not timed) is a counter of its own.
 void BM_FirstWindow(benchmark::State& st) {
   NoDialogs p;
-  double construct = 0, startUp = 0, paint = 0;
+  double construct = 0, startUp = 0, paint = 0, counted = 0;
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
@@ -101,6 +104,10 @@ void BM_FirstWindow(benchmark::State& st) {
     ShowAndPaint(w);
     paint += double(t.nsecsElapsed()) / 1e6;
     st.PauseTiming();
+    t.restart();
+    while (w.session().countingStoredBallots())
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    counted += double(t.nsecsElapsed()) / 1e6;
     w.hide();
     QApplication::processEvents();
     st.ResumeTiming();
@@ -110,6 +117,7 @@ void BM_FirstWindow(benchmark::State& st) {
   st.counters["construct_ms"] = construct / n;
   st.counters["startUp_ms"] = startUp / n;
   st.counters["showAndPaint_ms"] = paint / n;
+  st.counters["countAfterPaint_ms"] = counted / n;
 }
 BENCHMARK(BM_FirstWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 
@@ -12,6 +14,28 @@
 #include "ui/background_work.h"
 
 namespace qm {
+
+QString CountsCorrectedText(int candidates) {
+  return QStringLiteral("计数已核对：%1 名候选人存储的票数与选票明细不符，已按选票明细更正。")
+      .arg(candidates);
+}
+
+void ShowNotice(QWidget* over, const QString& text) {
+  auto* label = new QLabel(text, over);
+  label->setObjectName(QString::fromLatin1(kNoticeName));
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setStyleSheet(QStringLiteral(
+      "QLabel { background: #fff4c0; color: #202020; border: 1px solid #a08000; padding: 6px; }"));
+  QFont f = label->font();
+  f.setPointSize(std::max(f.pointSize(), 14));
+  label->setFont(f);
+  label->adjustSize();
+  label->move(12, 12);
+  label->show();
+  label->raise();
+  QTimer::singleShot(20000, label, &QObject::deleteLater);
+}
 
 bool RunExportInBackground(QWidget* window, const std::function<void()>& exportFile) {
   return BackgroundWork::run(window,
@@ -48,6 +72,18 @@ std::optional<CountCheck> CheckCountsInBackground(QWidget* window, const CountCh
 }
 
 bool RefusedWhileWorking(MainWindow& w, QAction* a) {
+  if (w.session().countingStoredBallots()) {
+    // The count of the stored ballots at start-up: nothing may change them
+    // or the list before it has ended.
+    const QAction* const changing[] = {
+        w.startRunAction,       w.addCandidateAction,  w.addWriteInAction, w.clearCountsAction,
+        w.undoLastBallotAction, w.endRunAction,        w.confirmAction,    w.mergeStationAction,
+        w.mergeRecordsAction,   w.editCandidatesAction};
+    if (std::find(std::begin(changing), std::end(changing), a) != std::end(changing)) {
+      w.prompter().message(kCountingStoredBallots);
+      return true;
+    }
+  }
   if (!BackgroundWork::busy()) return false;
   // Work of their own, or a dialog that starts some.
   const QAction* const starting[] = {w.exportSummaryByNumberAction, w.exportSummaryByVotesAction,

@@ -19,6 +19,13 @@ class MainWindow;
 inline const QString kExportCancelled = QStringLiteral("导出已取消，没有写入任何文件。");
 inline const QString kDocumentCancelled = QStringLiteral("已取消，没有生成文档。");
 inline const QString kCountCheckCancelled = QStringLiteral("核对已取消。");
+inline const QString kCountingStoredBallots = QStringLiteral("正在核对计数，请稍候…");
+// After the start-up's count found stored counts that did not match the ballots.
+QString CountsCorrectedText(int candidates);
+// A line over the given widget's top left corner that goes after a while;
+// it takes no focus and asks nothing. Object name kNoticeName.
+void ShowNotice(QWidget* over, const QString& text);
+inline constexpr const char* kNoticeName = "notice";
 
 // Writes one export on a worker; false when the operator cancelled it.
 bool RunExportInBackground(QWidget* window, const std::function<void()>& exportFile);

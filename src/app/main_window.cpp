@@ -331,10 +331,23 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
 }
 
+void MainWindow::storedBallotsCounted(int corrected) {
+  if (!session_->ballotsDamaged().isEmpty()) {
+    prompter_.error(BallotsDamagedText(session_->ballotsDamaged()));
+  } else if (corrected > 0) {
+    // Not a box before the hall: a note over the chart that goes by itself.
+    ShowNotice(resultsChart, CountsCorrectedText(corrected));
+  }
+}
+
 void MainWindow::startUp() {
   guard([this] {
     // The settings store is open from construction; the seat count first.
     session_->readSettings();
+    // A large file is counted on a worker after the first paint; what that
+    // count finds is told as it ends.
+    connect(session_.get(), &CountingSession::storedBallotsCounted, this,
+            [this](int corrected) { storedBallotsCounted(corrected); });
     const QString damage = session_->loadAtStartUp();
     applySettings();
     if (!settingsFileNotice_.isEmpty()) prompter_.error(settingsFileNotice_);

@@ -63,6 +63,8 @@ class MainWindow : public QWidget,
 
   // The start-up sequence; runs before the window is first shown.
   void startUp();
+  // The start-up's count of a large file has ended (on a worker).
+  void storedBallotsCounted(int corrected);
 
   // --- shared state ---------------------------------------------------------
   QString programDir() const override { return programDir_; }

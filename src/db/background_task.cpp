@@ -45,6 +45,18 @@ void TaskCheckpoint(qint64 done, qint64 total) {
   if (c->cancelRequested()) throw TaskCancelled();
 }
 
+void TaskPulse(qint64 done) {
+  TaskControl* c = t_current;
+  if (!c) return;
+  TaskCheckpointHook hook;
+  {
+    QMutexLocker lock(&g_hookMutex);
+    hook = g_hook;
+  }
+  if (hook) hook(done, 0);
+  if (c->cancelRequested()) throw TaskCancelled();
+}
+
 void SetTaskCheckpointHook(TaskCheckpointHook hook) {
   QMutexLocker lock(&g_hookMutex);
   g_hook = std::move(hook);

@@ -52,8 +52,11 @@ void TaskCheckpoint(qint64 done, qint64 total);
 bool TaskRunning();
 // Throws TaskCancelled when asked to stop; reports nothing.
 void ThrowIfTaskCancelled();
+// A checkpoint inside work whose share of the whole is not known (a count
+// inside a merge): done units of it so far; reports no progress.
+void TaskPulse(qint64 done);
 
-// For tests: called at every checkpoint of a task, on the task's thread,
+// For tests: called at every checkpoint (and pulse, with total 0) of a task, on the task's thread,
 // before the cancel check; a test blocks the worker at a known row with it.
 // An empty function removes the hook.
 using TaskCheckpointHook = std::function<void(qint64 done, qint64 total)>;

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <optional>
 
+#include "db/background_task.h"
 #include "db/statement.h"
 #include "merge/ballot_rows.h"
 #include "tally/ballot_identity.h"
@@ -108,6 +109,7 @@ std::vector<TravellingBallot> ReadTravellingBallots(Database& db, const QStringL
   const int n = int(columns.size());
   size_t k = 0;
   while (sel.step()) {
+    if ((k & 1023) == 1023) ThrowIfTaskCancelled();
     // Both reads run in the caller's snapshot or transaction: the same rows.
     if (k >= identities.size() || identities[k].id != sqlite3_column_int64(sel.get(), 0))
       throw DbError(QStringLiteral("明细表在读取时发生了变化"));
@@ -229,8 +231,13 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
                                        "source) values(?,?,?,?,0,0)"));
     sqlite3* h = db.rawHandle();
     const QString empty = QStringLiteral("");
+    qint64 toAdd = 0;
+    for (const TravellingBallot& b : ballots)
+      if (!present.contains(b.uid) && !withdrawn.contains(b.uid)) ++toAdd;
+    TaskCheckpoint(0, toAdd);
     for (const TravellingBallot& b : ballots) {
       if (present.contains(b.uid) || withdrawn.contains(b.uid)) continue;
+      if ((result.added & 255) == 255) TaskCheckpoint(result.added, toAdd);
       BindQString(ins.get(), 1, b.type);
       for (int i = 0; i < candidates; ++i) BindMark(ins.get(), i + 2, b.marks.at(i));
       Step(ins);

@@ -69,7 +69,7 @@ void MergeRecordsDialog::withdrawSelected() {
   }
   host_.guard([&] {
     const int removed = host_.withdrawStation(station);
-    host_.prompter().message(WithdrawnStationText(removed));
+    host_.prompter().message(removed < 0 ? kWithdrawCancelled : WithdrawnStationText(removed));
   });
   reload();
 }

@@ -14,6 +14,7 @@ namespace qm {
 
 inline const QString kMergeRecordsTitle = QStringLiteral("合并记录");
 inline const QString kNoMergedStations = QStringLiteral("本站还没有合并过其他计票点的选票。");
+inline const QString kWithdrawCancelled = QStringLiteral("撤回已取消，选票没有改动。");
 inline const QString kWithdrawStationButton = QStringLiteral("撤回该计票点的选票");
 
 // What the dialog needs of the program: the stations merged, withdrawing
@@ -23,7 +24,7 @@ class MergeRecordsHost {
  public:
   virtual ~MergeRecordsHost() = default;
   virtual std::vector<MergedStation> mergedStations() = 0;
-  // Returns the ballots removed.
+  // Returns the ballots removed; -1 when the operator cancelled it.
   virtual int withdrawStation(const MergedStation& station) = 0;
   virtual Prompter& prompter() = 0;
   virtual void guard(const std::function<void()>& handler) = 0;

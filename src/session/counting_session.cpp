@@ -1,9 +1,13 @@
 #include "session/counting_session.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_name.h"
+#include "db/background_task.h"
 #include "db/schema.h"
 #include "documents/ballot_paper.h"
 #include "documents/docx_writer.h"
@@ -32,7 +36,36 @@ class FlagScope {
   bool& flag_;
 };
 
+// About 0.1 s of counting on a slow machine: below it, a worker would cost
+// more than it saves.
+std::atomic<qint64> g_backgroundCountCells{1'000'000};
+
+// What the worker's count of the stored ballots came to.
+struct StoredCount {
+  std::optional<BallotTally> tally;
+  qint64 lastBallot = 0;
+  QString error;  // the ballots could not be read
+};
+
+// Lets the session's destructor stop the count at its next checkpoint.
+class StopFlag : public TaskControl {
+ public:
+  bool cancelRequested() const override { return stop.load(); }
+  void setProgress(qint64, qint64) override {}
+  std::atomic<bool> stop{false};
+};
+
 }  // namespace
+
+struct CountingSession::CountJob {
+  QFutureWatcher<StoredCount> watcher;
+  std::shared_ptr<StopFlag> stop = std::make_shared<StopFlag>();
+  std::pair<qint64, qint64> markAtStart;
+};
+
+void CountingSession::setBackgroundCountThreshold(qint64 cells) {
+  g_backgroundCountCells = cells;
+}
 
 QString UndoneText(qint64 number, const QString& type) {
   return QStringLiteral("已撤销 %1 号选票（%2）。").arg(number).arg(type);
@@ -107,7 +140,13 @@ CountingSession::CountingSession(Database db, Settings& settings, QObject* paren
   snapshot_.candidates = election_->candidates();
 }
 
-CountingSession::~CountingSession() = default;
+CountingSession::~CountingSession() {
+  if (countJob_) {
+    countJob_->watcher.disconnect();
+    countJob_->stop->stop = true;
+    countJob_->watcher.waitForFinished();
+  }
+}
 
 void CountingSession::readSettings() {
   state_.seats = ReadSeats(settings_);
@@ -166,13 +205,81 @@ void CountingSession::storePhase() {
 
 QString CountingSession::loadAtStartUp() {
   try {
-    reload();
+    if (!countStoredBallotsInBackground()) reload();
   } catch (const DbError& e) {
     damage_ = e.message();
     // The list and what can be read without the ballots.
     reload(CommandsChanged);
   }
   return damage_;
+}
+
+bool CountingSession::countStoredBallotsInBackground() {
+  if (!election_->tableExists(kDetail)) return false;
+  const qint64 columns = election_->db().columns(kDetail).size();
+  const qint64 ballots = election_->lastBallotNo().toLongLong();
+  if (ballots * columns < g_backgroundCountCells.load()) return false;
+  // What the first window shows: the list with its stored counts, and the
+  // counters by type alone. A table that is no ballot table throws here.
+  election_->quickCounters();
+  countJob_ = std::make_unique<CountJob>();
+  countJob_->markAtStart = election_->changeMark();
+  connect(&countJob_->watcher, &QFutureWatcherBase::finished, this,
+          [this] { storedBallotsCountEnded(); });
+  const QString path = QFileInfo(election_->db().path()).absoluteFilePath();
+  countJob_->watcher.setFuture(QtConcurrent::run([path, stop = countJob_->stop] {
+    StoredCount out;
+    CurrentTask task(stop.get());
+    try {
+      // A connection of its own that only reads, in one read transaction.
+      Database db = Database::open(path, Database::Mode::ReadOnly);
+      db.exec(QStringLiteral("BEGIN"));
+      out.tally = CountDetail(db);
+      out.lastBallot = db.scalarInt(QStringLiteral("select coalesce(max(id),0) from detail"));
+      db.exec(QStringLiteral("COMMIT"));
+    } catch (const TaskCancelled&) {
+      out.tally.reset();
+    } catch (const DbError& e) {
+      out.tally.reset();
+      out.error = e.message();
+    }
+    return out;
+  }));
+  rebuildSnapshot();
+  announce(TallyChanged | CommandsChanged);
+  return true;
+}
+
+void CountingSession::storedBallotsCountEnded() {
+  const StoredCount out = countJob_->watcher.result();
+  const std::pair<qint64, qint64> markAtStart = countJob_->markAtStart;
+  // The watcher is still emitting: it goes once its signal has returned.
+  QMetaObject::invokeMethod(
+      this, [job = std::shared_ptr<CountJob>(std::move(countJob_))] {}, Qt::QueuedConnection);
+  int corrected = 0;
+  if (!out.error.isEmpty()) {
+    // As when the start-up itself could not count them: the ballots are
+    // kept as they are and nothing is offered that could drop them.
+    damage_ = out.error;
+    election_->setCounters({});
+    snapshot_.counters = {};
+    snapshot_.lastBallotNo.clear();
+  } else {
+    try {
+      if (out.tally && election_->changeMark() == markAtStart &&
+          election_->lastBallotNo().toLongLong() == out.lastBallot) {
+        corrected = election_->adoptTally(*out.tally);
+      } else {
+        // Something else wrote to the file meanwhile: counted here again.
+        election_->recountCandidates();
+      }
+    } catch (const DbError& e) {
+      damage_ = e.message();
+    }
+  }
+  rebuildSnapshot();
+  announce(TallyChanged | CommandsChanged);
+  Q_EMIT storedBallotsCounted(corrected);
 }
 
 CommandOffer CountingSession::offer(Command command) const {
@@ -332,7 +439,7 @@ std::optional<int> CountingSession::parseBatchCount(const QString& answer, QStri
 
 std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count) {
   // Confirming depends on the run being open, never on what is shown.
-  if (!runOpen() || storing_ || count <= 0 || !damage_.isEmpty()) return std::nullopt;
+  if (!runOpen() || storing_ || count <= 0 || !damage_.isEmpty() || countJob_) return std::nullopt;
   BallotConfirmation c;
   c.count = count;
   // A candidate added since the buttons were built has no button yet: the
@@ -371,7 +478,7 @@ std::optional<BallotConfirmation> CountingSession::prepareConfirmation(int count
 
 bool CountingSession::storeBallots(const BallotConfirmation& c,
                                    const std::function<bool(int)>& progress, QString* error) {
-  if (!runOpen() || storing_ || !damage_.isEmpty()) return false;
+  if (!runOpen() || storing_ || !damage_.isEmpty() || countJob_) return false;
   if (c.refusal || draftOutdated()) {
     if (error) *error = c.refusal ? c.refusal.text : draftOutdatedText();
     return false;
@@ -425,7 +532,12 @@ void CountingSession::renumberCandidates() {
 }
 
 SessionMessage CountingSession::mergeStation(const QString& own, const QString& file,
-                                             const std::function<bool(const Question&)>& ask) {
+                                             const std::function<bool(const Question&)>& ask,
+                                             const MergeRunner& runner) {
+  const MergeRunner run = runner ? runner : [](MergeStage, const std::function<void()>& work) {
+    work();
+    return true;
+  };
   const QString problem = CheckDatabaseSignature(file);
   if (!problem.isEmpty()) return {problem, true};
 
@@ -437,26 +549,58 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
   QStringList columns = match.own;
   columns.removeAll(QStringLiteral("id"));
 
-  OtherStation other(file);
-  MergePlan plan;
-  UnionResult result;
-  try {
-    plan = PlanMerge(*election_, other, columns);
-    if (plan.needsSameStationQuestion()) {
+  // Each part opens its own connections where it runs and closes them
+  // there; only plain data crosses between them.
+  MergePlan plan, same;
+  bool failed = false;
+  const auto planned = run(MergeStage::Reading, [&] {
+    OtherStation other(file);
+    try {
+      Election here(Database::open(own));
+      plan = PlanMerge(here, other, columns);
       // The safe answer is 否: every ballot is imported, nothing lost.
-      const MergePlan same = PlanMerge(*election_, other, columns, true);
-      if (ask({Question::Kind::MergeSameStation, plan.sameStationQuestion(same.added), false,
-               false})) {
-        plan = same;
+      if (plan.needsSameStationQuestion()) same = PlanMerge(here, other, columns, true);
+    } catch (const TaskCancelled&) {
+      throw;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  });
+  if (!planned) return {kMergeCancelled, false};
+  if (failed) return {kMergeFailed, false};  // nothing of it was stored
+  if (plan.needsSameStationQuestion() &&
+      ask({Question::Kind::MergeSameStation, plan.sameStationQuestion(same.added), false, false})) {
+    plan = std::move(same);
+  }
+  if (plan.needsRemovalQuestion() &&
+      !ask({Question::Kind::MergeUpdate, plan.removalQuestion(), false, false})) {
+    return {};  // declined: nothing changes
+  }
+  UnionResult result;
+  if (!plan.nothingNew()) {
+    BallotTally tally;
+    qint64 lastBallot = 0;
+    const auto written = run(MergeStage::Writing, [&] {
+      try {
+        Election here(Database::open(own));
+        // Readers on other connections (the window's) go on reading until
+        // the commit: the transaction's pages stay in memory until then.
+        here.db().exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+        result = ApplyMerge(here, plan);
+        tally = here.lastRecount();
+        lastBallot = here.lastBallotNo().toLongLong();
+      } catch (const TaskCancelled&) {
+        throw;
+      } catch (const std::exception&) {
+        failed = true;
       }
+    });
+    if (!written) return {kMergeCancelled, false};
+    if (failed) {
+      election_->invalidateTally();
+      return {kMergeFailed, false};  // nothing of it was stored
     }
-    if (plan.needsRemovalQuestion() &&
-        !ask({Question::Kind::MergeUpdate, plan.removalQuestion(), false, false})) {
-      return {};  // declined: nothing changes
-    }
-    if (!plan.nothingNew()) result = ApplyMerge(*election_, plan);
-  } catch (const std::exception&) {
-    return {kMergeFailed, false};  // nothing of it was stored
+    followWrittenBallots(tally, lastBallot);
   }
   // The ballots are stored; the views follow them.
   rebuildSnapshot();
@@ -465,12 +609,42 @@ SessionMessage CountingSession::mergeStation(const QString& own, const QString& 
   return {plan.resultText(result), false};
 }
 
+void CountingSession::followWrittenBallots(const BallotTally& tally, qint64 lastBallot) {
+  election_->invalidateTally();
+  if (!election_->tableExists(kDetail)) return;
+  election_->loadDetailColumns();
+  // The window's commands that write were refused meanwhile; anything
+  // else that wrote shows in the numbers, and then the ballots are counted
+  // here again.
+  if (tally.columns == election_->db().columns(kDetail).mid(2) &&
+      election_->lastBallotNo().toLongLong() == lastBallot) {
+    election_->adoptTally(tally);
+  }
+}
+
 std::vector<MergedStation> CountingSession::mergedStations() {
   return MergedStations(*election_);
 }
 
-int CountingSession::withdrawStation(const MergedStation& station) {
-  const int removed = WithdrawStation(*election_, station);
+int CountingSession::withdrawStation(const MergedStation& station, const MergeRunner& runner) {
+  int removed = 0;
+  if (runner) {
+    const QString path = QFileInfo(election_->db().path()).absoluteFilePath();
+    BallotTally tally;
+    qint64 lastBallot = 0;
+    if (!runner(MergeStage::Writing, [&] {
+          Election here(Database::open(path));
+          here.db().exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+          removed = WithdrawStation(here, station);
+          tally = here.lastRecount();
+          lastBallot = here.lastBallotNo().toLongLong();
+        })) {
+      return -1;
+    }
+    followWrittenBallots(tally, lastBallot);
+  } else {
+    removed = WithdrawStation(*election_, station);
+  }
   rebuildSnapshot();
   snapshot_.lastChange = {};
   announce(TallyChanged);
@@ -552,7 +726,8 @@ void CountingSession::rebuildSnapshot() {
   s.candidates = election_->candidates();
   s.ballotTable = election_->tableExists(kDetail);
   if (s.ballotTable && damage_.isEmpty()) {
-    s.counters = election_->countBallots();
+    // While the stored ballots are counted elsewhere: their counters by type.
+    s.counters = countJob_ ? election_->counters() : election_->countBallots();
     s.lastBallotNo = election_->lastBallotNo();
   } else if (!s.ballotTable) {
     // Without a ballot table the counters keep what they last were.

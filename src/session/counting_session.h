@@ -190,6 +190,14 @@ class CountingSession : public QObject {
   QString loadAtStartUp();
   // Why the stored ballots could not be counted; empty when they could.
   const QString& ballotsDamaged() const { return damage_; }
+  // A file of many ballots is shown at start-up with the counts stored with
+  // them (abc, written in the transaction of every ballot) and counted in
+  // full on a worker. Until that count has ended, nothing that changes the
+  // ballots or the list may run; afterwards storedBallotsCounted() says
+  // what it found.
+  bool countingStoredBallots() const { return countJob_ != nullptr; }
+  // Files with fewer ballot cells (ballots × columns) are counted at once.
+  static void setBackgroundCountThreshold(qint64 cells);
   // Reads the stored phase once at start-up; true when a run left open is
   // resumed. When the settings file does not tell (settingsLost: it could
   // not be read and was set aside; or it holds no zcjs) and ballots are
@@ -256,11 +264,20 @@ class CountingSession : public QObject {
   // Adds the ballots of another station's file to this election; what to
   // tell the operator afterwards (also when refused). ask answers the
   // questions a merge may need.
+  //
+  // The reading of both files and the writing run through run (a worker
+  // with progress in the window; at once without one), each on connections
+  // of their own; the questions are asked between them, here. The writing
+  // is one transaction: cancelled, it leaves the file as it was.
+  enum class MergeStage { Reading, Writing };
+  using MergeRunner = std::function<bool(MergeStage stage, const std::function<void()>& work)>;
   SessionMessage mergeStation(const QString& ownFile, const QString& otherFile,
-                              const std::function<bool(const Question&)>& ask);
-  // 合并记录: the stations merged, and withdrawing all ballots of one.
+                              const std::function<bool(const Question&)>& ask,
+                              const MergeRunner& run = {});
+  // 合并记录: the stations merged, and withdrawing all ballots of one (on
+  // run as the merge writes; -1 when cancelled, then nothing was removed).
   std::vector<MergedStation> mergedStations();
-  int withdrawStation(const MergedStation& station);
+  int withdrawStation(const MergedStation& station, const MergeRunner& run = {});
   // 核对: this station's ballots against another file's, ballot by ballot.
   // Throws DbError with the reason when the file cannot be compared.
   CountCheck checkCounts(const QString& otherFile);
@@ -295,8 +312,19 @@ class CountingSession : public QObject {
 
  Q_SIGNALS:
   void changed(CountingSession::Changes what);
+  // The full count of the start-up has ended: corrected is how many
+  // candidates' stored counts it found wrong and set right; when the
+  // ballots could not be read, ballotsDamaged() says why, as after a
+  // damaged start.
+  void storedBallotsCounted(int corrected);
 
  private:
+  struct CountJob;
+  bool countStoredBallotsInBackground();
+  // After ballots were written on another connection: takes its count when
+  // the file is as it left it, and shows the new tally.
+  void followWrittenBallots(const BallotTally& tally, qint64 lastBallot);
+  void storedBallotsCountEnded();
   void rebuildSnapshot();
   void announce(Changes what);
   void setPhase(RunPhase p);
@@ -313,6 +341,7 @@ class CountingSession : public QObject {
   std::vector<int> draft_;
   bool draftTouched_ = false;
   TallySnapshot snapshot_;
+  std::unique_ptr<CountJob> countJob_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(CountingSession::Changes)

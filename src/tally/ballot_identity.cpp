@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include "db/statement.h"
@@ -310,13 +311,17 @@ void EnsureBallotIdentities(Database& db) {
   const OldStation old = ReadOldStation(db);
   const bool staleRun = own && !old.run.isEmpty() && old.run != own->run;
   if (own && !staleRun && !detail) return;
-  if (own && !staleRun && detail &&
-      db.scalarInt(QStringLiteral("select count(*) from detail where id not in (select id from "
-                                  "ballot_identity)")) == 0 &&
-      db.scalarInt(QStringLiteral("select count(*) from ballot_identity where id not in (select "
-                                  "id from detail)")) == 0 &&
-      !HasTable(db, QStringLiteral("merge_log"))) {
-    return;  // nothing to do: the usual opening
+  if (own && !staleRun && detail && !HasTable(db, QStringLiteral("merge_log"))) {
+    // Every ballot has an identity and every identity a ballot: with the
+    // numbers unique on both sides, no ballot lacks one and there are as
+    // many identities as ballots. One pass over the ballots, in number
+    // order, instead of a lookup of each identity's ballot.
+    QSqlQuery q = db.query(QStringLiteral(
+        "select count(*),coalesce(sum(id not in (select id from ballot_identity)),0) from detail"));
+    const bool complete = q.next() && q.value(1).toLongLong() == 0 &&
+                          db.scalarInt(QStringLiteral("select count(*) from ballot_identity")) ==
+                              q.value(0).toLongLong();
+    if (complete) return;  // nothing to do: the usual opening
   }
   Transaction tx(db);
   EnsureTables(db);

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "db/background_task.h"
 #include "db/statement.h"
 #include "tally/ballot_identity.h"
 
@@ -134,9 +135,9 @@ qint64 Election::totalChanges() {
   return h ? sqlite3_total_changes64(h) : -1;
 }
 
-Election::Tally Election::fullTally() {
-  Tally t;
-  QStringList cols = db_.columns(QStringLiteral("detail"));
+BallotTally CountDetail(Database& db) {
+  BallotTally t;
+  QStringList cols = db.columns(QStringLiteral("detail"));
   if (cols.size() < 2) throw DbError(QStringLiteral("no such table: detail"));
   t.columns = cols.mid(2);
   t.counts.assign(t.columns.size(), {0, 0, 0});
@@ -148,11 +149,11 @@ Election::Tally Election::fullTally() {
   const QByteArray valid = kTypeValid.toUtf8();
   const QByteArray invalid = kTypeInvalid.toUtf8();
   const QByteArray abstained = kTypeAbstained.toUtf8();
-  Statement stmt(db_, sql);
+  Statement stmt(db, sql);
   sqlite3_stmt* st = stmt.get();
   const int n = int(t.columns.size());
   while (stmt.step()) {
-    ++t.counters.total;
+    if ((++t.counters.total & 1023) == 0) TaskPulse(t.counters.total);
     const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const int typeLen = sqlite3_column_bytes(st, 0);
     const QByteArrayView tv(type ? type : "", typeLen);
@@ -187,6 +188,12 @@ Election::Tally Election::fullTally() {
       }
     }
   }
+  return t;
+}
+
+Election::Tally Election::fullTally() {
+  Tally t;
+  static_cast<BallotTally&>(t) = CountDetail(db_);
   t.valid = true;
   return t;
 }
@@ -199,7 +206,8 @@ bool Election::cacheCurrent() {
   return cols.mid(2) == cache_.columns;
 }
 
-void Election::writeCandidateCounts(const Tally& t, const Tally* before) {
+int Election::writeCandidateCounts(const Tally& t, const Tally* before) {
+  int written = 0;
   QHash<QString, int> index;
   for (int i = 0; i < t.columns.size(); ++i) index.insert(t.columns.at(i), i);
   struct Row {
@@ -240,7 +248,9 @@ void Election::writeCandidateCounts(const Tally& t, const Tally* before) {
     upd.bindValue(2, c[2]);
     upd.bindValue(3, r.rowid);
     if (!upd.exec()) throw DbError(upd.lastError().databaseText());
+    ++written;
   }
+  return written;
 }
 
 void Election::remember(Tally t) {
@@ -261,7 +271,44 @@ void Election::recountCandidates() {
     t = fullTally();
     writeCandidateCounts(t, nullptr);
   });
+  lastRecount_ = t;
   if (!db_.inTransaction()) remember(std::move(t));
+}
+
+BallotCounters Election::quickCounters() {
+  if (db_.columns(QStringLiteral("detail")).size() < 2)
+    throw DbError(QStringLiteral("no such table: detail"));
+  BallotCounters c;
+  QSqlQuery q = db_.query(QStringLiteral("select ") + QuoteIdent(TypeColumn()) +
+                          QStringLiteral(",count(*) from detail group by 1"));
+  while (q.next()) {
+    const QString type = q.value(0).toString();
+    const int n = q.value(1).toInt();
+    c.total += n;
+    if (type == kTypeValid) {
+      c.valid += n;
+    } else if (type == kTypeInvalid) {
+      c.invalid += n;
+    } else if (type == kTypeAbstained) {
+      c.abstained += n;
+    }
+  }
+  setCounters(c);
+  return c;
+}
+
+int Election::adoptTally(const BallotTally& tally) {
+  Tally t;
+  static_cast<BallotTally&>(t) = tally;
+  t.valid = true;
+  int corrected = 0;
+  InTransaction(db_, [&] { corrected = writeCandidateCounts(t, &t); });
+  remember(std::move(t));
+  return corrected;
+}
+
+std::pair<qint64, qint64> Election::changeMark() {
+  return {dataVersion(), totalChanges()};
 }
 
 int Election::lowestCandidateNumber() {

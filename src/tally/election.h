@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "db/database.h"
@@ -33,6 +34,18 @@ struct BallotCounters {
   int total = 0;
   bool operator==(const BallotCounters&) const = default;
 };
+
+// A full count of the ballot table: zc, bzc and qq per candidate column
+// (the columns of detail after id and 票类型) and the four counters.
+struct BallotTally {
+  QStringList columns;
+  std::vector<std::array<int, 3>> counts;
+  BallotCounters counters;
+};
+// Counts every ballot of detail on the given connection, which may be a
+// worker's; a long count stops at TaskCancelled. Throws DbError when the
+// ballots cannot be read.
+BallotTally CountDetail(Database& db);
 
 // Label texts of the info-label row.
 QString ValidLabelText(int n);
@@ -95,6 +108,23 @@ class Election {
   }
   // Rewrites zc, bzc and qq of every candidate from detail, in one pass.
   void recountCandidates();
+  // The counters by ballot type alone, without reading the marks: what the
+  // first window shows of a large file while the full count runs elsewhere.
+  // The candidates meanwhile show the counts stored with the ballots. Throws
+  // DbError when detail is no ballot table.
+  BallotCounters quickCounters();
+  // Takes a full count made on another connection of exactly the ballots
+  // this connection sees (the caller made sure nothing changed since):
+  // stored candidate counts that differ are corrected in one transaction,
+  // and the count serves as the tally from then on. Returns the candidates
+  // whose stored counts were corrected.
+  int adoptTally(const BallotTally& tally);
+  // The count the last recountCandidates() wrote, also inside a transaction
+  // (holds once that transaction is committed).
+  const BallotTally& lastRecount() const { return lastRecount_; }
+  // Changes whenever anything in the file changes, through this connection
+  // or any other.
+  std::pair<qint64, qint64> changeMark();
   // Text of the highest ballot number; empty with no ballots.
   QString lastBallotNo();
   // Type of the ballot with the highest number; nullopt without ballots or
@@ -137,18 +167,16 @@ class Election {
   void invalidateTally() { cache_.valid = false; }
 
  private:
-  struct Tally {
+  struct Tally : BallotTally {
     bool valid = false;
     qint64 dataVersion = -1;
     qint64 totalChanges = -1;
-    QStringList columns;                     // candidate columns of detail
-    std::vector<std::array<int, 3>> counts;  // zc, bzc, qq per column
-    BallotCounters counters;
   };
 
   Tally fullTally();
   bool cacheCurrent();
-  void writeCandidateCounts(const Tally& t, const Tally* before);
+  // Returns the candidates whose counts were written.
+  int writeCandidateCounts(const Tally& t, const Tally* before);
   void remember(Tally t);
   qint64 dataVersion();
   qint64 totalChanges();
@@ -156,6 +184,7 @@ class Election {
   Database db_;
   QStringList detailColumns_;
   Tally cache_;
+  BallotTally lastRecount_;
 };
 
 }  // namespace qm

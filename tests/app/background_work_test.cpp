@@ -6,25 +6,36 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
 
 #include "app/background_commands.h"
 #include "app/main_window.h"
 #include "candidates/candidate_editor.h"
 #include "db/background_task.h"
+#include "db/fault_vfs.h"
 #include "display/mark_button.h"
+#include "display/results_chart.h"
+#include "merge/merge.h"
 #include "session/worker_jobs.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "support/xls_reader.h"
 #include "tally/election.h"
 #include "ui/background_work.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace qm::test {
 namespace {
@@ -50,6 +61,19 @@ class WorkerGate {
     return QTest::qWaitFor([this] { return reached_.available() > 0; }, 20000);
   }
   void release() { open_.release(); }
+  // Once the worker is held (checked as the event loop goes on, also across
+  // the nested loops of several pieces of work), runs f and releases it.
+  void whenHeld(QObject* context, const std::function<void()>& f) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [this, poll, f] {
+      if (reached_.available() == 0) return;
+      poll->stop();
+      poll->deleteLater();
+      f();
+      release();
+    });
+    poll->start(10);
+  }
 
  private:
   qint64 at_;
@@ -81,6 +105,22 @@ bool ClickCancel(QWidget& w) {
 
 QStringList FilesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Everything the election file holds, table by table and row by row: what
+// must be the same after a merge that was cancelled or failed.
+QStringList Contents(Database& db) {
+  QStringList out;
+  for (const QString& table : db.tables()) {
+    QSqlQuery q = db.query(QStringLiteral("select * from ") + QuoteIdent(table) +
+                           QStringLiteral(" order by rowid"));
+    while (q.next()) {
+      QStringList row{table};
+      for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+      out << row.join(QLatin1Char('|'));
+    }
+  }
+  return out;
 }
 
 const QStringList kNames = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
@@ -279,6 +319,250 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
   w->editCandidatesAction->trigger();
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(w->candidates().size(), size_t(kListSize));
+}
+
+// A merge runs on the worker, with the window painting and answering:
+// Ctrl+T switches the view, a ballot confirmed with F9 is refused with the
+// message that names the merge. 取消 part-way leaves the file exactly as it
+// was; merged in full afterwards, the chart shows the merged totals.
+TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
+  open(true);
+  const QStringList before = Contents(w->election().db());
+  const BallotCounters countersBefore = w->session().snapshot().counters;
+  prompter.files.push_back(otherStation.dbPath());
+  WorkerGate gate(300);
+  bool viewSwitched = false, cancelled = false;
+  qint64 readDuring = -1;
+  gate.whenHeld(w.get(), [&] {
+    const bool table = w->tableViewAction->isChecked();
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    viewSwitched = w->tableViewAction->isChecked() != table;
+    QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
+    w->markButtons[1]->click();
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    // The window's connection reads on beside the merge's open transaction,
+    // and sees none of it.
+    readDuring = ballots();
+    cancelled = ClickCancel(*w);
+  });
+  w->mergeStationAction->trigger();
+  EXPECT_TRUE(viewSwitched);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(readDuring, kBallots);
+  EXPECT_EQ(prompter.messages(),
+            (QStringList{
+                QStringLiteral("“合并mdb文件”正在进行，请等它完成（或在进度框中取消）后再操作。"),
+                kMergeCancelled}));
+  EXPECT_TRUE(prompter.errors().isEmpty());
+  EXPECT_EQ(Contents(w->election().db()), before);
+  EXPECT_EQ(w->session().snapshot().counters, countersBefore);
+  EXPECT_FALSE(BackgroundWork::busy());
+
+  prompter.clear();
+  prompter.files.push_back(otherStation.dbPath());
+  w->mergeStationAction->trigger();
+  EXPECT_EQ(prompter.messages(), QStringList{MergeSucceededText(600)});
+  EXPECT_EQ(ballots(), kBallots + 600);
+  EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 600);
+  // 乙 had yes on every ballot of the other station.
+  EXPECT_EQ(w->session().snapshot().candidates.at(1).yes, 600);
+  EXPECT_EQ(w->election().candidates().at(1).yes, 600);
+}
+
+// The merge on the worker stores what the same merge stored on the window's
+// thread: the same ballots, identities, records and counts.
+TEST_F(BackgroundCommands, mergeOnTheWorker_storesWhatTheMergeAlwaysStored) {
+  ProgramFolder inline_;
+  inline_.addCandidates(kNames);
+  {
+    Election e(folder.open());
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 40);
+    e.storeBallots(BallotType::Invalid, {MarkYes, MarkNo, MarkBlank}, 3);
+  }
+  ASSERT_TRUE(QFile::remove(inline_.dbPath()));
+  ASSERT_TRUE(QFile::copy(folder.dbPath(), inline_.dbPath()));
+  const auto comparable = [](Database& db) {
+    QStringList rows;
+    QSqlQuery q = db.query(
+        QStringLiteral("select d.*,i.uid,i.origin,i.stored_at,i.own,i.source from detail d join "
+                       "ballot_identity i on i.id=d.id order by d.id"));
+    while (q.next()) {
+      QStringList row;
+      for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+      rows << row.join(QLatin1Char('|'));
+    }
+    q = db.query(QStringLiteral("select id,xm,zc,bzc,qq from abc order by id"));
+    while (q.next())
+      rows << q.value(1).toString() + q.value(2).toString() + q.value(3).toString() +
+                  q.value(4).toString();
+    q = db.query(QStringLiteral("select origin from merge_file order by origin"));
+    while (q.next()) rows << q.value(0).toString();
+    return rows;
+  };
+  QStringList expected;
+  {
+    Settings settings(inline_.iniPath());
+    CountingSession session(inline_.open(), settings);
+    const SessionMessage m = session.mergeStation(inline_.dbPath(), otherStation.dbPath(),
+                                                  [](const Question&) { return false; });
+    EXPECT_EQ(m.text, MergeSucceededText(600));
+    expected = comparable(session.election().db());
+  }
+  w = std::make_unique<MainWindow>(folder.path(), prompter);
+  w->startUp();
+  w->show();
+  prompter.clear();
+  prompter.files.push_back(otherStation.dbPath());
+  w->mergeStationAction->trigger();
+  EXPECT_EQ(prompter.messages(), QStringList{MergeSucceededText(600)});
+  EXPECT_EQ(comparable(w->election().db()), expected);
+  EXPECT_EQ(w->session().snapshot().counters.total, 643);
+  EXPECT_EQ(w->session().snapshot().candidates, w->election().candidates());
+}
+
+// The disk fills while the merge writes on the worker: the operator reads
+// the merge's failure, the file holds what it held, and once the disk works
+// the same merge goes through.
+TEST_F(BackgroundCommands, mergeOnAFailingDisk_changesNothing) {
+  Database::setDefaultVfs(QString::fromLatin1(RegisterFaultVfs()));
+  struct Restore {
+    ~Restore() {
+      SetTaskCheckpointHook({});
+      SetWriteFault(WriteFault::None);
+      Database::setDefaultVfs(QString());
+    }
+  } restore;
+  open(false);
+  const QStringList before = Contents(w->election().db());
+  // The disk fails once the writing has begun (its first checkpoint).
+  SetTaskCheckpointHook([](qint64, qint64 total) {
+    if (total > 0) SetWriteFault(WriteFault::DiskFull);
+  });
+  prompter.files.push_back(otherStation.dbPath());
+  w->mergeStationAction->trigger();
+  SetTaskCheckpointHook({});
+  SetWriteFault(WriteFault::None);
+  EXPECT_EQ(prompter.messages(), QStringList{kMergeFailed});
+  EXPECT_EQ(Contents(w->election().db()), before);
+  EXPECT_EQ(w->session().snapshot().counters.total, kBallots);
+
+  prompter.clear();
+  prompter.files.push_back(otherStation.dbPath());
+  w->mergeStationAction->trigger();
+  EXPECT_EQ(prompter.messages(), QStringList{MergeSucceededText(600)});
+  EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 600);
+}
+
+// Files of any size take the start-up's background count here.
+struct BackgroundCount {
+  BackgroundCount() { CountingSession::setBackgroundCountThreshold(0); }
+  ~BackgroundCount() {
+    SetTaskCheckpointHook({});
+    CountingSession::setBackgroundCountThreshold(1'000'000);
+  }
+};
+
+// The first window of a large file shows the counts stored with its
+// ballots; the full count runs on the worker, and until it has ended
+// nothing changes the ballots. Stored counts it finds wrong are set right
+// and said so over the chart, not in a box before the hall.
+TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
+  BackgroundCount background;
+  {
+    Election e(folder.open());
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
+    e.storeBallots(BallotType::Invalid, {MarkYes, MarkNo, MarkBlank}, 7);
+    e.db().exec(QStringLiteral("update abc set zc=5 where id=2"));  // 乙 has no yes
+  }
+  WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
+  WorkerGate gate(1024);
+  w = std::make_unique<MainWindow>(folder.path(), prompter);
+  w->startUp();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  ASSERT_TRUE(gate.waitReached());
+  ASSERT_TRUE(w->session().countingStoredBallots());
+  const TallySnapshot& shown = w->session().snapshot();
+  EXPECT_EQ(shown.counters, (BallotCounters{kBallots, 7, 0, kBallots + 7}));
+  EXPECT_EQ(shown.candidates.at(1).yes, 5);
+  w->buttonRebuildTimer.stop();
+  w->createMarkButtons();
+  prompter.clear();
+  w->markButtons[0]->click();
+  QTest::keyClick(w.get(), Qt::Key_F9);
+  for (QAction* a : {w->undoLastBallotAction, w->endRunAction, w->mergeStationAction}) a->trigger();
+  EXPECT_EQ(prompter.messages(), QStringList(4, kCountingStoredBallots));
+  EXPECT_EQ(ballots(), kBallots + 7);
+  gate.release();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
+  EXPECT_EQ(w->election().candidates().at(1).yes, 0);
+  EXPECT_EQ(w->session().snapshot().candidates.at(1).yes, 0);
+  EXPECT_EQ(w->session().snapshot().candidates.at(0).yes, kBallots);
+  const auto* notice = w->resultsChart->findChild<QLabel*>(QString::fromLatin1(kNoticeName));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text(), CountsCorrectedText(1));
+  EXPECT_TRUE(prompter.errors().isEmpty());
+
+  // Counting goes on from the checked counts (the ballot refused above).
+  prompter.clear();
+  QTest::keyClick(w.get(), Qt::Key_F9);
+  EXPECT_EQ(ballots(), kBallots + 8);
+  EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 8);
+  EXPECT_EQ(w->election().candidates().at(1).yes, 0);
+}
+
+// Damage only the full count can find (the marks of one ballot on a broken
+// page) leads where a damaged start always led: the operator is told, and
+// nothing that could change the ballots is offered.
+TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) {
+  BackgroundCount background;
+  {
+    Election e(folder.open());
+    ASSERT_TRUE(e.createDetailTable());
+    e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 200);
+    // Its marks spill over pages of their own, the last pages of the file.
+    e.db().exec(QStringLiteral("update detail set \"丙\"=? where id=100"),
+                {QString(30000, QLatin1Char('x'))});
+  }
+  {
+    QFile f(folder.dbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(100);
+    const qint64 page = (quint8(head[16]) << 8 | quint8(head[17])) == 1
+                            ? 65536
+                            : (quint8(head[16]) << 8 | quint8(head[17]));
+    const qint64 pages = f.size() / page;
+    // Each of those pages links to one that does not exist.
+    for (qint64 p = pages - 4; p < pages; ++p) {
+      f.seek(p * page);
+      f.write(QByteArray("\x7f\xff\xff\xf0", 4));
+    }
+  }
+  WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
+  w = std::make_unique<MainWindow>(folder.path(), prompter);
+  w->startUp();
+  // The start-up's own reads did not come upon it.
+  EXPECT_TRUE(w->session().countingStoredBallots());
+  EXPECT_TRUE(prompter.errors().isEmpty());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
+  ASSERT_EQ(prompter.errors().size(), 1);
+  EXPECT_TRUE(prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
+  for (QAction* a :
+       {w->startRunAction, w->clearCountsAction, w->editCandidatesAction, w->addCandidateAction,
+        w->undoLastBallotAction, w->endRunAction, w->mergeStationAction, w->mergeRecordsAction}) {
+    EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+  }
+  EXPECT_TRUE(w->exportMenu->menuAction()->isEnabled());
+  EXPECT_FALSE(w->session().snapshot().countersKnown);
+  EXPECT_FALSE(w->confirmButton->isVisible());
+  QApplication::setActiveWindow(w.get());
+  QTest::keyClick(w.get(), Qt::Key_F9);
+  EXPECT_EQ(ballots(), 200);
 }
 
 }  // namespace
