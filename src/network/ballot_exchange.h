@@ -37,6 +37,11 @@ class BallotExchange {
   void forgetServer();
 
  private:
+  // This station's ballots and withdrawals the server has not confirmed,
+  // read by identity; false when some ballot has no identity yet.
+  bool readUnsent(const QString& own, const QStringList& columns, std::vector<ServerBallot>* up,
+                  std::vector<ServerWithdrawal>* down);
+
   Election& local_;
   QString since_;
   QString sentMark_;        // the file's ballots and withdrawals at the last complete send

@@ -255,6 +255,58 @@ const BallotCounters& Election::countBallots() {
   return cache_.counters;
 }
 
+void Election::beginAdding() {
+  adding_ = cacheCurrent() ? cache_ : fullTally();
+  addingBefore_ = adding_;
+}
+
+void Election::countAdded(const QString& type, const QStringList& marks) {
+  if (!adding_.valid) throw DbError(QStringLiteral("计数未准备好"));
+  // The same rules as the full count: a valid ballot counts 同意 and
+  // 不同意; an abstained one only its blanks; an invalid one nothing.
+  Tally& t = adding_;
+  ++t.counters.total;
+  const bool isValid = type == kTypeValid;
+  if (isValid) {
+    ++t.counters.valid;
+  } else if (type == kTypeAbstained) {
+    ++t.counters.abstained;
+  } else {
+    if (type == kTypeInvalid) ++t.counters.invalid;
+    return;
+  }
+  const int n = int(qMin(t.counts.size(), size_t(marks.size())));
+  for (int i = 0; i < n; ++i) {
+    const QString& v = marks.at(i);
+    if (v.size() != 1) continue;
+    switch (v.at(0).unicode()) {
+      case u'O':
+        if (isValid) ++t.counts[size_t(i)][0];
+        break;
+      case u'X':
+        if (isValid) ++t.counts[size_t(i)][1];
+        break;
+      case u' ':
+        ++t.counts[size_t(i)][2];
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Election::finishAdding() {
+  if (!adding_.valid) throw DbError(QStringLiteral("计数未准备好"));
+  writeCandidateCounts(adding_, &addingBefore_);
+}
+
+void Election::addingCommitted() {
+  if (!adding_.valid) return;
+  remember(std::move(adding_));
+  adding_.valid = false;
+  addingBefore_ = {};
+}
+
 void Election::recountCandidates() {
   Tally t;
   InTransaction(db_, [&] {

@@ -134,7 +134,22 @@ class Election {
 
   // Forget the tally cache: the next store recounts fully. Called by every
   // writer of detail outside this class (the merge, for instance).
-  void invalidateTally() { cache_.valid = false; }
+  void invalidateTally() {
+    cache_.valid = false;
+    adding_.valid = false;
+  }
+
+  // A writer of detail outside this class that only adds ballots (the
+  // union), in its own transaction, keeps the counts without a recount:
+  // beginAdding() before its first write (the tally as it stands, from the
+  // cache when that is current, counted afresh otherwise), countAdded() for
+  // each ballot it inserted, finishAdding() to write the counts that
+  // changed, before its commit; addingCommitted() after it. After a
+  // rollback, invalidateTally().
+  void beginAdding();
+  void countAdded(const QString& type, const QStringList& marks);
+  void finishAdding();
+  void addingCommitted();
 
  private:
   struct Tally {
@@ -156,6 +171,8 @@ class Election {
   Database db_;
   QStringList detailColumns_;
   Tally cache_;
+  Tally adding_;  // between beginAdding() and addingCommitted()
+  Tally addingBefore_;
 };
 
 }  // namespace qm
