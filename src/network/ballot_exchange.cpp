@@ -55,6 +55,13 @@ bool FromServerBallot(const ServerBallot& b, const QStringList& columns, Travell
   return true;
 }
 
+int BallotExchange::ownStored() {
+  if (!local_.tableExists(QStringLiteral("detail")) || !local_.tableExists(kBallotIdentityTable))
+    return -1;
+  return int(local_.db().scalarInt(
+      QStringLiteral("select count(*) from ballot_identity where origin=?"), {OwnOrigin(local_)}));
+}
+
 void BallotExchange::forgetServer() {
   since_.clear();
   sentMark_.clear();

@@ -134,7 +134,7 @@ qint64 Election::totalChanges() {
   return h ? sqlite3_total_changes64(h) : -1;
 }
 
-Election::Tally Election::fullTally() {
+Election::Tally Election::fullTally(const QString& where) {
   Tally t;
   QStringList cols = db_.columns(QStringLiteral("detail"));
   if (cols.size() < 2) throw DbError(QStringLiteral("no such table: detail"));
@@ -143,7 +143,8 @@ Election::Tally Election::fullTally() {
   QStringList sel;
   for (int i = 1; i < cols.size(); ++i) sel << QuoteIdent(cols.at(i));
   const QString sql =
-      QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail");
+      QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail") +
+      (where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
 
   const QByteArray valid = kTypeValid.toUtf8();
   const QByteArray invalid = kTypeInvalid.toUtf8();
@@ -253,6 +254,31 @@ void Election::remember(Tally t) {
 const BallotCounters& Election::countBallots() {
   if (tableExists(QStringLiteral("detail")) && !cacheCurrent()) remember(fullTally());
   return cache_.counters;
+}
+
+std::vector<Candidate> Election::ownCandidates(BallotCounters* counters) {
+  std::vector<Candidate> list = candidates();
+  // Without identities every ballot is this file's own.
+  const bool identified = db_.tableExists(kBallotIdentityTable) &&
+                          db_.tableExists(QStringLiteral("ballot_station"));
+  const Tally t = fullTally(
+      identified ? QStringLiteral("\"id\" in (select id from ballot_identity where origin = "
+                                  "(select origin from ballot_station limit 1))")
+                 : QString());
+  if (counters) *counters = t.counters;
+  for (Candidate& c : list) {
+    c.yes = c.no = c.blank = 0;
+    // The column of this name, or one the engine takes for it, as the
+    // counts are written.
+    qsizetype k = t.columns.indexOf(c.name);
+    for (qsizetype i = 0; k < 0 && i < t.columns.size(); ++i)
+      if (t.columns.at(i).compare(c.name, Qt::CaseInsensitive) == 0) k = i;
+    if (k < 0) continue;
+    c.yes = t.counts[size_t(k)][0];
+    c.no = t.counts[size_t(k)][1];
+    c.blank = t.counts[size_t(k)][2];
+  }
+  return list;
 }
 
 void Election::beginAdding() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "db/database.h"
@@ -58,6 +59,10 @@ class Election {
 
   // select * from abc order by id (rows of one number in the order they came)
   std::vector<Candidate> candidates();
+  // The same rows with the counts of the ballots this station stored itself
+  // (those taken in from other stations or files left out), as a recount of
+  // those gives them, and their four counters. Reads only.
+  std::vector<Candidate> ownCandidates(BallotCounters* counters);
 
   bool tableExists(const QString& name) { return db_.tableExists(name); }
   // The lowest candidate number; 0 with none (or a candidate numbered 0).
@@ -150,6 +155,8 @@ class Election {
   void countAdded(const QString& type, const QStringList& marks);
   void finishAdding();
   void addingCommitted();
+  // Changes when this connection or another one changed the file.
+  std::pair<qint64, qint64> changeStamp() { return {totalChanges(), dataVersion()}; }
 
  private:
   struct Tally {
@@ -161,7 +168,9 @@ class Election {
     BallotCounters counters;
   };
 
-  Tally fullTally();
+  // Every ballot of detail, or those the condition on detail's columns
+  // keeps.
+  Tally fullTally(const QString& where = QString());
   bool cacheCurrent();
   void writeCandidateCounts(const Tally& t, const Tally* before);
   void remember(Tally t);

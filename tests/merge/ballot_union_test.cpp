@@ -75,6 +75,16 @@ TEST(BallotUnion, UnionAddsOnceRemovesWithdrawnAndIsIdempotent) {
   EXPECT_EQ(there[4].uid, ReadTravellingBallots(*a.election)[2].uid);
   EXPECT_EQ(there[4].origin, OwnOrigin(*a.election));
   EXPECT_EQ(b.election->lastUndoableBallot()->number, 2);
+  // B's own ballots alone: the two it stored, none of A's.
+  BallotCounters own;
+  const std::vector<Candidate> ownCounts = b.election->ownCandidates(&own);
+  EXPECT_EQ(own.total, 2);
+  EXPECT_EQ(own.valid, 2);
+  ASSERT_EQ(ownCounts.size(), 3u);
+  EXPECT_EQ(ownCounts[0].yes, 0);
+  EXPECT_EQ(ownCounts[0].no, 2);
+  EXPECT_EQ(ownCounts[1].yes, 2);
+  EXPECT_EQ(b.election->candidates()[0].yes, 3);  // the whole election's stay in abc
 
   // A withdraws its last ballot: the union takes it out of B too, and it
   // never comes back from a file that still holds it.
