@@ -187,13 +187,13 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
   const bool few = ballots.size() + withdrawals.size() <= kFewBallots && adoptions.empty();
   UnionResult result;
   bool incremental = false;
+  bool begun = false;  // the tally taken before the first ballot added
   try {
     std::optional<Transaction> tx;
     if (own) tx.emplace(db);
     // Only a transaction of its own can keep the tally by addition: the
     // caller's may still roll back after.
     incremental = own && adoptions.empty();
-    bool begun = false;
     QSet<QString> present, withdrawn;
     std::optional<Statement> isPresent, isWithdrawn;
     if (few) {
