@@ -103,7 +103,6 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
 
   QString connectNetwork(bool organiser, const ServerAddress& address, const QString& station,
                          const QString& password) override {
-    stopLink();
     QString error;
     ServerElection server;
     const TallySnapshot& snap = w_.session().snapshot();
@@ -132,6 +131,10 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
       }
     });
     if (!error.isEmpty()) return error;
+    // A failed attempt leaves the link there was; this one replaces it.
+    stopLink();
+    // The server knows this computer by its key now: kept, whatever follows.
+    w_.settings().write(keys::NetMachine, machine);
     error = alignLocalElection(server);
     if (!error.isEmpty()) return error;
     Settings& s = w_.settings();
@@ -230,12 +233,11 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
   }
 
  private:
+  // The key that claims a station for this computer; written to qm.ini
+  // only once a join succeeded.
   QString machineKey() {
     QString key = w_.settings().read(keys::NetMachine);
-    if (key.isEmpty()) {
-      key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-      w_.settings().write(keys::NetMachine, key);
-    }
+    if (key.isEmpty()) key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return key;
   }
 

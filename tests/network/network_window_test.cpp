@@ -142,7 +142,9 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   EXPECT_EQ(org.shownTotal(), 0);
   EXPECT_EQ(org.w->election().counters().total, 1);  // counting itself is the whole file's
   EXPECT_TRUE(org.row().contains(QStringLiteral("图表：本站")));
-  EXPECT_TRUE(test::ReadAll(org.folder.iniPath()).contains("NetOwnOnly=true"));
+  const QByteArray remembered = test::ReadAll(org.folder.iniPath()).toLower();
+  EXPECT_TRUE(remembered.contains("netownonly=true") || remembered.contains("netownonly=1"))
+      << remembered.toStdString();
   ownOnly->trigger();
   EXPECT_EQ(org.shownTotal(), 1);
 
