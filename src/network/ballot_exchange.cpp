@@ -62,6 +62,19 @@ int BallotExchange::ownStored() {
       QStringLiteral("select count(*) from ballot_identity where origin=?"), {OwnOrigin(local_)}));
 }
 
+int BallotExchange::countUnsent() {
+  if (!local_.tableExists(QStringLiteral("detail")) || !local_.tableExists(kBallotIdentityTable))
+    return unsent_;
+  Statement ids(local_.db(), QStringLiteral("select uid from ballot_identity where origin=?"));
+  const QByteArray o = OwnOrigin(local_).toUtf8();
+  sqlite3_bind_text(ids.get(), 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+  int n = 0;
+  while (ids.step())
+    if (!onServer_.contains(ColumnText(ids.get(), 0))) ++n;
+  unsent_ = n;
+  return n;
+}
+
 void BallotExchange::forgetServer() {
   since_.clear();
   sentMark_.clear();

@@ -32,6 +32,9 @@ class BallotExchange {
   bool waitingForCandidates() const { return waiting_; }
   // How many ballots of this station the server has not confirmed yet.
   int unsent() const { return unsent_; }
+  // Counts again, from the file, the own ballots the server has not
+  // confirmed (while it cannot be reached). Throws DbError.
+  int countUnsent();
   // How many ballots this station stored and did not take back, as its file
   // holds them (-1 when it cannot tell). Throws DbError.
   int ownStored();

@@ -228,11 +228,8 @@ int WithdrawServerStation(ServerConnection& admin, ServerConnection& election,
       {name});
   const int withdrawn = q.numRowsAffected();
   t.commit();
+  // Shut out, and its open sessions ended, by the server's own function.
   admin.exec(QStringLiteral("select qiming.set_station_login(?, false)"), {login});
-  // Its open sessions end too.
-  admin.exec(
-      QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where usename = ?"),
-      {login});
   return withdrawn;
 }
 

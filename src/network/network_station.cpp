@@ -51,6 +51,16 @@ void NetworkStation::start() {
     timer_->setInterval(kCheckMs);
     connect(timer_, &QTimer::timeout, this, [this] {
       if (!server_.isOpen()) {
+        // Away from the server: the window shows what waits to be sent.
+        try {
+          const int unsent = exchange_->countUnsent();
+          if (unsent != status_.unsent) {
+            status_.unsent = unsent;
+            publish();
+          }
+        } catch (const DbError&) {
+          // The file is busy: counted at the next check.
+        }
         connectServer();
       } else {
         exchange(true);

@@ -156,6 +156,7 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   org.prompter.inputs.push_back(QStringLiteral("甲"));
   org.prompter.answers.push_back(Prompter::Answer::Yes);
   withdraw->trigger();
+  EXPECT_TRUE(org.prompter.errors().isEmpty()) << org.prompter.errors().join('|').toStdString();
   const QStringList asked = org.prompter.questions();
   ASSERT_FALSE(asked.isEmpty());
   EXPECT_TRUE(asked.last().contains(QStringLiteral("“甲”")) && asked.last().contains(QStringLiteral("1 张")))
