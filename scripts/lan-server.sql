@@ -40,7 +40,8 @@ begin
 end
 $$;
 
--- Lets a station's login in or shuts it out (a withdrawn station).
+-- Lets a station's login in or shuts it out (a withdrawn station), ending
+-- its open sessions too: the organiser may not signal other roles' sessions.
 create or replace function qiming.set_station_login(login name, allowed boolean) returns void
 language plpgsql security definer set search_path = pg_catalog as $$
 begin
@@ -48,6 +49,9 @@ begin
     raise exception 'not a station login' using errcode = '22023';
   end if;
   execute format('alter role %I %s', login, case when allowed then 'login' else 'nologin' end);
+  if not allowed then
+    perform pg_terminate_backend(pid) from pg_stat_activity where usename = login;
+  end if;
 end
 $$;
 

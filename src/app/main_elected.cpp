@@ -33,7 +33,7 @@ void MainWindow::electionFactsChanged() {
 
 void MainWindow::refreshElected() {
   if (!resultsChart || !overIssuedLabel) return;
-  const TallySnapshot& snapshot = session_->snapshot();
+  const TallySnapshot& snapshot = shownSnapshot();
   // A void vote shows as such whether or not the elected are shown.
   ChartElected shown = snapshot.showElected ? ChartElected::of(snapshot.outcome) : ChartElected{};
   shown.voided = snapshot.overIssued;

@@ -2,6 +2,7 @@
 // server. The link itself runs in its own thread (NetworkStation); here the
 // window starts it, follows what it reports, and keeps the local list and
 // run in step with the server's.
+#include <QAction>
 #include <QEventLoop>
 #include <QLabel>
 #include <QThread>
@@ -10,6 +11,9 @@
 #include "app/main_window.h"
 #include "candidates/candidate_list.h"
 #include "display/results_chart.h"
+#include "display/station_row.h"
+#include "settings/election_facts.h"
+#include "tally/elected.h"
 #include "network/network_dialog.h"
 #include "network/network_station.h"
 
@@ -23,6 +27,8 @@ inline constexpr TextKey NetElection{"NetElection", ""};
 inline constexpr TextKey NetStation{"NetStation", ""};
 inline constexpr BoolKey NetOrganiser{"NetOrganiser", false};
 inline constexpr TextKey NetMachine{"NetMachine", ""};
+// The chart shows this station's own ballots only (本站), not all (全部).
+inline constexpr BoolKey NetOwnOnly{"NetOwnOnly", false};
 }  // namespace keys
 
 namespace {
@@ -51,10 +57,23 @@ QStringList CandidateNames(const std::vector<Candidate>& list) {
 class NetworkPanel : public QObject, public NetworkDialogHost {
  public:
   explicit NetworkPanel(MainWindow& w) : QObject(&w), w_(w) {
-    label_ = new QLabel(w.resultsChart);
-    label_->setObjectName(QStringLiteral("networkLabel"));
-    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label_->hide();
+    row_ = new StationRow(w.bottomPanel);
+    row_->hide();
+    w.stationRow = row_;
+    ownOnly_ = w.settings().read(keys::NetOwnOnly);
+    ownOnlyAction_ = new QAction(QStringLiteral("图表只显示本站选票"), &w);
+    ownOnlyAction_->setObjectName(QStringLiteral("networkOwnOnlyAction"));
+    ownOnlyAction_->setCheckable(true);
+    ownOnlyAction_->setChecked(ownOnly_);
+    connect(ownOnlyAction_, &QAction::triggered, this, [this](bool on) { setOwnOnly(on); });
+    withdrawAction_ = new QAction(QStringLiteral("撤回计票点…"), &w);
+    withdrawAction_->setObjectName(QStringLiteral("networkWithdrawAction"));
+    connect(withdrawAction_, &QAction::triggered, this,
+            [this] { w_.guard([this] { withdrawStation(w_.prompter()); }); });
+    for (QAction* a : {ownOnlyAction_, withdrawAction_}) {
+      w.systemMenu->insertAction(w.helpAction, a);
+      a->setVisible(false);
+    }
     connect(&w.session(), &CountingSession::changed, this, [this](CountingSession::Changes what) {
       if (!link_) return;
       if (what & CountingSession::TallyChanged) {
@@ -84,7 +103,6 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
 
   QString connectNetwork(bool organiser, const ServerAddress& address, const QString& station,
                          const QString& password) override {
-    stopLink();
     QString error;
     ServerElection server;
     const TallySnapshot& snap = w_.session().snapshot();
@@ -113,6 +131,10 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
       }
     });
     if (!error.isEmpty()) return error;
+    // A failed attempt leaves the link there was; this one replaces it.
+    stopLink();
+    // The server knows this computer by its key now: kept, whatever follows.
+    w_.settings().write(keys::NetMachine, machine);
     error = alignLocalElection(server);
     if (!error.isEmpty()) return error;
     Settings& s = w_.settings();
@@ -150,6 +172,44 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
     s.write(keys::NetElection, QString());
     status_ = {};
     render();
+    w_.renderTally();
+  }
+
+  // What the chart shows: everything, or this station's own ballots.
+  const TallySnapshot& shown() {
+    const TallySnapshot& all = w_.session().snapshot();
+    if (!link_ || !ownOnly_) return all;
+    Election& e = w_.session().election();
+    if (!e.tableExists(QStringLiteral("detail"))) return all;
+    own_ = all;
+    // Counted again only when the file changed.
+    const auto stamp = e.changeMark();
+    if (!ownKnown_ || stamp != ownStamp_) {
+      ownCandidates_ = e.ownCandidates(&ownCounters_);
+      ownStamp_ = e.changeMark();
+      ownKnown_ = true;
+    }
+    own_.candidates = ownCandidates_;
+    own_.counters = ownCounters_;
+    // The elected follow what is shown; the over-issued warning stays the
+    // whole election's.
+    if (own_.showElected) {
+      std::vector<int> yes;
+      for (const Candidate& c : own_.candidates) yes.push_back(c.yes);
+      own_.outcome = DecideOutcome(
+          yes, RuleOf(w_.runState().seats, ReadElectionFacts(w_.settings()), ownCounters_.total));
+    }
+    return own_;
+  }
+
+  // Before the organiser ends the run: stations that may not have sent
+  // everything are named, and the answer is 否 unless chosen.
+  bool allowsEnd(Prompter& prompter) {
+    if (!link_ || !organiser_) return true;
+    const QString behind = StationsBehindText(status_);
+    if (behind.isEmpty()) return true;
+    return prompter.ask(behind, QStringLiteral("提示"), Prompter::Icon::Warning,
+                        Prompter::Buttons::YesNo, Prompter::Answer::No) == Prompter::Answer::Yes;
   }
 
   QString networkStatusText() const override {
@@ -173,12 +233,11 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
   }
 
  private:
+  // The key that claims a station for this computer; written to qm.ini
+  // only once a join succeeded.
   QString machineKey() {
     QString key = w_.settings().read(keys::NetMachine);
-    if (key.isEmpty()) {
-      key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-      w_.settings().write(keys::NetMachine, key);
-    }
+    if (key.isEmpty()) key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return key;
   }
 
@@ -247,6 +306,9 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
             });
     thread_->start();
     QMetaObject::invokeMethod(link_, &NetworkStation::start, Qt::QueuedConnection);
+    ownKnown_ = false;
+    render();
+    w_.renderTally();
   }
 
   void stopLink() {
@@ -280,6 +342,66 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
     if (!runOpen) session.endRun();
   }
 
+  void setOwnOnly(bool on) {
+    ownOnly_ = on;
+    ownKnown_ = false;
+    ownOnlyAction_->setChecked(on);
+    w_.settings().write(keys::NetOwnOnly, on);
+    render();
+    w_.renderTally();
+  }
+
+  // The organiser takes a station out of the election: its ballots are
+  // withdrawn on the server, and every station's chart follows.
+  void withdrawStation(Prompter& prompter) {
+    if (!organiser_ || !link_) return;
+    QStringList names;
+    for (const ServerStation& s : status_.stations)
+      if (!s.withdrawn && s.name != status_.station) names << s.name;
+    if (names.isEmpty()) {
+      prompter.message(QStringLiteral("没有可以撤回的计票点。"));
+      return;
+    }
+    const std::optional<QString> name =
+        prompter.input(QStringLiteral("撤回计票点"),
+                       QStringLiteral("撤回哪个计票点？（%1）").arg(names.join(QStringLiteral("、"))),
+                       names.size() == 1 ? names.first() : QString());
+    if (!name || name->trimmed().isEmpty()) return;
+    const QString chosen = name->trimmed();
+    if (!names.contains(chosen)) {
+      prompter.error(QStringLiteral("没有名为“%1”的计票点。").arg(chosen));
+      return;
+    }
+    int ballots = 0;
+    for (const ServerStation& s : status_.stations)
+      if (s.name == chosen) ballots = s.ballots;
+    if (prompter.ask(QStringLiteral("撤回计票点“%1”？\n\n它送到服务器的 %2 张选票将从所有计票点的统计中撤销，"
+                                    "该站也不能再登录。此操作不能恢复。")
+                         .arg(chosen)
+                         .arg(ballots),
+                     QStringLiteral("撤回计票点"), Prompter::Icon::Warning,
+                     Prompter::Buttons::YesNo, Prompter::Answer::No) != Prompter::Answer::Yes) {
+      return;
+    }
+    QString error;
+    RunOffGui([&] {
+      try {
+        ServerConnection admin =
+            ServerConnection::open(adminAddress_, organiserPassword_, kServerAdminDatabase);
+        ServerConnection e = ServerConnection::open(adminAddress_, organiserPassword_);
+        WithdrawServerStation(admin, e, chosen);
+      } catch (const NetworkError& e) {
+        error = e.message();
+      }
+    });
+    if (!error.isEmpty()) {
+      prompter.error(error);
+      return;
+    }
+    // The withdrawals come down as any other change.
+    QMetaObject::invokeMethod(link_, &NetworkStation::localChanged, Qt::QueuedConnection);
+  }
+
   QString statusText(bool withProblem) const {
     QStringList parts;
     parts << (status_.online ? QStringLiteral("联网") : QStringLiteral("离线"));
@@ -298,24 +420,44 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
   }
 
   void render() {
-    if (!link_) {
-      label_->hide();
+    const bool on = link_ != nullptr;
+    ownOnlyAction_->setVisible(on);
+    withdrawAction_->setVisible(on && organiser_);
+    if (!on) {
+      if (!row_->isHidden()) {
+        row_->hide();
+        w_.placeBottomPanel();
+      }
       return;
     }
-    label_->setText(statusText(false));
-    label_->setStyleSheet(
-        status_.online ? QStringLiteral("QLabel { background: rgba(255,255,255,210); color: "
-                                        "#1a4d1a; padding: 4px 10px; font-size: 18px; }")
-                       : QStringLiteral("QLabel { background: #c00000; color: white; padding: 4px "
-                                        "10px; font-size: 22px; font-weight: bold; }"));
-    label_->adjustSize();
-    label_->move(w_.resultsChart->width() - label_->width() - 8, 8);
-    label_->raise();
-    label_->show();
+    StationRowState st;
+    st.online = status_.online;
+    st.ownOnly = ownOnly_;
+    st.unsent = status_.unsent;
+    for (const ServerStation& s : status_.stations) {
+      if (s.withdrawn) continue;
+      const bool self = s.name == status_.station;
+      st.stations.push_back({s.name, s.ballots, self ? status_.online : s.connected, self});
+    }
+    row_->setState(st);
+    row_->setToolTip(statusText(true));
+    if (row_->isHidden()) {
+      row_->show();
+      w_.placeBottomPanel();
+    }
   }
 
   MainWindow& w_;
-  QLabel* label_ = nullptr;
+  StationRow* row_ = nullptr;
+  QAction* ownOnlyAction_ = nullptr;
+  QAction* withdrawAction_ = nullptr;
+  bool ownOnly_ = false;
+  // This station's own ballots, counted when the file last changed.
+  TallySnapshot own_;
+  std::vector<Candidate> ownCandidates_;
+  BallotCounters ownCounters_;
+  std::pair<qint64, qint64> ownStamp_{-1, -1};
+  bool ownKnown_ = false;
   QThread* thread_ = nullptr;
   NetworkStation* link_ = nullptr;
   NetworkStatus status_;
@@ -327,6 +469,14 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
 void MainWindow::openNetwork() {
   if (!network_) network_ = new NetworkPanel(*this);
   network_->open(prompter_);
+}
+
+const TallySnapshot& MainWindow::shownSnapshot() const {
+  return network_ ? network_->shown() : session_->snapshot();
+}
+
+bool MainWindow::networkAllowsEnd() {
+  return network_ ? network_->allowsEnd(prompter_) : true;
 }
 
 void MainWindow::resumeNetwork() {

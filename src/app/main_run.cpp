@@ -35,6 +35,7 @@ void MainWindow::startRun() {
 }
 
 void MainWindow::endRun() {
+  if (!networkAllowsEnd()) return;
   if (prompter_.ask(QStringLiteral("您确定唱票结束?(结束后将不能继续唱票，除非将现有唱票信息清空)"),
                     QStringLiteral("提示"), Prompter::Icon::Information, Prompter::Buttons::YesNo,
                     Prompter::Answer::No) != Prompter::Answer::Yes) {
@@ -122,7 +123,7 @@ void MainWindow::renderPhase() {
 }
 
 void MainWindow::renderTally() {
-  const TallySnapshot& s = session_->snapshot();
+  const TallySnapshot& s = shownSnapshot();
   std::vector<ChartBar> bars;
   bars.reserve(s.candidates.size());
   for (const Candidate& c : s.candidates) bars.push_back({c.name, c.yes, c.id});

@@ -18,6 +18,7 @@
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
+#include "display/station_row.h"
 #include "settings/setting_ranges.h"
 #include "ui/background_work.h"
 
@@ -192,8 +193,11 @@ void MainWindow::placeBottomPanel() {
   // The strip takes its own band under the chart, so that it covers
   // neither the names nor the buttons.
   const int strip = lastBallotStripHeight();
-  resultsChart->setReservedBottom(strip);
-  const int panelHeight = bottomPanelHeight_ + strip;
+  // The stations' row stands on the info row; the strip on both.
+  const int stations =
+      stationRow && !stationRow->isHidden() ? StationRow::heightFor(height()) : 0;
+  resultsChart->setReservedBottom(strip + stations);
+  const int panelHeight = bottomPanelHeight_ + strip + stations;
   bottomPanel->setGeometry(0, resultsChart->height() - panelHeight, resultsChart->width(),
                            panelHeight);
   // The info-label row lies along the panel's bottom edge; at the end of a
@@ -202,7 +206,10 @@ void MainWindow::placeBottomPanel() {
   infoRow->move(0, qMax(0, panelHeight - infoRow->height()));
   // The strip stands on the info row, or in its place when the row is hidden.
   const int below = infoRow->isVisibleTo(this) ? infoRow->height() : 0;
-  lastBallotStrip->setGeometry(0, panelHeight - below - strip, resultsChart->width(), strip);
+  lastBallotStrip->setGeometry(0, panelHeight - below - stations - strip, resultsChart->width(),
+                               strip);
+  if (stationRow)
+    stationRow->setGeometry(0, panelHeight - below - stations, resultsChart->width(), stations);
   lastBallotStrip->setVisible(strip > 0);
 }
 

@@ -55,6 +55,9 @@ class MainWindow : public QWidget,
                    public ElectionFactsHost,
                    public MergeRecordsHost {
   Q_OBJECT
+  // The network's row, view and questions (main_network.cpp).
+  friend class NetworkPanel;
+
  public:
   // Opens the election database and the candidate list; throws StartupError
   // when the database is missing, not ours, or has no table abc.
@@ -245,6 +248,14 @@ class MainWindow : public QWidget,
   void openNetwork();
   // At start-up, a station that was on the network joins again.
   void resumeNetwork();
+  // The tally the chart and the info row show: the whole election, or this
+  // station's own ballots when so switched on the network.
+  const TallySnapshot& shownSnapshot() const;
+  // Before 结束唱票: false when the organiser chose to wait for stations
+  // that have not sent everything.
+  bool networkAllowsEnd();
+  // The stations' row along the info row, while on the network.
+  QWidget* stationRow = nullptr;
 
   // Settings dialog (main_config.cpp).
   void openSettings();

@@ -153,6 +153,9 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
   return ApplyUnion(election, ballots, withdrawals, {});
 }
 
+// Up to this many ballots and withdrawals are looked up one by one.
+constexpr size_t kFewBallots = 256;
+
 UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& ballots,
                        const std::vector<BallotWithdrawal>& withdrawals,
                        const std::vector<std::pair<qint64, size_t>>& adoptions) {
@@ -180,17 +183,40 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
   // has brought the identities up to date.
   const bool own = !db.inTransaction();
   if (own) EnsureBallotIdentities(db);
+  // A few ballots at a time (a station taking in what another confirmed)
+  // are looked up one by one and counted onto the tally as it stands; a
+  // whole file reads the identities once.
+  const bool few = ballots.size() + withdrawals.size() <= kFewBallots && adoptions.empty();
   UnionResult result;
+  bool incremental = false;
+  bool begun = false;  // the tally taken before the first ballot added
   try {
     std::optional<Transaction> tx;
     if (own) tx.emplace(db);
+    // Only a transaction of its own can keep the tally by addition: the
+    // caller's may still roll back after.
+    incremental = own && adoptions.empty();
     QSet<QString> present, withdrawn;
-    {
+    std::optional<Statement> isPresent, isWithdrawn;
+    if (few) {
+      isPresent.emplace(db, QStringLiteral("select 1 from ballot_identity where uid=?"));
+      isWithdrawn.emplace(db, QStringLiteral("select 1 from ballot_withdrawal where uid=?"));
+    } else {
       Statement st(db, QStringLiteral("select uid from ballot_identity"));
       while (st.step()) present.insert(Text(st.get(), 0));
       Statement wd(db, QStringLiteral("select uid from ballot_withdrawal"));
       while (wd.step()) withdrawn.insert(Text(wd.get(), 0));
     }
+    const auto found = [](std::optional<Statement>& st, const QSet<QString>& known,
+                          const QString& uid) {
+      if (known.contains(uid)) return true;
+      if (!st) return false;
+      sqlite3_reset(st->get());
+      BindText(st->get(), 1, uid);
+      const bool hit = st->step();
+      sqlite3_reset(st->get());
+      return hit;
+    };
     if (!adoptions.empty()) {
       Statement adopt(db, QStringLiteral("update ballot_identity set uid=?,origin=?,stored_at=?,"
                                          "source=0 where id=? and source=3"));
@@ -205,24 +231,33 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
         if (sqlite3_changes(db.rawHandle()) > 0) present.insert(b.uid);
       }
     }
+    int recorded = 0;
     {
       Statement rec(db, QStringLiteral("insert or ignore into ballot_withdrawal(uid,withdrawn_at,"
                                        "station) values(?,?,?)"));
       for (const BallotWithdrawal& w : withdrawals) {
-        if (withdrawn.contains(w.uid)) continue;
+        if (found(isWithdrawn, withdrawn, w.uid)) continue;
         BindText(rec.get(), 1, w.uid);
         BindText(rec.get(), 2, w.withdrawnAt);
         BindText(rec.get(), 3, w.where);
         Step(rec);
+        recorded += sqlite3_changes(db.rawHandle());
         withdrawn.insert(w.uid);
       }
     }
-    db.exec(
-        QStringLiteral("delete from detail where id in (select i.id from ballot_identity i "
-                       "join ballot_withdrawal w on w.uid=i.uid)"));
-    result.removed = sqlite3_changes(db.rawHandle());
-    db.exec(QStringLiteral(
-        "delete from ballot_identity where uid in (select uid from ballot_withdrawal)"));
+    // A ballot here is withdrawn only by a record that is new: every
+    // earlier one took its ballot away when it came.
+    if (recorded > 0 || !few) {
+      db.exec(
+          QStringLiteral("delete from detail where id in (select i.id from ballot_identity i "
+                         "join ballot_withdrawal w on w.uid=i.uid)"));
+      result.removed = sqlite3_changes(db.rawHandle());
+      db.exec(QStringLiteral(
+          "delete from ballot_identity where uid in (select uid from ballot_withdrawal)"));
+    }
+    // A ballot taken away is counted afresh: the tally is kept by addition
+    // only.
+    if (result.removed > 0) incremental = false;
 
     Statement ins(db, QStringLiteral("insert into detail(") + ColumnList(columns) +
                           QStringLiteral(") values(?") + QStringLiteral(",?").repeated(candidates) +
@@ -231,13 +266,21 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
                                        "source) values(?,?,?,?,0,0)"));
     sqlite3* h = db.rawHandle();
     const QString empty = QStringLiteral("");
+    // For the progress of a whole file (a few ballots are not looked up
+    // twice: they take no time).
     qint64 toAdd = 0;
     for (const TravellingBallot& b : ballots)
-      if (!present.contains(b.uid) && !withdrawn.contains(b.uid)) ++toAdd;
+      if (few || (!present.contains(b.uid) && !withdrawn.contains(b.uid))) ++toAdd;
     TaskCheckpoint(0, toAdd);
     for (const TravellingBallot& b : ballots) {
-      if (present.contains(b.uid) || withdrawn.contains(b.uid)) continue;
+      if (found(isPresent, present, b.uid) || found(isWithdrawn, withdrawn, b.uid)) continue;
       if ((result.added & 255) == 255) TaskCheckpoint(result.added, toAdd);
+      // The tally as it stands before the first ballot added, taken here:
+      // a union that adds nothing counts nothing.
+      if (incremental && !begun) {
+        election.beginAdding();
+        begun = true;
+      }
       BindQString(ins.get(), 1, b.type);
       for (int i = 0; i < candidates; ++i) BindMark(ins.get(), i + 2, b.marks.at(i));
       Step(ins);
@@ -247,13 +290,22 @@ UnionResult ApplyUnion(Election& election, const std::vector<TravellingBallot>& 
       BindQString(ident.get(), 4, b.storedAt.isNull() ? empty : b.storedAt);
       Step(ident);
       present.insert(b.uid);
+      if (incremental) election.countAdded(b.type, b.marks);
       ++result.added;
     }
-    election.recountCandidates();
+    if (incremental) {
+      if (begun) election.finishAdding();
+    } else if (result.added > 0 || result.removed > 0 || !adoptions.empty() || !own) {
+      election.recountCandidates();
+    }
     if (tx) tx->commit();
   } catch (...) {
     election.invalidateTally();
     throw;
+  }
+  if (incremental) {
+    if (begun) election.addingCommitted();
+    return result;
   }
   election.invalidateTally();
   return result;

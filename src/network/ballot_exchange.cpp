@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "db/statement.h"
+#include "tally/ballot_identity.h"
 #include "tally/election.h"
 
 namespace qm {
@@ -13,6 +15,13 @@ QStringList CandidateColumns(Election& e) {
   QStringList c = e.detailColumns();
   if (!c.isEmpty()) c.removeFirst();  // 票类型
   return c;
+}
+
+// A column's text; null stays a null QString.
+QString ColumnText(sqlite3_stmt* st, int i) {
+  if (sqlite3_column_type(st, i) == SQLITE_NULL) return {};
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return QString::fromUtf8(t, sqlite3_column_bytes(st, i));
 }
 
 }  // namespace
@@ -46,12 +55,86 @@ bool FromServerBallot(const ServerBallot& b, const QStringList& columns, Travell
   return true;
 }
 
+int BallotExchange::ownStored() {
+  if (!local_.tableExists(QStringLiteral("detail")) || !local_.tableExists(kBallotIdentityTable))
+    return -1;
+  return int(local_.db().scalarInt(
+      QStringLiteral("select count(*) from ballot_identity where origin=?"), {OwnOrigin(local_)}));
+}
+
+int BallotExchange::countUnsent() {
+  if (!local_.tableExists(QStringLiteral("detail")) || !local_.tableExists(kBallotIdentityTable))
+    return unsent_;
+  Statement ids(local_.db(), QStringLiteral("select uid from ballot_identity where origin=?"));
+  const QByteArray o = OwnOrigin(local_).toUtf8();
+  sqlite3_bind_text(ids.get(), 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+  int n = 0;
+  while (ids.step())
+    if (!onServer_.contains(ColumnText(ids.get(), 0))) ++n;
+  unsent_ = n;
+  return n;
+}
+
 void BallotExchange::forgetServer() {
   since_.clear();
   sentMark_.clear();
   onServer_.clear();
   known_.clear();
   knownWithdrawals_.clear();
+}
+
+bool BallotExchange::readUnsent(const QString& own, const QStringList& columns,
+                                std::vector<ServerBallot>* up,
+                                std::vector<ServerWithdrawal>* down) {
+  Database& db = local_.db();
+  if (!db.tableExists(kBallotIdentityTable) ||
+      db.scalarInt(QStringLiteral("select count(*) from detail")) !=
+          db.scalarInt(QStringLiteral("select count(*) from ballot_identity")))
+    return false;
+  // Only the identities are read for every own ballot; the marks only for
+  // those the server has not confirmed.
+  std::vector<std::pair<qint64, QString>> unsent;
+  {
+    Statement ids(db, QStringLiteral("select id,uid from ballot_identity where origin=?"));
+    const QByteArray o = own.toUtf8();
+    sqlite3_bind_text(ids.get(), 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+    while (ids.step()) {
+      const QString uid = ColumnText(ids.get(), 1);
+      if (!onServer_.contains(uid)) unsent.emplace_back(sqlite3_column_int64(ids.get(), 0), uid);
+    }
+  }
+  if (!unsent.empty()) {
+    QStringList select;
+    select << QuoteIdent(local_.detailColumns().value(0));
+    for (const QString& c : columns) select << QuoteIdent(c);
+    Statement row(db, QStringLiteral("select i.stored_at,") + select.join(QLatin1Char(',')) +
+                          QStringLiteral(" from detail d join ballot_identity i on i.id=d.id "
+                                         "where d.id=?"));
+    for (const auto& [id, uid] : unsent) {
+      sqlite3_reset(row.get());
+      sqlite3_bind_int64(row.get(), 1, id);
+      if (!row.step()) continue;
+      TravellingBallot b;
+      b.uid = uid;
+      b.origin = own;
+      b.storedAt = ColumnText(row.get(), 0);
+      b.type = ColumnText(row.get(), 1);
+      b.marks.reserve(columns.size());
+      for (int i = 0; i < columns.size(); ++i) b.marks << ColumnText(row.get(), i + 2);
+      up->push_back(ToServerBallot(b, columns));
+    }
+  }
+  if (db.tableExists(kBallotWithdrawalTable)) {
+    Statement wd(db,
+                 QStringLiteral("select uid,withdrawn_at from ballot_withdrawal where station=?"));
+    const QByteArray o = own.toUtf8();
+    sqlite3_bind_text(wd.get(), 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+    while (wd.step()) {
+      const QString uid = ColumnText(wd.get(), 0);
+      if (!onServer_.contains(uid)) down->push_back({uid, QString(), ColumnText(wd.get(), 1)});
+    }
+  }
+  return true;
 }
 
 int BallotExchange::send(ServerConnection& server) {
@@ -68,31 +151,32 @@ int BallotExchange::send(ServerConnection& server) {
   if (mark == sentMark_) return 0;
   const QString own = OwnOrigin(local_);
   const QStringList columns = CandidateColumns(local_);
-  // Read in one snapshot: the GUI may store a ballot meanwhile.
-  std::vector<TravellingBallot> ballots;
-  std::vector<BallotWithdrawal> withdrawals;
-  {
-    // A deferred transaction takes no write lock: confirming goes on.
-    local_.db().exec(QStringLiteral("BEGIN DEFERRED"));
-    try {
-      ballots = ReadTravellingBallots(local_);
-      withdrawals = ReadWithdrawals(local_);
-    } catch (...) {
-      local_.db().exec(QStringLiteral("ROLLBACK"));
-      throw;
-    }
-    local_.db().exec(QStringLiteral("COMMIT"));
-  }
+  // Read in one snapshot: the GUI may store a ballot meanwhile. A deferred
+  // transaction takes no write lock: confirming goes on.
   std::vector<ServerBallot> up;
-  for (const TravellingBallot& b : ballots) {
-    if (b.origin == own && !onServer_.contains(b.uid)) up.push_back(ToServerBallot(b, columns));
-  }
   std::vector<ServerWithdrawal> down;
-  for (const BallotWithdrawal& w : withdrawals) {
-    if (w.where == own && !onServer_.contains(w.uid)) {
-      down.push_back({w.uid, QString(), w.withdrawnAt});
+  Database& db = local_.db();
+  db.exec(QStringLiteral("BEGIN DEFERRED"));
+  try {
+    if (!readUnsent(own, columns, &up, &down)) {
+      // Ballots without their identity yet (a file of an earlier version):
+      // the whole file, with the identities derived from what it holds.
+      up.clear();
+      down.clear();
+      for (const TravellingBallot& b : ReadTravellingBallots(local_)) {
+        if (b.origin == own && !onServer_.contains(b.uid)) up.push_back(ToServerBallot(b, columns));
+      }
+      for (const BallotWithdrawal& w : ReadWithdrawals(local_)) {
+        if (w.where == own && !onServer_.contains(w.uid)) {
+          down.push_back({w.uid, QString(), w.withdrawnAt});
+        }
+      }
     }
+  } catch (...) {
+    db.exec(QStringLiteral("ROLLBACK"));
+    throw;
   }
+  db.exec(QStringLiteral("COMMIT"));
   unsent_ = int(up.size());
   if (up.empty() && down.empty()) {
     sentMark_ = mark;
@@ -117,6 +201,12 @@ UnionResult BallotExchange::receive(ServerConnection& server) {
   for (const ServerBallot& b : changes.ballots) {
     TravellingBallot t;
     if (known_.contains(b.uid)) continue;
+    // This station's own, sent from this file: here already (or withdrawn
+    // here since).
+    if (onServer_.contains(b.uid)) {
+      known_.insert(b.uid);
+      continue;
+    }
     if (FromServerBallot(b, columns, &t)) {
       in.push_back(std::move(t));
     } else {

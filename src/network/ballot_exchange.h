@@ -32,11 +32,22 @@ class BallotExchange {
   bool waitingForCandidates() const { return waiting_; }
   // How many ballots of this station the server has not confirmed yet.
   int unsent() const { return unsent_; }
+  // Counts again, from the file, the own ballots the server has not
+  // confirmed (while it cannot be reached). Throws DbError.
+  int countUnsent();
+  // How many ballots this station stored and did not take back, as its file
+  // holds them (-1 when it cannot tell). Throws DbError.
+  int ownStored();
   // Forget what is known of the server (a new connection, a restarted
   // server): everything is offered and read once more.
   void forgetServer();
 
  private:
+  // This station's ballots and withdrawals the server has not confirmed,
+  // read by identity; false when some ballot has no identity yet.
+  bool readUnsent(const QString& own, const QStringList& columns, std::vector<ServerBallot>* up,
+                  std::vector<ServerWithdrawal>* down);
+
   Election& local_;
   QString since_;
   QString sentMark_;        // the file's ballots and withdrawals at the last complete send

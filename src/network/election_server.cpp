@@ -35,6 +35,7 @@ const char* const kElectionSchema[] = {
          login name not null unique,
          machine text,
          last_seen timestamptz,
+         reported integer,
          withdrawn boolean not null default false))",
     // tx: the writing transaction, so that a reader never misses a row that
     // committed after a later one.
@@ -65,8 +66,10 @@ const char* const kElectionSchema[] = {
     R"(create policy station_withdraws_own on withdrawals for insert with check (
          station = my_station() and not exists (
            select 1 from ballots b where b.uid = withdrawals.uid and b.station <> my_station())))",
-    // Claims the station for one computer and notes that it is connected.
-    R"(create function station_seen(machine text) returns text language plpgsql security definer
+    // Claims the station for one computer and notes that it is connected,
+    // with the number of its own ballots it holds (null: not told).
+    R"(create function station_seen(machine text, stored integer) returns text
+         language plpgsql security definer
          set search_path = public, pg_catalog as $$
        declare
          s stations;
@@ -78,12 +81,13 @@ const char* const kElectionSchema[] = {
          if s.machine is not null and s.machine <> station_seen.machine then
            raise exception 'station % is used by another computer', s.name using errcode = 'QM001';
          end if;
-         update stations set machine = station_seen.machine, last_seen = now()
+         update stations set machine = station_seen.machine, last_seen = now(),
+           reported = coalesce(station_seen.stored, reported)
            where login = session_user;
          return s.name;
        end
        $$)",
-    R"(revoke all on function station_seen(text) from public)",
+    R"(revoke all on function station_seen(text, integer) from public)",
     // Notifications only wake the readers; what they read is the tables.
     R"(create function announce_change() returns trigger language plpgsql as $$
        begin
@@ -115,7 +119,7 @@ QStringList StationGrants(const QString& election, const QString& login) {
       QStringLiteral("grant insert (uid, station, origin, stored_at, type, marks) on ballots to ") +
           l,
       QStringLiteral("grant insert (uid, station, withdrawn_at) on withdrawals to ") + l,
-      QStringLiteral("grant execute on function station_seen(text) to ") + l,
+      QStringLiteral("grant execute on function station_seen(text, integer) to ") + l,
   };
 }
 
@@ -224,11 +228,8 @@ int WithdrawServerStation(ServerConnection& admin, ServerConnection& election,
       {name});
   const int withdrawn = q.numRowsAffected();
   t.commit();
+  // Shut out, and its open sessions ended, by the server's own function.
   admin.exec(QStringLiteral("select qiming.set_station_login(?, false)"), {login});
-  // Its open sessions end too.
-  admin.exec(
-      QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where usename = ?"),
-      {login});
   return withdrawn;
 }
 
@@ -246,7 +247,7 @@ void SetServerRunOpen(ServerConnection& election, bool open) {
   election.exec(QStringLiteral("update election set run_open = ?"), {open});
 }
 
-QString ClaimStation(ServerConnection& election, const QString& machine) {
+QString ClaimStation(ServerConnection& election, const QString& machine, int stored) {
   if (election.serverVersion() < kOldestServerVersion) {
     throw NetworkError(NetworkError::Kind::WrongVersion, kServerWrongVersion);
   }
@@ -256,7 +257,10 @@ QString ClaimStation(ServerConnection& election, const QString& machine) {
   if (format.isNull() || format.toInt() != kServerFormat) {
     throw NetworkError(NetworkError::Kind::WrongVersion, kServerWrongVersion);
   }
-  return election.scalar(QStringLiteral("select station_seen(?)"), {machine}).toString();
+  return election
+      .scalar(QStringLiteral("select station_seen(?, ?::integer)"),
+              {machine, stored < 0 ? QVariant() : QVariant(stored)})
+      .toString();
 }
 
 ServerElection ReadServerElection(ServerConnection& election) {
@@ -275,13 +279,16 @@ ServerElection ReadServerElection(ServerConnection& election) {
   QSqlQuery s = election.query(QStringLiteral(
       "select s.name, s.withdrawn, coalesce(s.last_seen > now() - interval '10 seconds', false), "
       "(select count(*) from ballots b where b.station = s.name and not exists "
-      "(select 1 from withdrawals w where w.uid = b.uid)) from stations s order by s.name"));
+      "(select 1 from withdrawals w where w.uid = b.uid)), coalesce(s.reported, -1), "
+      "coalesce(to_char(s.last_seen, 'HH24:MI:SS'), '') from stations s order by s.name"));
   while (s.next()) {
     ServerStation st;
     st.name = s.value(0).toString();
     st.withdrawn = s.value(1).toBool();
     st.connected = s.value(2).toBool();
     st.ballots = s.value(3).toInt();
+    st.reported = s.value(4).toInt();
+    st.lastSeen = s.value(5).toString();
     out.stations.push_back(st);
   }
   t.commit();

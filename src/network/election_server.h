@@ -11,7 +11,7 @@ namespace qm {
 
 // The layout of an election's database on the server this program speaks;
 // an election of another layout is refused rather than misread.
-inline constexpr int kServerFormat = 1;
+inline constexpr int kServerFormat = 2;
 // The oldest server the layout runs on.
 inline constexpr int kOldestServerVersion = 150000;
 // The organiser's login, made by the server script.
@@ -52,6 +52,8 @@ struct ServerStation {
   int ballots = 0;         // its ballots not withdrawn
   bool connected = false;  // heard from in the last few seconds
   bool withdrawn = false;
+  int reported = -1;  // its own ballots, as it last told (-1: never told)
+  QString lastSeen;   // when it was last heard from, "HH:mm:ss" ("" never)
   bool operator==(const ServerStation&) const = default;
 };
 
@@ -96,7 +98,9 @@ void SetServerRunOpen(ServerConnection& election, bool open);
 // Checks the server and the election's layout, and claims the station for
 // this computer (machine: a key that stays the same on this computer); the
 // station's name. Throws NetworkError (WrongVersion, StationTaken, …).
-QString ClaimStation(ServerConnection& election, const QString& machine);
+// stored: the station's own ballots in its file, told to the server so that
+// the organiser sees what has not arrived (-1: not told).
+QString ClaimStation(ServerConnection& election, const QString& machine, int stored = -1);
 ServerElection ReadServerElection(ServerConnection& election);
 // Sends ballots and withdrawals of this station in one transaction: a
 // ballot or withdrawal the server already holds changes nothing; a

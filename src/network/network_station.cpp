@@ -6,6 +6,35 @@
 
 namespace qm {
 
+QString StationsBehindText(const NetworkStatus& s) {
+  QStringList lines;
+  if (!s.online) {
+    lines << QStringLiteral("本站没有连接服务器，无法确认各计票点的选票都已送达。");
+  }
+  if (s.unsent > 0) {
+    lines << QStringLiteral("本站（%1）：还有 %2 张选票没有送达服务器。").arg(s.station).arg(s.unsent);
+  }
+  for (const ServerStation& st : s.stations) {
+    if (st.withdrawn || st.name == s.station) continue;
+    const bool behind = st.reported > st.ballots;
+    if (st.connected && !behind) continue;
+    QString line = QStringLiteral("%1：").arg(st.name);
+    if (!st.connected) {
+      line += st.lastSeen.isEmpty()
+                  ? QStringLiteral("离线（从未连接）")
+                  : QStringLiteral("离线（最后联系 %1）").arg(st.lastSeen);
+      line += QStringLiteral("，");
+    }
+    line += QStringLiteral("服务器收到 %1 张").arg(st.ballots);
+    if (st.reported >= 0) line += QStringLiteral("，该站记录 %1 张").arg(st.reported);
+    if (behind) line += QStringLiteral("，还差 %1 张").arg(st.reported - st.ballots);
+    lines << line + QStringLiteral("。");
+  }
+  if (lines.isEmpty()) return {};
+  return QStringLiteral("以下计票点可能还有选票没有送达：\n\n") + lines.join(QLatin1Char('\n')) +
+         QStringLiteral("\n\n现在结束，统计中就少了这些选票。仍然结束唱票吗？");
+}
+
 NetworkStation::NetworkStation(Link link, QString password)
     : link_(std::move(link)), password_(std::move(password)) {
   qRegisterMetaType<qm::NetworkStatus>();
@@ -22,6 +51,16 @@ void NetworkStation::start() {
     timer_->setInterval(kCheckMs);
     connect(timer_, &QTimer::timeout, this, [this] {
       if (!server_.isOpen()) {
+        // Away from the server: the window shows what waits to be sent.
+        try {
+          const int unsent = exchange_->countUnsent();
+          if (unsent != status_.unsent) {
+            status_.unsent = unsent;
+            publish();
+          }
+        } catch (const DbError&) {
+          // The file is busy: counted at the next check.
+        }
         connectServer();
       } else {
         exchange(true);
@@ -101,7 +140,8 @@ void NetworkStation::exchange(bool readState, bool sendToo) {
       const UnionResult r = exchange_->receive(server_);
       if (r.added || r.removed) Q_EMIT ballotsTakenIn(r.added, r.removed);
       if (readState || exchange_->waitingForCandidates()) {
-        ClaimStation(server_, link_.machine);
+        // What this station holds of its own, for the organiser's end.
+        ClaimStation(server_, link_.machine, exchange_->ownStored());
         const ServerElection e = ReadServerElection(server_);
         status_.stations = e.stations;
         if (e.candidates != lastCandidates_ || e.runOpen != lastRunOpen_) {

@@ -23,6 +23,12 @@ struct NetworkStatus {
   bool operator==(const NetworkStatus&) const = default;
 };
 
+// Before the organiser ends the run: every station that may still hold
+// ballots the server has not received (it told more than the server holds
+// of it, or it is offline), with the numbers, as the question's text; empty
+// when every station is known to have sent everything.
+QString StationsBehindText(const NetworkStatus& s);
+
 // A station's link to the server, living in a thread of its own with its
 // own connections to the local file and to the server: nothing of it runs
 // on the GUI thread. It sends what the station stores, takes in what the

@@ -135,7 +135,7 @@ qint64 Election::totalChanges() {
   return h ? sqlite3_total_changes64(h) : -1;
 }
 
-BallotTally CountDetail(Database& db) {
+BallotTally CountDetail(Database& db, const QString& where) {
   BallotTally t;
   QStringList cols = db.columns(QStringLiteral("detail"));
   if (cols.size() < 2) throw DbError(QStringLiteral("no such table: detail"));
@@ -144,7 +144,8 @@ BallotTally CountDetail(Database& db) {
   QStringList sel;
   for (int i = 1; i < cols.size(); ++i) sel << QuoteIdent(cols.at(i));
   const QString sql =
-      QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail");
+      QStringLiteral("select ") + sel.join(QLatin1Char(',')) + QStringLiteral(" from detail") +
+      (where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
 
   const QByteArray valid = kTypeValid.toUtf8();
   const QByteArray invalid = kTypeInvalid.toUtf8();
@@ -191,9 +192,9 @@ BallotTally CountDetail(Database& db) {
   return t;
 }
 
-Election::Tally Election::fullTally() {
+Election::Tally Election::fullTally(const QString& where) {
   Tally t;
-  static_cast<BallotTally&>(t) = CountDetail(db_);
+  static_cast<BallotTally&>(t) = CountDetail(db_, where);
   t.valid = true;
   return t;
 }
@@ -263,6 +264,83 @@ void Election::remember(Tally t) {
 const BallotCounters& Election::countBallots() {
   if (tableExists(QStringLiteral("detail")) && !cacheCurrent()) remember(fullTally());
   return cache_.counters;
+}
+
+std::vector<Candidate> Election::ownCandidates(BallotCounters* counters) {
+  std::vector<Candidate> list = candidates();
+  // Without identities every ballot is this file's own.
+  const bool identified = db_.tableExists(kBallotIdentityTable) &&
+                          db_.tableExists(QStringLiteral("ballot_station"));
+  const Tally t = fullTally(
+      identified ? QStringLiteral("\"id\" in (select id from ballot_identity where origin = "
+                                  "(select origin from ballot_station limit 1))")
+                 : QString());
+  if (counters) *counters = t.counters;
+  for (Candidate& c : list) {
+    c.yes = c.no = c.blank = 0;
+    // The column of this name, or one the engine takes for it, as the
+    // counts are written.
+    qsizetype k = t.columns.indexOf(c.name);
+    for (qsizetype i = 0; k < 0 && i < t.columns.size(); ++i)
+      if (t.columns.at(i).compare(c.name, Qt::CaseInsensitive) == 0) k = i;
+    if (k < 0) continue;
+    c.yes = t.counts[size_t(k)][0];
+    c.no = t.counts[size_t(k)][1];
+    c.blank = t.counts[size_t(k)][2];
+  }
+  return list;
+}
+
+void Election::beginAdding() {
+  adding_ = cacheCurrent() ? cache_ : fullTally();
+  addingBefore_ = adding_;
+}
+
+void Election::countAdded(const QString& type, const QStringList& marks) {
+  if (!adding_.valid) throw DbError(QStringLiteral("计数未准备好"));
+  // The same rules as the full count: a valid ballot counts 同意 and
+  // 不同意; an abstained one only its blanks; an invalid one nothing.
+  Tally& t = adding_;
+  ++t.counters.total;
+  const bool isValid = type == kTypeValid;
+  if (isValid) {
+    ++t.counters.valid;
+  } else if (type == kTypeAbstained) {
+    ++t.counters.abstained;
+  } else {
+    if (type == kTypeInvalid) ++t.counters.invalid;
+    return;
+  }
+  const int n = int(qMin(t.counts.size(), size_t(marks.size())));
+  for (int i = 0; i < n; ++i) {
+    const QString& v = marks.at(i);
+    if (v.size() != 1) continue;
+    switch (v.at(0).unicode()) {
+      case u'O':
+        if (isValid) ++t.counts[size_t(i)][0];
+        break;
+      case u'X':
+        if (isValid) ++t.counts[size_t(i)][1];
+        break;
+      case u' ':
+        ++t.counts[size_t(i)][2];
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Election::finishAdding() {
+  if (!adding_.valid) throw DbError(QStringLiteral("计数未准备好"));
+  writeCandidateCounts(adding_, &addingBefore_);
+}
+
+void Election::addingCommitted() {
+  if (!adding_.valid) return;
+  remember(std::move(adding_));
+  adding_.valid = false;
+  addingBefore_ = {};
 }
 
 void Election::recountCandidates() {

@@ -43,9 +43,9 @@ struct BallotTally {
   BallotCounters counters;
 };
 // Counts every ballot of detail on the given connection, which may be a
-// worker's; a long count stops at TaskCancelled. Throws DbError when the
-// ballots cannot be read.
-BallotTally CountDetail(Database& db);
+// worker's, or those a condition on detail's columns keeps; a long count
+// stops at TaskCancelled. Throws DbError when the ballots cannot be read.
+BallotTally CountDetail(Database& db, const QString& where = QString());
 
 // Label texts of the info-label row.
 QString ValidLabelText(int n);
@@ -71,6 +71,10 @@ class Election {
 
   // select * from abc order by id (rows of one number in the order they came)
   std::vector<Candidate> candidates();
+  // The same rows with the counts of the ballots this station stored itself
+  // (those taken in from other stations or files left out), as a recount of
+  // those gives them, and their four counters. Reads only.
+  std::vector<Candidate> ownCandidates(BallotCounters* counters);
 
   bool tableExists(const QString& name) { return db_.tableExists(name); }
   // The lowest candidate number; 0 with none (or a candidate numbered 0).
@@ -164,7 +168,22 @@ class Election {
 
   // Forget the tally cache: the next store recounts fully. Called by every
   // writer of detail outside this class (the merge, for instance).
-  void invalidateTally() { cache_.valid = false; }
+  void invalidateTally() {
+    cache_.valid = false;
+    adding_.valid = false;
+  }
+
+  // A writer of detail outside this class that only adds ballots (the
+  // union), in its own transaction, keeps the counts without a recount:
+  // beginAdding() before its first write (the tally as it stands, from the
+  // cache when that is current, counted afresh otherwise), countAdded() for
+  // each ballot it inserted, finishAdding() to write the counts that
+  // changed, before its commit; addingCommitted() after it. After a
+  // rollback, invalidateTally().
+  void beginAdding();
+  void countAdded(const QString& type, const QStringList& marks);
+  void finishAdding();
+  void addingCommitted();
 
  private:
   struct Tally : BallotTally {
@@ -173,7 +192,9 @@ class Election {
     qint64 totalChanges = -1;
   };
 
-  Tally fullTally();
+  // Every ballot of detail, or those the condition on detail's columns
+  // keeps.
+  Tally fullTally(const QString& where = QString());
   bool cacheCurrent();
   // Returns the candidates whose counts were written.
   int writeCandidateCounts(const Tally& t, const Tally* before);
@@ -185,6 +206,8 @@ class Election {
   QStringList detailColumns_;
   Tally cache_;
   BallotTally lastRecount_;
+  Tally adding_;  // between beginAdding() and addingCommitted()
+  Tally addingBefore_;
 };
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <memory>
+#include <random>
 
 #include "merge/ballot_union.h"
 #include "support/test_util.h"
@@ -74,6 +75,16 @@ TEST(BallotUnion, UnionAddsOnceRemovesWithdrawnAndIsIdempotent) {
   EXPECT_EQ(there[4].uid, ReadTravellingBallots(*a.election)[2].uid);
   EXPECT_EQ(there[4].origin, OwnOrigin(*a.election));
   EXPECT_EQ(b.election->lastUndoableBallot()->number, 2);
+  // B's own ballots alone: the two it stored, none of A's.
+  BallotCounters own;
+  const std::vector<Candidate> ownCounts = b.election->ownCandidates(&own);
+  EXPECT_EQ(own.total, 2);
+  EXPECT_EQ(own.valid, 2);
+  ASSERT_EQ(ownCounts.size(), 3u);
+  EXPECT_EQ(ownCounts[0].yes, 0);
+  EXPECT_EQ(ownCounts[0].no, 2);
+  EXPECT_EQ(ownCounts[1].yes, 2);
+  EXPECT_EQ(b.election->candidates()[0].yes, 3);  // the whole election's stay in abc
 
   // A withdraws its last ballot: the union takes it out of B too, and it
   // never comes back from a file that still holds it.
@@ -102,6 +113,54 @@ TEST(BallotUnion, RefusesBallotsOfOtherColumnsOrMalformedIdentities) {
   EXPECT_THROW(ApplyUnion(*a.election, {b}, {}), DbError);
   EXPECT_THROW(ApplyUnion(*a.election, {}, {{QStringLiteral("XYZ"), {}, {}}}), DbError);
   EXPECT_EQ(a.election->countBallots().total, 0);
+}
+
+// A station takes in a few ballots at a time and keeps its counts by
+// addition. Whatever is stored, undone, written by another connection to the
+// same file or taken in twice, the counts kept equal a full recount.
+TEST(BallotUnion, CountsKeptByAdditionEqualARecount) {
+  for (int seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    File a, b;
+    // The operator's window at B: the same file on a connection of its own.
+    Election window(b.folder.open());
+    std::vector<TravellingBallot> seen;
+    for (int step = 0; step < 60; ++step) {
+      const int what = int(rng() % 10);
+      std::vector<int> marks(kNames.size());
+      for (int& m : marks) m = int(rng() % 3);
+      const BallotType type = BallotType(rng() % 3);
+      if (what < 4) {
+        a.election->storeBallots(type, marks, 1 + int(rng() % 2));
+      } else if (what < 5) {
+        a.election->undoLastOwnBallot();
+      } else if (what < 6) {
+        window.storeBallots(type, marks, 1);
+      } else if (what < 7) {
+        window.undoLastOwnBallot();
+      } else {
+        // A few of A's ballots, in any order, some again.
+        const std::vector<TravellingBallot> all = ReadTravellingBallots(*a.election);
+        std::vector<TravellingBallot> some;
+        for (const TravellingBallot& t : all)
+          if (rng() % 2 == 0) some.push_back(t);
+        for (const TravellingBallot& t : seen)
+          if (rng() % 4 == 0) some.push_back(t);
+        std::shuffle(some.begin(), some.end(), rng);
+        seen = all;
+        const std::vector<BallotWithdrawal> w =
+            rng() % 2 ? ReadWithdrawals(*a.election) : std::vector<BallotWithdrawal>{};
+        ApplyUnion(*b.election, some, w);
+        const std::vector<Candidate> kept = b.election->candidates();
+        const BallotCounters counters = b.election->countBallots();
+        Election recount(b.folder.open());
+        recount.recountCandidates();
+        ASSERT_EQ(recount.candidates(), kept) << "step " << step;
+        ASSERT_EQ(recount.countBallots(), counters) << "step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

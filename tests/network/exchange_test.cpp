@@ -110,6 +110,11 @@ class Exchange : public ::testing::Test {
     }
     for (auto& s : stations_) {
       Election& e = *s->election;
+      // The counts kept while taking ballots in are those of a recount.
+      const std::vector<Candidate> kept = e.candidates();
+      Election recount(s->folder.open());
+      recount.recountCandidates();
+      EXPECT_EQ(recount.candidates(), kept) << s->name.toStdString();
       e.invalidateTally();
       EXPECT_EQ(e.countBallots().total, total) << s->name.toStdString();
       EXPECT_EQ(e.db().scalarInt(

@@ -258,12 +258,12 @@ TEST_F(ServerRights, WithdrawnStationIsShutOutAndItsBallotsWithdrawn) {
   ServerConnection organiser =
       ServerConnection::open(server_->organiser(kElection), server_->organiserPassword());
   AddStation(admin, organiser, QStringLiteral("third"), QStringLiteral("third-password"));
-  {
-    ServerConnection c = Station(QStringLiteral("third"), QStringLiteral("third-password"));
-    ClaimStation(c, QStringLiteral("machine-3"));
-    SendBallots(c, {Ballot(Uid(0xc1)), Ballot(Uid(0xc2))}, {});
-  }
+  // Still connected while it is withdrawn: its session ends with it.
+  ServerConnection c = Station(QStringLiteral("third"), QStringLiteral("third-password"));
+  ClaimStation(c, QStringLiteral("machine-3"));
+  SendBallots(c, {Ballot(Uid(0xc1)), Ballot(Uid(0xc2))}, {});
   EXPECT_EQ(WithdrawServerStation(admin, organiser, QStringLiteral("third")), 2);
+  EXPECT_THROW(SendBallots(c, {Ballot(Uid(0xc3))}, {}), NetworkError);
   EXPECT_THROW(Station(QStringLiteral("third"), QStringLiteral("third-password")), NetworkError);
   const ServerChanges all = ReadServerChanges(organiser, QString());
   int withdrawn = 0;
