@@ -1,6 +1,7 @@
 #include "network/ballot_exchange.h"
 
 #include <QHash>
+#include <optional>
 
 #include "db/statement.h"
 #include "tally/ballot_identity.h"
@@ -215,10 +216,31 @@ UnionResult BallotExchange::receive(ServerConnection& server) {
   }
   std::vector<BallotWithdrawal> withdrawals;
   withdrawals.reserve(changes.withdrawals.size());
+  std::optional<Statement> countedHere;
+  const bool identities = local_.tableExists(kBallotIdentityTable);
   for (const ServerWithdrawal& w : changes.withdrawals) {
     if (knownWithdrawals_.contains(w.uid)) continue;
+    // The file stays the whole record of this station's own count: a ballot
+    // counted here leaves it only by an undo here (which is here already).
+    // The organiser withdrawing this station takes its ballots out of the
+    // election on the server and at every other station, not out of this file.
+    if (!identities) {
+      withdrawals.push_back({w.uid, w.withdrawnAt, w.station});
+      continue;
+    }
+    if (!countedHere)
+      countedHere.emplace(local_.db(),
+                          QStringLiteral("select 1 from ballot_identity where uid=? and own=1"));
+    sqlite3_reset(countedHere->get());
+    const QByteArray uid = w.uid.toUtf8();
+    sqlite3_bind_text(countedHere->get(), 1, uid.constData(), int(uid.size()), SQLITE_TRANSIENT);
+    if (countedHere->step()) {
+      knownWithdrawals_.insert(w.uid);
+      continue;
+    }
     withdrawals.push_back({w.uid, w.withdrawnAt, w.station});
   }
+  countedHere.reset();
   UnionResult r;
   if (!in.empty() || !withdrawals.empty()) r = ApplyUnion(local_, in, withdrawals);
   // Stored here now (or withdrawn before): the next reads skip them.

@@ -164,6 +164,10 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return org.shownTotal() == 0; }, 10000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !org.row().contains(QStringLiteral("甲")); }, 10000))
       << org.row().toStdString();
+  // 甲's own file still holds the ballot it counted: withdrawn from the
+  // election, not from the station's record of its own count.
+  QTest::qWait(2500);
+  EXPECT_EQ(st.folder.open().scalarInt(QStringLiteral("select count(*) from detail")), 1);
 }
 
 }  // namespace
