@@ -152,13 +152,23 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
 
   QString addNetworkStation(const QString& name, const QString& password) override {
     if (!organiser_ || !link_) return QStringLiteral("请先以组织者身份创建选举。");
+    return asOrganiser([&](ServerConnection& admin, ServerConnection& election) {
+      AddStation(admin, election, name, password);
+    });
+  }
+
+  // Runs one organiser's change on the server, away from the window's
+  // thread, on the server's administration database and the election's;
+  // returns what went wrong, or nothing.
+  template <typename F>
+  QString asOrganiser(F change) {
     QString error;
     RunOffGui([&] {
       try {
         ServerConnection admin =
             ServerConnection::open(adminAddress_, organiserPassword_, kServerAdminDatabase);
-        ServerConnection e = ServerConnection::open(adminAddress_, organiserPassword_);
-        AddStation(admin, e, name, password);
+        ServerConnection election = ServerConnection::open(adminAddress_, organiserPassword_);
+        change(admin, election);
       } catch (const NetworkError& e) {
         error = e.message();
       }
@@ -383,16 +393,8 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
                      Prompter::Buttons::YesNo, Prompter::Answer::No) != Prompter::Answer::Yes) {
       return;
     }
-    QString error;
-    RunOffGui([&] {
-      try {
-        ServerConnection admin =
-            ServerConnection::open(adminAddress_, organiserPassword_, kServerAdminDatabase);
-        ServerConnection e = ServerConnection::open(adminAddress_, organiserPassword_);
-        WithdrawServerStation(admin, e, chosen);
-      } catch (const NetworkError& e) {
-        error = e.message();
-      }
+    const QString error = asOrganiser([&](ServerConnection& admin, ServerConnection& election) {
+      WithdrawServerStation(admin, election, chosen);
     });
     if (!error.isEmpty()) {
       prompter.error(error);

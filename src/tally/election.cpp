@@ -135,6 +135,51 @@ qint64 Election::totalChanges() {
   return h ? sqlite3_total_changes64(h) : -1;
 }
 
+namespace {
+
+enum class Counted { Valid, Invalid, Abstained, Other };
+
+// One ballot onto a tally, by the counting rules: every ballot counts in the
+// total and in its type's counter; a valid ballot counts each candidate's
+// 同意 (O) and 不同意 (X), a valid or abstained one each blank (a space); an
+// invalid ballot, or one of no known type, counts for no candidate.
+// markAt(i) is the one-letter mark of candidate column i, 0 when it has none.
+template <typename MarkAt>
+void CountBallot(BallotTally& t, Counted kind, int columns, MarkAt markAt) {
+  ++t.counters.total;
+  switch (kind) {
+    case Counted::Valid:
+      ++t.counters.valid;
+      break;
+    case Counted::Abstained:
+      ++t.counters.abstained;
+      break;
+    case Counted::Invalid:
+      ++t.counters.invalid;
+      return;
+    case Counted::Other:
+      return;
+  }
+  const bool isValid = kind == Counted::Valid;
+  for (int i = 0; i < columns; ++i) {
+    switch (markAt(i)) {
+      case 'O':
+        if (isValid) ++t.counts[size_t(i)][0];
+        break;
+      case 'X':
+        if (isValid) ++t.counts[size_t(i)][1];
+        break;
+      case ' ':
+        ++t.counts[size_t(i)][2];
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 BallotTally CountDetail(Database& db, const QString& where) {
   BallotTally t;
   QStringList cols = db.columns(QStringLiteral("detail"));
@@ -154,40 +199,17 @@ BallotTally CountDetail(Database& db, const QString& where) {
   sqlite3_stmt* st = stmt.get();
   const int n = int(t.columns.size());
   while (stmt.step()) {
-    if ((++t.counters.total & 1023) == 0) TaskPulse(t.counters.total);
     const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const int typeLen = sqlite3_column_bytes(st, 0);
-    const QByteArrayView tv(type ? type : "", typeLen);
-    const bool isValid = tv == valid;
-    const bool isAbstained = !isValid && tv == abstained;
-    if (isValid) {
-      ++t.counters.valid;
-    } else if (isAbstained) {
-      ++t.counters.abstained;
-    } else if (tv == invalid) {
-      ++t.counters.invalid;
-      continue;  // invalid ballots count for no candidate
-    } else {
-      continue;
-    }
-    for (int i = 0; i < n; ++i) {
-      if (sqlite3_column_type(st, i + 1) == SQLITE_NULL) continue;
+    const QByteArrayView tv(type ? type : "", sqlite3_column_bytes(st, 0));
+    const Counted kind = tv == valid       ? Counted::Valid
+                         : tv == abstained ? Counted::Abstained
+                         : tv == invalid   ? Counted::Invalid
+                                           : Counted::Other;
+    CountBallot(t, kind, n, [st](int i) -> char {
       const unsigned char* v = sqlite3_column_text(st, i + 1);
-      if (sqlite3_column_bytes(st, i + 1) != 1) continue;
-      switch (v[0]) {
-        case 'O':
-          if (isValid) ++t.counts[i][0];
-          break;
-        case 'X':
-          if (isValid) ++t.counts[i][1];
-          break;
-        case ' ':
-          ++t.counts[i][2];
-          break;
-        default:
-          break;
-      }
-    }
+      return v && sqlite3_column_bytes(st, i + 1) == 1 ? char(v[0]) : 0;
+    });
+    if ((t.counters.total & 1023) == 0) TaskPulse(t.counters.total);
   }
   return t;
 }
@@ -298,37 +320,15 @@ void Election::beginAdding() {
 
 void Election::countAdded(const QString& type, const QStringList& marks) {
   if (!adding_.valid) throw DbError(QStringLiteral("计数未准备好"));
-  // The same rules as the full count: a valid ballot counts 同意 and
-  // 不同意; an abstained one only its blanks; an invalid one nothing.
-  Tally& t = adding_;
-  ++t.counters.total;
-  const bool isValid = type == kTypeValid;
-  if (isValid) {
-    ++t.counters.valid;
-  } else if (type == kTypeAbstained) {
-    ++t.counters.abstained;
-  } else {
-    if (type == kTypeInvalid) ++t.counters.invalid;
-    return;
-  }
-  const int n = int(qMin(t.counts.size(), size_t(marks.size())));
-  for (int i = 0; i < n; ++i) {
+  const Counted kind = type == kTypeValid       ? Counted::Valid
+                       : type == kTypeAbstained ? Counted::Abstained
+                       : type == kTypeInvalid   ? Counted::Invalid
+                                                : Counted::Other;
+  const int n = int(qMin(adding_.counts.size(), size_t(marks.size())));
+  CountBallot(adding_, kind, n, [&marks](int i) -> char {
     const QString& v = marks.at(i);
-    if (v.size() != 1) continue;
-    switch (v.at(0).unicode()) {
-      case u'O':
-        if (isValid) ++t.counts[size_t(i)][0];
-        break;
-      case u'X':
-        if (isValid) ++t.counts[size_t(i)][1];
-        break;
-      case u' ':
-        ++t.counts[size_t(i)][2];
-        break;
-      default:
-        break;
-    }
-  }
+    return v.size() == 1 && v.at(0).unicode() < 0x80 ? char(v.at(0).unicode()) : 0;
+  });
 }
 
 void Election::finishAdding() {
