@@ -7,7 +7,7 @@ PKGS="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-too
 libgl-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev python3 python3-openpyxl
 libgtest-dev libbenchmark-dev fonts-noto-cjk
 xdg-utils clang libclang-rt-14-dev sqlite3 xvfb xdotool openbox x11-xserver-utils
-dpkg-dev file qt6-qpa-plugins qt6-translations-l10n
+dpkg-dev file qt6-qpa-plugins qt6-translations-l10n qt6-base-private-dev
 postgresql libqt6sql6-psql libpq-dev openssl"
 missing=""
 for p in $PKGS; do

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "display/mark_button.h"
+#include "display/projector_miniature.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
 #include "settings/setting_ranges.h"
@@ -46,7 +47,7 @@ void MainWindow::createMarkButtons() {
   const QColor focusColor = ColorFromInt(s.read(keys::BtnsFocusColor));
 
   for (int i = 0; i < n; ++i) {
-    auto* b = new MarkButton(bottomPanel);
+    auto* b = new MarkButton(markButtonParent());
     b->setObjectName(QStringLiteral("btn%1").arg(i));
     markButtons[size_t(i)] = b;
     // Button i stands for candidate i of the list, as bar i and the i-th
@@ -79,11 +80,15 @@ void MainWindow::placeMarkButtons() {
   // window's size, of the screen or of the chart's look the bars move, and
   // a button left where a bar was would mark another candidate.
   const bool autoSize = session_->runState().autoSize;
+  // While presenting, the buttons stand under the bars of the miniature.
+  const bool mini = presenting();
+  const double scale = mini ? miniature_->scale() : 1.0;
+  const int origin = mini ? miniature_->pictureRect().left() : 0;
   for (size_t i = 0; i < markButtons.size(); ++i) {
     MarkButton* b = markButtons[i];
     // The button overhangs its bar by 2 pixels on each side.
-    const int left = resultsChart->barLeft(int(i)) - 2;
-    const int width = resultsChart->barWidth() + 4;
+    const int left = origin + int(projector->barLeft(int(i)) * scale) - 2;
+    const int width = int(projector->barWidth() * scale) + 4;
     if (autoSize) {
       const MarkButtonShape shape = AutoMarkButtonShape(width);
       b->setGeometry(left, shape.top, width, shape.height);

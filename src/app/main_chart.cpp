@@ -23,6 +23,7 @@ void MainWindow::editChartLook() {
   // settings file's.
   resultsChart->setTitleText(settings().read(keys::Title));
   resultsChart->setSubtitleText(settings().read(keys::SubTitle));
+  projector->adoptChartLook();
 }
 
 void MainWindow::chartDrawn() {
@@ -40,10 +41,10 @@ void MainWindow::fitNameFont() {
   nameFontTimer.stop();
   if (!runState().autoSize) return;
   const std::optional<int> size = AutoNameFontSize(resultsChart->barWidth());
-  if (!size || resultsChart->look().axisFont.pointSize() == *size) return;
-  ChartLook look = resultsChart->look();
-  look.axisFont.setPointSize(*size);
-  resultsChart->setLook(look);
+  if (!size || projector->look().chart.axisFont.pointSize() == *size) return;
+  ProjectorLook look = projector->look();
+  look.chart.axisFont.setPointSize(*size);
+  showOnProjector(look);
 }
 
 void MainWindow::toggleBarColorMode() {
@@ -120,6 +121,7 @@ void MainWindow::loadChartTemplate() {
   if (path.isEmpty()) return;
   QString error;
   if (!resultsChart->loadTemplate(path, &error)) prompter().error(error);
+  projector->adoptChartLook();
 }
 
 }  // namespace qm

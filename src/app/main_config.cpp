@@ -34,6 +34,7 @@ ChartLook MainWindow::chartLook() const {
 
 void MainWindow::previewChartLook(const ChartLook& look) {
   resultsChart->setLook(look);
+  projector->adoptChartLook();
 }
 
 void MainWindow::previewAutoSize(bool on) {

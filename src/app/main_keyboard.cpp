@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "display/mark_button.h"
+#include "display/projector_miniature.h"
 #include "ui/key_repeats.h"
 
 namespace qm {
@@ -18,10 +19,6 @@ void MainWindow::setupTypedNumber() {
     typedNumber.clear();
     showTypedNumber();
   });
-  typedNumberLabel = new QLabel(infoRow);
-  typedNumberLabel->setObjectName(QStringLiteral("typedNumberLabel"));
-  typedNumberLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-  typedNumberLabel->hide();
   // Keys reach the focused control first (Space would click a focused
   // button): the window looks at them before anyone else.
   qApp->installEventFilter(this);
@@ -29,7 +26,6 @@ void MainWindow::setupTypedNumber() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   noteConfirmModifiers(watched, e);
-  if (e->type() == QEvent::Paint && watched == infoRow) paintInfoRowBackdrops();
   const QEvent::Type type = e->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QWidget::eventFilter(watched, e);
@@ -105,19 +101,12 @@ void MainWindow::showTypedNumber() {
   const QString text = typedNumber.text(nowMs());
   if (text.isEmpty()) {
     typedNumberTimer.stop();
-    typedNumberLabel->hide();
-    return;
+  } else {
+    typedNumberTimer.start();
   }
-  typedNumberTimer.start();
-  typedNumberLabel->setFont(seatsLabel->font());
-  typedNumberLabel->setPalette(seatsLabel->palette());
-  typedNumberLabel->setText(text);
-  typedNumberLabel->adjustSize();
   // At the right end of the info row, clear of its labels.
-  typedNumberLabel->move(infoRow->width() - typedNumberLabel->width() - 16,
-                         (infoRow->height() - typedNumberLabel->height()) / 2);
-  typedNumberLabel->show();
-  typedNumberLabel->raise();
+  projector->showNote(text);
+  if (presenting()) miniature_->refreshSoon();
 }
 
 }  // namespace qm

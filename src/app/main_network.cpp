@@ -60,6 +60,7 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
     row_ = new StationRow(w.bottomPanel);
     row_->hide();
     w.stationRow = row_;
+    w.projector->setStationRow(row_);
     ownOnly_ = w.settings().read(keys::NetOwnOnly);
     ownOnlyAction_ = new QAction(QStringLiteral("图表只显示本站选票"), &w);
     ownOnlyAction_->setObjectName(QStringLiteral("networkOwnOnlyAction"));
@@ -428,7 +429,7 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
     if (!on) {
       if (!row_->isHidden()) {
         row_->hide();
-        w_.placeBottomPanel();
+        w_.projector->relayout();
       }
       return;
     }
@@ -445,7 +446,7 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
     row_->setToolTip(statusText(true));
     if (row_->isHidden()) {
       row_->show();
-      w_.placeBottomPanel();
+      w_.projector->relayout();
     }
   }
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
+#include "display/projector_miniature.h"
 #include "display/results_chart.h"
 #include "tally/run_checks.h"
 
@@ -65,19 +66,12 @@ void MainWindow::undoLastBallot() {
   Tell(prompter_, m);
 }
 
-QString MainWindow::seatsLabelText() const {
-  // During a run and after it the label gives the standard a valid ballot
-  // is held to.
-  const int seats = session_->runState().seats;
-  return session_->phase() == RunPhase::NotStarted ? SeatsLabelText(seats)
-                                                   : SeatsStandardLabelText(seats);
-}
-
 void MainWindow::render(CountingSession::Changes what) {
   if (what & (CountingSession::PhaseChanged | CountingSession::CommandsChanged)) renderCommands();
   if (what & CountingSession::PhaseChanged) renderPhase();
   if (what & CountingSession::TallyChanged) renderTally();
   if (what & CountingSession::DraftChanged) renderDraft();
+  if (presenting()) miniature_->refreshSoon();
 }
 
 void MainWindow::renderCommands() {
@@ -108,49 +102,39 @@ void MainWindow::renderCommands() {
 void MainWindow::renderPhase() {
   // Announced once per change of phase: what a new phase brings.
   const RunPhase phase = session_->phase();
-  seatsLabel->setText(seatsLabelText());
-  seatsLabel->adjustSize();
   if (phase == RunPhase::Open) {
     // The buttons of the ballot come with the next rebuild of the row.
     buttonRebuildTimer.start();
   } else if (phase == RunPhase::Ended) {
     buttonRebuildTimer.stop();
     for (MarkButton* b : markButtons) b->hide();
-    bottomPanelHeight_ = infoRow->height();
+    projector->showMarks({});
   }
-  // The last-ballot strip comes and goes with the open run.
-  placeBottomPanel();
+  // The seats label states the standard; the last-ballot strip comes and
+  // goes with the open run.
+  if (settingsApplied_) showOnProjector(projector->look());
+}
+
+ProjectorRun MainWindow::projectorRun() const {
+  ProjectorRun run;
+  run.seats = session_->runState().seats;
+  run.seatsAsStandard = session_->phase() != RunPhase::NotStarted;
+  run.open = session_->runOpen();
+  run.ended = session_->phase() == RunPhase::Ended;
+  return run;
+}
+
+void MainWindow::showOnProjector(const ProjectorLook& look) {
+  projector->present(shownSnapshot(), projectorRun(), look);
 }
 
 void MainWindow::renderTally() {
-  const TallySnapshot& s = shownSnapshot();
-  std::vector<ChartBar> bars;
-  bars.reserve(s.candidates.size());
-  for (const Candidate& c : s.candidates) bars.push_back({c.name, c.yes, c.id});
-  resultsChart->setBars(bars);
-  if (s.countersKnown) renderCounters(s.counters);
-  // Without ballots (the list cleared, the table gone) the label says 0.
-  if (session_->runState().showBallotNumber) {
-    lastBallotLabel->setText(
-        LastBallotLabelText(s.lastBallotNo.isEmpty() ? QStringLiteral("0") : s.lastBallotNo));
-    lastBallotLabel->adjustSize();
-  }
-  if (const std::optional<BallotChange> change = LastBallotChange(s))
-    lastBallotStrip->showChange(*change);
+  // Before the settings are applied the projector has no look yet.
+  if (settingsApplied_)
+    showOnProjector(projector->look());
   else
-    lastBallotStrip->clear();
-  refreshElected();
+    projector->present(shownSnapshot());
   candidatesLoaded();
-}
-
-void MainWindow::renderCounters(const BallotCounters& c) {
-  validCountLabel->setText(ValidLabelText(c.valid));
-  invalidCountLabel->setText(InvalidLabelText(c.invalid));
-  abstainedCountLabel->setText(AbstainedLabelText(c.abstained));
-  totalCountLabel->setText(TotalLabelText(c.total));
-  // The labels keep their places and size themselves to their texts.
-  for (QLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, totalCountLabel})
-    l->adjustSize();
 }
 
 void MainWindow::renderDraft() {
@@ -159,6 +143,11 @@ void MainWindow::renderDraft() {
     markButtons[i]->mark = draft[i];
     markButtons[i]->setGlyph(draft[i]);
   }
+  // The hall sees the ballot being entered under the bars when the buttons
+  // are on the operator's screen.
+  const bool showMarks = presenting() && !markButtons.empty() && !markButtons.front()->isHidden();
+  projector->showMarks(showMarks ? draft : std::vector<int>{});
+  if (presenting()) miniature_->refreshSoon();
 }
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/main_window.h"
+#include "app/projector_screens.h"
 #include "db/paths.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
@@ -33,24 +34,12 @@ QFont FontFace(QFont f, const QString& face, int pointSize) {
 
 }  // namespace
 
-void MainWindow::applyTitles() {
-  Settings& s = *settings_;
-  resultsChart->setTitleText(s.read(keys::Title));
-  resultsChart->setSubtitleText(s.read(keys::SubTitle));
-  ChartLook look = resultsChart->look();
-  look.titleFont =
-      FontFace(look.titleFont, s.read(keys::TitleFontName), s.read(keys::TitleFontSize));
-  look.titleColor = ColorFromInt(s.read(keys::TitleFontColor));
-  look.subtitleFont =
-      FontFace(look.subtitleFont, s.read(keys::SubtitleFontName), s.read(keys::SubtitleFontSize));
-  look.subtitleColor = ColorFromInt(s.read(keys::SubtitleFontColor));
-  resultsChart->setLook(look);
-}
-
 void MainWindow::fitToScreen() {
   // The window covers the screen, or two screens side by side.
   const QRect screen = ScreenRect(this);
-  const bool twoScreens = settings_->read(keys::DoubleScreen);
+  // While the projector stands on its own screen the window covers the
+  // operator's screen alone.
+  const bool twoScreens = settings_->read(keys::DoubleScreen) && !presenting();
   setGeometry(screen.left(), screen.top(), screen.width() * (twoScreens ? 2 : 1), screen.height());
 }
 
@@ -67,29 +56,23 @@ void MainWindow::watchScreens() {
   connect(qApp, &QGuiApplication::screenAdded, this, watch);
 }
 
-void MainWindow::applySettings() {
-  // The look of the window only: the phase of the run is the session's.
-  Settings& s = *settings_;
-  fitToScreen();
-  // All bars on one page.
-  {
-    ChartLook look = resultsChart->look();
-    look.maxBarsPerPage = 0;
-    look.page = 1;
-    resultsChart->setLook(look);
-  }
-  applyTitles();
-  session_->readSettings();
+ProjectorLook MainWindow::lookFromSettings() const {
+  const Settings& s = *settings_;
   const RunState& state = runState();
-  barColorAction->setVisible(state.barColorMode);
-  if (state.barColorMode) {
-    loadBarColors();
-  } else {
-    reloadCandidates();
-  }
-  seatsLabel->setText(seatsLabelText());
-
-  ChartLook look = resultsChart->look();
+  ProjectorLook shown;
+  shown.chart = projector->look().chart;
+  ChartLook& look = shown.chart;
+  // All bars on one page.
+  look.maxBarsPerPage = 0;
+  look.page = 1;
+  shown.title = s.read(keys::Title);
+  shown.subtitle = s.read(keys::SubTitle);
+  look.titleFont =
+      FontFace(look.titleFont, s.read(keys::TitleFontName), s.read(keys::TitleFontSize));
+  look.titleColor = ColorFromInt(s.read(keys::TitleFontColor));
+  look.subtitleFont =
+      FontFace(look.subtitleFont, s.read(keys::SubtitleFontName), s.read(keys::SubtitleFontSize));
+  look.subtitleColor = ColorFromInt(s.read(keys::SubtitleFontColor));
   look.view3D = s.read(keys::View3D);
   look.view3DWalls = false;
   look.barPen = s.read(keys::BarPen);
@@ -101,11 +84,10 @@ void MainWindow::applySettings() {
   QImage picture;
   if (!back.isEmpty() && QFileInfo(backPath).isFile()) picture = QImageReader(backPath).read();
   if (!picture.isNull()) {
-    resultsChart->setBackgroundImage(picture);
+    shown.background = picture;
     look.gradientVisible = false;
     look.backWallVisible = false;
   } else {
-    resultsChart->setBackgroundImage(QImage());
     look.backWallVisible = true;
     look.gradientStart = ColorFromInt(s.read(keys::StartColor));
     look.gradientEnd = ColorFromInt(s.read(keys::EndColor));
@@ -123,159 +105,45 @@ void MainWindow::applySettings() {
     look.axisColorAuto = !s.exists(keys::FontColorBottomAxis.name);
   }
   look.axisAngle = NameAngleOf(look.axisFont.family());
-  resultsChart->setLook(look);
   // With automatic sizing the counts grow with the bars.
-  resultsChart->setAutoMarksSize(state.autoSize);
-  loadBarColors();
-  settingsApplied_ = true;
-  if (s.read(keys::ShowInfoLbls)) {
-    layoutInfoLabels();
-  } else {
-    infoRow->hide();
+  shown.autoSize = state.autoSize;
+  shown.infoRowShown = s.read(keys::ShowInfoLbls);
+  shown.infoFontFamily = s.read(keys::FontNameLbls);
+  shown.infoFontPointSize = s.read(keys::FontSizeLbls);
+  // In the order of InfoLabel.
+  const IntKey colours[kInfoLabelCount] = {keys::YxpFontColor, keys::WxpFontColor,
+                                           keys::QxpFontColor, keys::BDYFontColor,
+                                           keys::AllFontColor, keys::NOFontColor};
+  for (int i = 0; i < kInfoLabelCount; ++i) {
+    shown.infoColors[size_t(i)] = ColorFromInt(s.read(colours[i]));
+    shown.infoColorsAuto[size_t(i)] = !s.exists(colours[i].name);
   }
-  showLastBallot_ = s.read(keys::ShowLastBallot);
-  placeBottomPanel();
-  infoRow->update();
-  bottomPanel->update();
+  shown.showBallotNumber = state.showBallotNumber;
+  shown.showLastBallot = s.read(keys::ShowLastBallot);
+  return shown;
 }
 
-void MainWindow::layoutInfoLabels() {
+void MainWindow::applySettings() {
+  // The look of the window only: the phase of the run is the session's.
   Settings& s = *settings_;
+  fitToScreen();
+  screens_->setPresenter(s.read(keys::PresenterMode), s.read(keys::ProjectorScreen));
+  session_->readSettings();
   const RunState& state = runState();
-  infoRow->show();
-  lastBallotLabel->setVisible(state.showBallotNumber);
-  QFont f = abstainedCountLabel->font();
-  f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
-  // The row observers watch most: its type follows the screen, at least 28
-  // pixels at 1080 lines (24 with automatic sizing), or larger when so
-  // chosen, as far as the row fits the width with gaps between its labels.
-  // The row is as wide as the window on the first screen (a window made
-  // smaller keeps every count in sight).
-  const QRect screen = ScreenRect(this);
-  const int rowWidthMax = width() > 0 ? qMin(screen.width(), width()) : screen.width();
-  const int lines = height() > 0 ? qMin(screen.height(), height()) : screen.height();
-  const int screenPx = qMax(12, lines * (state.autoSize ? 24 : 28) / 1080);
-  if (QFontInfo(f).pixelSize() < screenPx) f.setPixelSize(screenPx);
-  const std::array<QLabel*, 6> labels = {seatsLabel,          validCountLabel, invalidCountLabel,
-                                         abstainedCountLabel, totalCountLabel, lastBallotLabel};
-  // The labels size themselves to their texts as the count goes on, but
-  // keep their places: each is given the room of its longest text (the
-  // seats in either phase's words, counts of four digits, a ballot number
-  // of five).
-  const int seats = state.seats;
-  const std::array<QStringList, 6> longest = {
-      QStringList{SeatsLabelText(seats), SeatsStandardLabelText(seats)},
-      {ValidLabelText(8888)},
-      {InvalidLabelText(8888)},
-      {AbstainedLabelText(8888)},
-      {TotalLabelText(8888)},
-      {LastBallotLabelText(QStringLiteral("88888"))}};
-  std::array<int, 6> room{};
-  auto measure = [&] {
-    const QFontMetrics fm(f);
-    for (size_t i = 0; i < labels.size(); ++i) {
-      QLabel* l = labels[i];
-      l->setFont(f);
-      l->adjustSize();
-      const int margins = l->width() - fm.horizontalAdvance(l->text());
-      room[i] = l->width();
-      for (const QString& t : longest[i])
-        room[i] = qMax(room[i], fm.horizontalAdvance(t) + margins);
-    }
-  };
-  // The widths the layout adds up: the confirm button is as wide as the
-  // seats label, the last label counts twice (or the total once more).
-  // The over-issued warning, when shown, stands after the last label in the
-  // row's own type: the row makes room for it.
-  const bool overIssued = session_->snapshot().overIssued;
-  auto rowWidth = [&] {
-    int k = 2 * room[0] + room[1] + room[2] + room[3] + room[4];
-    k += state.showBallotNumber ? 2 * room[5] : room[4];
-    if (overIssued) k += OverIssuedWidth(f);
-    return k;
-  };
-  const int w = rowWidthMax;
-  for (;;) {
-    measure();
-    const int px = QFontInfo(f).pixelSize();
-    if (px <= 12 || (w - rowWidth()) / 8 >= px / 2) break;
-    f.setPixelSize(px - 1);
+  barColorAction->setVisible(state.barColorMode);
+  if (state.barColorMode) {
+    loadBarColors();
+  } else {
+    reloadCandidates();
   }
-
-  const int labelHeight = seatsLabel->height();
-  const int buttonHeight = qMax(25, labelHeight + 6);
-  const int top = qMax(0, (infoRow->height() - buttonHeight) / 2);
-  confirmButton->resize(room[0], buttonHeight);
-  infoRow->resize(w, infoRow->height());
-  const int m = (w - rowWidth()) / 8;  // truncates towards zero, as the layout has always done
-
-  const int labelTop = top + (buttonHeight - labelHeight) / 2;
-  confirmButton->move(m, top);
+  settingsApplied_ = true;
+  showOnProjector(lookFromSettings());
+  loadBarColors();
+  // The confirm button at the head of the info row.
   confirmButton->setTransparentMode(ReadInRange(s, keys::TransparentMode, ranges::TransparentMode));
   confirmButton->setColor(ColorFromInt(s.read(keys::BtnsColor)));
   confirmButton->setFocusColor(ColorFromInt(s.read(keys::BtnsFocusColor)));
-  confirmButton->setFont(f);
-
-  int x = 2 * m + confirmButton->width();
-  for (size_t i = 0; i < labels.size(); ++i) {
-    labels[i]->move(x, labelTop);
-    x += room[i] + m;
-  }
-  // The warning takes the place after the last label shown.
-  overIssuedLaidOut_ = overIssued;
-  overIssuedLeft_ = state.showBallotNumber ? x : lastBallotLabel->x();
-  colourInfoLabels();
-  refreshElected();  // the over-issued warning follows the labels
-}
-
-void MainWindow::paintInfoRowBackdrops() {
-  QPainter p(infoRow);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  for (const QLabel* l : infoRow->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-    const QVariant backdrop = l->property(kBackdropProperty);
-    if (!l->isVisible() || !backdrop.isValid()) continue;
-    QColor c = backdrop.value<QColor>();
-    c.setAlpha(215);
-    p.setBrush(c);
-    const int pad = qMax(3, l->height() / 8);
-    p.drawRoundedRect(QRectF(l->geometry().adjusted(-pad, 0, pad, 0)), pad, pad);
-  }
-}
-
-void MainWindow::colourInfoLabels() {
-  Settings& s = *settings_;
-  const std::pair<QLabel*, IntKey> labels[] = {
-      {validCountLabel, keys::YxpFontColor},     {invalidCountLabel, keys::WxpFontColor},
-      {abstainedCountLabel, keys::QxpFontColor}, {seatsLabel, keys::BDYFontColor},
-      {totalCountLabel, keys::AllFontColor},     {lastBallotLabel, keys::NOFontColor}};
-  // Where each label stands over the chart; one beyond the chart's edge
-  // (the window not yet at its full size) is judged by the edge.
-  std::vector<QRect> places;
-  const QRect chart = resultsChart->rect();
-  for (const auto& [label, key] : labels) {
-    QRect r(label->mapTo(resultsChart, QPoint(0, 0)), label->size());
-    r.moveRight(qMin(r.right(), chart.right()));
-    r.moveBottom(qMin(r.bottom(), chart.bottom()));
-    r.moveLeft(qMax(r.left(), 0));
-    r.moveTop(qMax(r.top(), 0));
-    places.push_back(r);
-  }
-  const std::vector<std::vector<QRgb>> under = resultsChart->backgroundUnder(places);
-  // A colour of the operator's stays; without one, black or white against
-  // the chart under the label. Either gets a backdrop where it would not
-  // stand out 4.5:1.
-  for (size_t i = 0; i < std::size(labels); ++i) {
-    QLabel* l = labels[i].first;
-    const IntKey& key = labels[i].second;
-    const ResultsChart::TextInk ink =
-        ResultsChart::inkOver(under[i], ColorFromInt(s.read(key)), !s.exists(key.name));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, ink.color);
-    l->setPalette(p);
-    l->setProperty(kBackdropProperty, ink.outline ? QVariant(*ink.outline) : QVariant());
-  }
-  infoRow->update();
+  layoutConsole();
 }
 
 }  // namespace qm

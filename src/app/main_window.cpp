@@ -13,10 +13,12 @@
 
 #include "app/about_dialog.h"
 #include "app/background_commands.h"
+#include "app/projector_screens.h"
 #include "db/file_write.h"
 #include "db/schema.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
+#include "display/projector_miniature.h"
 #include "display/results_chart.h"
 #include "display/station_row.h"
 #include "settings/setting_ranges.h"
@@ -113,7 +115,20 @@ void MainWindow::reloadCandidates() {
 }
 
 void MainWindow::buildControls() {
-  resultsChart = new ResultsChart(this);
+  projector = new ProjectorView(this);
+  resultsChart = projector->chart();
+  bottomPanel = projector->buttonLayer();
+  infoRow = projector->findChild<QWidget*>(QStringLiteral("infoRow"));
+  seatsLabel = projector->findChild<QLabel*>(QStringLiteral("seatsLabel"));
+  validCountLabel = projector->findChild<QLabel*>(QStringLiteral("validCountLabel"));
+  invalidCountLabel = projector->findChild<QLabel*>(QStringLiteral("invalidCountLabel"));
+  abstainedCountLabel = projector->findChild<QLabel*>(QStringLiteral("abstainedCountLabel"));
+  totalCountLabel = projector->findChild<QLabel*>(QStringLiteral("totalCountLabel"));
+  lastBallotLabel = projector->findChild<QLabel*>(QStringLiteral("lastBallotLabel"));
+  overIssuedLabel = projector->findChild<QLabel*>(QStringLiteral("overIssuedLabel"));
+  lastBallotStrip = projector->findChild<LastBallotStrip*>(QStringLiteral("lastBallotStrip"));
+  typedNumberLabel = projector->findChild<QLabel*>(QStringLiteral("typedNumberLabel"));
+
   resultsChart->setToolTip(QStringLiteral("双击可修改"));
   connect(resultsChart, &ResultsChart::doubleClicked, this,
           [this] { guard([this] { editChartLook(); }); });
@@ -121,20 +136,15 @@ void MainWindow::buildControls() {
           [this](int i) { guard([this, i] { chooseBarColor(i); }); });
   connect(resultsChart, &ResultsChart::afterDraw, this, [this] { chartDrawn(); });
 
-  bottomPanel = new QWidget(resultsChart);
-  bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
-  infoRow = new QWidget(bottomPanel);
-  infoRow->setObjectName(QStringLiteral("infoRow"));
-  // A new child widget starts at 100×30; the row is 52 high from the start.
-  infoRow->resize(0, kInfoRowHeight);
-
-  confirmButton = new MarkButton(infoRow);
+  confirmButton = new MarkButton(this);
   confirmButton->setObjectName(QStringLiteral("confirmButton"));
   confirmButton->setCaptionOnly(true);
   confirmButton->setText(QStringLiteral("确定"));
   confirmButton->setToolTip(QStringLiteral("CTRL+F9聚焦于此\r\n           F9直接确定"));
   confirmButton->setCheckable(true);
   confirmButton->setFocusPolicy(Qt::StrongFocus);
+  // It stands at the head of the projector's info row.
+  projector->setLeadWidget(confirmButton);
   confirmButton->hide();
   // A click leaves the button pressed; only a completed confirmation
   // releases it.
@@ -160,66 +170,32 @@ void MainWindow::buildControls() {
     guard([this, batch] { confirmBallot(batch); });
   });
 
-  auto label = [this](const char* name, const QString& text) {
-    auto* l = new QLabel(text, infoRow);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-  };
-  seatsLabel = label("seatsLabel", QStringLiteral("应选人数:≤"));
-  validCountLabel = label("validCountLabel", QStringLiteral("有效票:"));
-  invalidCountLabel = label("invalidCountLabel", QStringLiteral("废票:"));
-  abstainedCountLabel = label("abstainedCountLabel", QStringLiteral("弃权票:"));
-  totalCountLabel = label("totalCountLabel", QStringLiteral("总票数:"));
-  lastBallotLabel = label("lastBallotLabel", QStringLiteral("上次票号：0"));
-  lastBallotLabel->hide();
-  overIssuedLabel = label("overIssuedLabel", QString());
-  lastBallotStrip = new LastBallotStrip(bottomPanel);
-  lastBallotStrip->setObjectName(QStringLiteral("lastBallotStrip"));
-  lastBallotStrip->hide();
-  overIssuedLabel->hide();
-  placeBottomPanel();
+  // Presenter mode: the miniature and the band of buttons under it.
+  miniature_ = new ProjectorMiniature(this);
+  miniature_->hide();
+  buttonBand_ = new QWidget(this);
+  buttonBand_->setObjectName(QStringLiteral("buttonBand"));
+  buttonBand_->hide();
+  screens_ = new ProjectorScreens(*this, *projector);
+  connect(screens_, &ProjectorScreens::placed, this,
+          [this](bool on) { projectorPlaced(on); });
+  connect(screens_, &ProjectorScreens::screenChosen, this, [this](const QString& name) {
+    guard([this, name] { settings_->write(keys::ProjectorScreen, name); });
+  });
+  placeProjector();
 }
 
-int MainWindow::lastBallotStripHeight() const {
-  if (!showLastBallot_ || !runOpen()) return 0;
-  // The window is as high as the screen.
-  return LastBallotStrip::heightFor(height());
-}
-
-void MainWindow::placeBottomPanel() {
-  if (!resultsChart) return;
-  resultsChart->setGeometry(rect());
-  // The strip takes its own band under the chart, so that it covers
-  // neither the names nor the buttons.
-  const int strip = lastBallotStripHeight();
-  // The stations' row stands on the info row; the strip on both.
-  const int stations =
-      stationRow && !stationRow->isHidden() ? StationRow::heightFor(height()) : 0;
-  resultsChart->setReservedBottom(strip + stations);
-  const int panelHeight = bottomPanelHeight_ + strip + stations;
-  bottomPanel->setGeometry(0, resultsChart->height() - panelHeight, resultsChart->width(),
-                           panelHeight);
-  // The info-label row lies along the panel's bottom edge; at the end of a
-  // run the panel shrinks to the row, which then stands at its top.
-  infoRow->resize(infoRow->width() > 0 ? infoRow->width() : resultsChart->width(), kInfoRowHeight);
-  infoRow->move(0, qMax(0, panelHeight - infoRow->height()));
-  // The strip stands on the info row, or in its place when the row is hidden.
-  const int below = infoRow->isVisibleTo(this) ? infoRow->height() : 0;
-  lastBallotStrip->setGeometry(0, panelHeight - below - stations - strip, resultsChart->width(),
-                               strip);
-  if (stationRow)
-    stationRow->setGeometry(0, panelHeight - below - stations, resultsChart->width(), stations);
-  lastBallotStrip->setVisible(strip > 0);
+void MainWindow::placeProjector() {
+  if (!projector || presenting()) return;
+  projector->setGeometry(rect());
+  projector->relayout();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  placeBottomPanel();
-  // The info row and the buttons follow the new width: every count stays in
-  // sight and every button under its own bar.
-  if (infoRow->isVisibleTo(this) && settingsApplied_) guard([this] { layoutInfoLabels(); });
-  placeMarkButtons();
+  // The projector follows the new size (its info row keeps every count in
+  // sight); every button stays under its own bar.
+  layoutConsole();
 }
 
 QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
@@ -313,6 +289,9 @@ void MainWindow::buildMenu() {
       addCommand(systemMenu, kMergeRecordsTitle, {}, [this] { showMergeRecords(); });
   checkCountsAction = addCommand(systemMenu, kCountCheckTitle, {}, [this] { checkCounts(); });
   networkAction = addCommand(systemMenu, QStringLiteral("联网计票"), {}, [this] { openNetwork(); });
+  swapScreensAction = addCommand(systemMenu, QStringLiteral("交换投影屏幕"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_P), [this] { swapScreens(); });
+  swapScreensAction->setEnabled(false);
   helpAction = addCommand(systemMenu, QStringLiteral("帮助"), {}, [this] { showHelp(); });
   closeAction = addCommand(systemMenu, QStringLiteral("关闭"), QKeySequence(Qt::ALT | Qt::Key_F4),
                            [this] { closeProgram(); });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/typed_number.h"
+#include "display/projector_view.h"
 #include "candidates/candidate_editor_host.h"
 #include "merge/merge_records_dialog.h"
 #include "session/counting_session.h"
@@ -26,17 +27,14 @@
 namespace qm {
 
 class LastBallotStrip;
+class ProjectorMiniature;
+class ProjectorScreens;
 class NetworkPanel;
 class MarkButton;
 class ResultsChart;
 class SettingsDialog;
 
 inline const QString kAppTitle = QStringLiteral("启明选举计票工具");
-
-// The over-issued warning in the info row: the row's type, bold, and the
-// width it takes there.
-QFont OverIssuedFont(QFont rowFont);
-int OverIssuedWidth(const QFont& rowFont);
 
 // The program cannot start: the message names the file and says why.
 class StartupError : public std::runtime_error {
@@ -91,6 +89,8 @@ class MainWindow : public QWidget,
   void reloadCandidates() override;
 
   // --- controls -------------------------------------------------------------
+  // What the hall sees: the chart, the info row and the last-ballot strip.
+  ProjectorView* projector = nullptr;
   ResultsChart* resultsChart = nullptr;
   QWidget* bottomPanel = nullptr;
   QWidget* infoRow = nullptr;
@@ -176,17 +176,17 @@ class MainWindow : public QWidget,
   // Settings applied to the window (main_settings.cpp).
   // Changes the look only, never the phase of the run.
   void applySettings();
-  void applyTitles();
   // Covers the screen (two screens with DoubleScreen).
   void fitToScreen();
   void watchScreens();
-  void layoutInfoLabels();
-  // Colours of the info row's labels against the chart behind them.
-  void colourInfoLabels();
-  // A label of the info row with this property (a colour) is drawn on a
-  // backdrop of that colour.
-  static constexpr const char* kBackdropProperty = "qmBackdrop";
-  void paintInfoRowBackdrops();
+  static constexpr const char* kBackdropProperty = ProjectorView::kBackdropProperty;
+  // The look of the projector as the settings decide it, over the chart's
+  // own look.
+  ProjectorLook lookFromSettings() const;
+  // The run as the projector's info row states it.
+  ProjectorRun projectorRun() const;
+  // Shows the session's tally on the projector in the look given.
+  void showOnProjector(const ProjectorLook& look);
 
   // Chart (main_chart.cpp).
   void editChartLook();
@@ -263,9 +263,6 @@ class MainWindow : public QWidget,
   // Election facts and who is elected (main_elected.cpp).
   void openElectionFacts();
   void electionFactsChanged() override;
-  // Brings the majority line, the badges and the over-issued warning up to
-  // the snapshot.
-  void refreshElected();
 
   // Marks by typed candidate number (main_keyboard.cpp).
   TypedNumber typedNumber;
@@ -281,6 +278,14 @@ class MainWindow : public QWidget,
   QAction* tableViewAction = nullptr;
   void toggleTableView();
 
+  // Presenter mode (main_presenter.cpp): the projector view alone on the
+  // projector's screen, the operator's window with the controls and a
+  // miniature of it.
+  QAction* swapScreensAction = nullptr;
+  bool presenting() const;
+  // The projector's screen and the operator's exchange places.
+  void swapScreens();
+
   // A counting run is open: ballots can be confirmed.
   bool runOpen() const { return session_->runOpen(); }
 
@@ -294,23 +299,29 @@ class MainWindow : public QWidget,
   // Keeps the modifiers of the click or key that reaches the confirm button.
   void noteConfirmModifiers(QObject* watched, QEvent* e);
   void buildControls();
+  // The projector covers the window.
+  void placeProjector();
   void buildMenu();
   QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
                       std::function<void()> handler);
   // Runs a command only when its action is shown and enabled.
   void runCommand(QAction* a, const std::function<void()>& handler);
-  void placeBottomPanel();
-  // Height the last-ballot strip takes now: none when it is off or no run
-  // is open.
-  int lastBallotStripHeight() const;
   // The one place the window follows the session.
   void render(CountingSession::Changes what);
   void renderCommands();
   void renderPhase();
   void renderTally();
-  void renderCounters(const BallotCounters& c);
   void renderDraft();
-  QString seatsLabelText() const;
+  // The projector view went onto its own screen or came back.
+  void projectorPlaced(bool presenting);
+  // Lays out the operator's window around the miniature while presenting.
+  void layoutConsole();
+  // Where the mark buttons stand: under the bars, or in the operator's band.
+  QWidget* markButtonParent() const;
+  ProjectorScreens* screens_ = nullptr;
+  ProjectorMiniature* miniature_ = nullptr;
+  QWidget* buttonBand_ = nullptr;  // the mark buttons and 确定 while presenting
+
   // Asks one question the session named; true when it was accepted.
   bool askAboutBallot(const Question& q);
 
@@ -322,11 +333,7 @@ class MainWindow : public QWidget,
   QString settingsFileNotice_;
   std::unique_ptr<CountingSession> session_;
   bool closing_ = false;
-  bool settingsApplied_ = false;  // the info row has been laid out once
-  // Whether the info row was laid out with room for the over-issued
-  // warning, and where the warning stands in it.
-  bool overIssuedLaidOut_ = false;
-  int overIssuedLeft_ = 0;
+  bool settingsApplied_ = false;  // the settings have been applied once
   bool askingAboutBallot_ = false;  // a question about the current ballot is open
   // Since the last ballot was stored: a second click of a double click on
   // 确定 comes within the double-click interval.
@@ -336,10 +343,6 @@ class MainWindow : public QWidget,
   // Whether that event was the mouse's: a key on the focused button is one
   // ballot per press, a click may be half of a double click.
   bool confirmByMouse_ = false;
-  int bottomPanelHeight_ = 122;
-  bool showLastBallot_ = true;  // 显示上一张选票
-  // Height of the info-label row along the chart's bottom edge.
-  static constexpr int kInfoRowHeight = 52;
 };
 
 }  // namespace qm

@@ -123,18 +123,6 @@ QString BeyondIssuedText(int issued, int collectedAfter, int count) {
   return head + QStringLiteral("请核对是否输错了批量数量。仍要确认这%1张选票吗？").arg(count);
 }
 
-std::optional<BallotChange> LastBallotChange(const TallySnapshot& s) {
-  const LastChange& last = s.lastChange;
-  if (last.kind == LastChange::Kind::None || last.count <= 0 || !last.type) return std::nullopt;
-  QStringList names;
-  names.reserve(qsizetype(s.candidates.size()));
-  for (const Candidate& c : s.candidates) names << c.name;
-  BallotChange change =
-      StoredBallots(*last.type, last.marks, names, last.firstBallotNo, last.count);
-  if (last.kind == LastChange::Kind::Undone) change.action = BallotChange::Action::Undone;
-  return change;
-}
-
 CountingSession::CountingSession(Database db, Settings& settings, QObject* parent)
     : QObject(parent), election_(std::make_unique<Election>(std::move(db))), settings_(settings) {
   snapshot_.candidates = election_->candidates();

@@ -17,6 +17,7 @@
 #include "tally/ballot_caption.h"
 #include "tally/elected.h"
 #include "tally/election.h"
+#include "tally/tally_snapshot.h"
 
 namespace qm {
 
@@ -115,40 +116,11 @@ inline const QString kSeatsUnsetForBallot = QStringLiteral(
 inline const QString kWaitForButtons =
     QStringLiteral("候选人的按钮还没有出现，这张选票没有保存。\n请等按钮出现后再录入这张选票。");
 
-// What the last change stored or took back, for views that follow it.
-struct LastChange {
-  enum class Kind { None, Stored, Undone };
-  Kind kind = Kind::None;
-  qint64 firstBallotNo = 0;  // the first stored, or the one undone
-  int count = 0;
-  std::optional<BallotType> type;  // unknown only for a ballot row without a type
-  std::vector<int> marks;          // of the stored ballot(s)
-};
-
-// The tally as the views show it, rebuilt after every change.
-struct TallySnapshot {
-  std::vector<Candidate> candidates;  // select * from abc order by id
-  BallotCounters counters;
-  bool ballotTable = false;  // detail exists
-  // The counters stand for something: counted from detail, or set by a
-  // start, a clear or the candidate editor. Until then the views show none.
-  bool countersKnown = false;
-  QString lastBallotNo;  // empty without ballots
-  bool showElected = false;
-  ElectionOutcome outcome;  // empty unless showElected
-  bool overIssued = false;  // more ballots collected than issued
-  LastChange lastChange;
-};
-
 // The question before ballots that take the ballots collected beyond those
 // issued: for one ballot, a ballot entered twice is the likely slip; for a
 // batch, a mistyped count.
 QString BeyondIssuedText(int issued, int collectedAfter, int count);
 
-// What the last change stored or took back, with the names its marks stand
-// for (candidate i+1 for mark i): the caption the hall reads. Nothing after a
-// start, a clear or a merge.
-std::optional<BallotChange> LastBallotChange(const TallySnapshot& s);
 
 // The counting run of one station: the election, the phase (its one copy;
 // zcjs is its stored form), the marks being entered, the tally snapshot and

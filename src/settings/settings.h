@@ -33,6 +33,10 @@ inline constexpr BoolKey SelectAllByDefault{"Checkall", false};
 inline constexpr BoolKey ShowBallotNumber{"Showno", false};
 inline constexpr BoolKey AutoSize{"AutoConfig", false};
 inline constexpr BoolKey DoubleScreen{"DoubleScreen", false};
+// The projector shows the chart alone on its own screen, the operator's
+// screen the controls and a miniature of it.
+inline constexpr BoolKey PresenterMode{"PresenterMode", false};
+inline constexpr TextKey ProjectorScreen{"ProjectorScreen", ""};
 inline constexpr BoolKey ShowInfoLbls{"ShowInfoLbls", true};
 inline constexpr BoolKey View3D{"View3D", true};
 inline constexpr BoolKey View3DWalls{"View3DWalls", true};

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "display/mark_button.h"
+#include "display/projector_view.h"
 #include "display/results_chart.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -13,10 +14,6 @@
 
 namespace qm {
 
-// The info-row labels whose colours the settings dialog shows, in the order
-// of its samples.
-enum class InfoLabel { Valid, Invalid, Abstained, Seats, Total, LastBallot };
-inline constexpr int kInfoLabelCount = 6;
 
 // What the settings dialog needs of the window it configures: the stored
 // and the effective values, and previews of its changes on the window
