@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "dialogs/election_facts_dialog.h"
 #include "display/results_chart.h"
-#include "settings/election_facts_dialog.h"
 
 namespace qm {
 
@@ -23,12 +23,8 @@ int OverIssuedWidth(const QFont& rowFont) {
 }
 
 void MainWindow::openElectionFacts() {
-  ElectionFactsDialog dialog(*this, this);
+  ElectionFactsDialog dialog(*session_, prompter(), this);
   prompter().execDialog(dialog);
-}
-
-void MainWindow::electionFactsChanged() {
-  session_->reload();
 }
 
 void MainWindow::refreshElected() {
