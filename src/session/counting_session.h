@@ -317,10 +317,10 @@ class CountingSession : public QObject {
 
   // --- tally -------------------------------------------------------------
   const TallySnapshot& snapshot() const { return snapshot_; }
-  // Rereads candidates and counters (after a change elsewhere: the
-  // candidate editor, a merge, new election facts).
+  // Rereads candidates and counters (after a change made elsewhere: the
+  // network's ballots, a file written on another connection).
   void reload(Changes also = {});
-  // The same after the counters were set elsewhere (the candidate editor).
+  // The same after the counters were set (cleared with the list).
   void countersSet();
   // The number the majority is counted from; nullopt while unknown.
   std::optional<int> electedBase() const;
