@@ -1,16 +1,14 @@
 // Candidate list commands of the main window: the editor, adding a candidate
 // during a counting run, renumbering.
 #include "app/main_window.h"
-#include "candidates/candidate_editor.h"
+#include "dialogs/candidate_editor.h"
 
 namespace qm {
 
 void MainWindow::editCandidates() {
-  {
-    CandidateEditor dlg(*this, this);
-    prompter().execDialog(dlg);
-  }
-  reloadCandidates();
+  // The editor writes through the session: the chart follows every change.
+  CandidateEditor dlg(*session_, prompter(), this);
+  prompter().execDialog(dlg);
 }
 
 void MainWindow::addCandidate(int tag) {

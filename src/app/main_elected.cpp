@@ -1,20 +1,15 @@
-// Who is elected: the election facts, the majority line and badges on the
-// chart, the warning when more ballots are collected than were issued.
+// The election facts the majority line and the elected are judged by.
 #include <memory>
 
 #include "app/main_window.h"
+#include "dialogs/election_facts_dialog.h"
 #include "display/results_chart.h"
-#include "settings/election_facts_dialog.h"
 
 namespace qm {
 
 void MainWindow::openElectionFacts() {
-  ElectionFactsDialog dialog(*this, this);
+  ElectionFactsDialog dialog(*session_, prompter(), this);
   prompter().execDialog(dialog);
-}
-
-void MainWindow::electionFactsChanged() {
-  session_->reload();
 }
 
 }  // namespace qm

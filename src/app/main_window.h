@@ -13,10 +13,7 @@
 
 #include "app/typed_number.h"
 #include "display/projector_view.h"
-#include "candidates/candidate_editor_host.h"
-#include "merge/merge_records_dialog.h"
 #include "session/counting_session.h"
-#include "settings/election_facts_host.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "settings/settings_host.h"
@@ -47,11 +44,7 @@ class StartupError : public std::runtime_error {
 // buttons and the info-label row under it, driven by a popup menu and
 // shortcut keys. The counting session owns the run; the window asks the
 // questions the session names and renders its snapshot in one place.
-class MainWindow : public QWidget,
-                   public SettingsHost,
-                   public CandidateEditorHost,
-                   public ElectionFactsHost,
-                   public MergeRecordsHost {
+class MainWindow : public QWidget, public SettingsHost {
   Q_OBJECT
   // The network's row, view and questions (main_network.cpp).
   friend class NetworkPanel;
@@ -70,7 +63,7 @@ class MainWindow : public QWidget,
   // --- shared state ---------------------------------------------------------
   QString programDir() const override { return programDir_; }
   CountingSession& session() { return *session_; }
-  Election& election() override { return session_->election(); }
+  Election& election() { return session_->election(); }
   Settings& settings() override { return *settings_; }
   Prompter& prompter() override { return prompter_; }
 
@@ -86,7 +79,7 @@ class MainWindow : public QWidget,
   // The candidate list as last loaded ("select * from abc order by id").
   const std::vector<Candidate>& candidates() const { return session_->snapshot().candidates; }
   // Close and reopen the candidate list: the chart redraws from it.
-  void reloadCandidates() override;
+  void reloadCandidates();
 
   // --- controls -------------------------------------------------------------
   // What the hall sees: the chart, the info row and the last-ballot strip.
@@ -214,7 +207,7 @@ class MainWindow : public QWidget,
   // Stores the ballot the marks show; with batch, asks how many copies.
   // Acts only while a run is open, whatever the window shows.
   void confirmBallot(bool batch = false);
-  void showTotals() override;
+  void showTotals();
 
   // Counting run (main_run.cpp).
   void startRun();
@@ -225,7 +218,7 @@ class MainWindow : public QWidget,
   // Candidate list (main_candidates.cpp).
   void editCandidates();
   void addCandidate(int tag);
-  void renumberCandidates() override;
+  void renumberCandidates();
 
   // Exports (main_exports.cpp).
   void exportSummary(int tag);
@@ -240,8 +233,6 @@ class MainWindow : public QWidget,
   void mergeStation();
   void showMergeRecords();
   void checkCounts();
-  std::vector<MergedStation> mergedStations() override;
-  int withdrawStation(const MergedStation& station) override;
 
   // Counting with other stations on a server (main_network.cpp).
   QAction* networkAction = nullptr;
@@ -262,7 +253,6 @@ class MainWindow : public QWidget,
 
   // Election facts and who is elected (main_elected.cpp).
   void openElectionFacts();
-  void electionFactsChanged() override;
 
   // Marks by typed candidate number (main_keyboard.cpp).
   TypedNumber typedNumber;

@@ -24,21 +24,9 @@ bool IsAllDigits(const QString& text) {
 
 namespace {
 
-bool IsTrimmed(QChar c) {
-  return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
-}
-
 const QString kDetail = QStringLiteral("detail");
 
 }  // namespace
-
-QString TrimName(const QString& typed) {
-  qsizetype b = 0;
-  qsizetype e = typed.size();
-  while (b < e && IsTrimmed(typed.at(b))) ++b;
-  while (e > b && IsTrimmed(typed.at(e - 1))) --e;
-  return typed.mid(b, e - b);
-}
 
 bool SameColumnName(const QString& a, const QString& b) {
   if (a.size() != b.size()) return false;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "tally/name_text.h"
+
 namespace qm {
 
 class Database;
@@ -20,9 +22,6 @@ inline const QString kNameStartsWithDigit = QStringLiteral("候(另)选人不能
 
 // Only the digits 0-9 (an empty text too).
 bool IsAllDigits(const QString& text);
-// A typed name without spaces (of any width) and control characters at
-// either end.
-QString TrimName(const QString& typed);
 
 // Whether two names are the same column name to the database engine, which
 // folds ASCII letters and nothing else.

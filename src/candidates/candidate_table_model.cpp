@@ -86,6 +86,14 @@ void CandidateTableModel::setEditing(int row) {
   Q_EMIT stateChanged();
 }
 
+void CandidateTableModel::write(const std::function<void(Database& db)>& w) {
+  if (writeRows) {
+    writeRows(w);
+  } else {
+    w(db_);
+  }
+}
+
 void CandidateTableModel::refresh() {
   beginResetModel();
   rows_.clear();
@@ -125,7 +133,9 @@ bool CandidateTableModel::deleteRecord(int row) {
   const qint64 rowid = rows_[size_t(row)].rowid;
   if (rowid != 0) {
     try {
-      db_.exec(QStringLiteral("delete from abc where rowid=?"), {rowid});
+      write([rowid](Database& db) {
+        db.exec(QStringLiteral("delete from abc where rowid=?"), {rowid});
+      });
     } catch (const DbError& e) {
       if (reportError) reportError(e.message());
       return false;
@@ -180,12 +190,14 @@ bool CandidateTableModel::post() {
     }
   }
   try {
-    if (r.rowid == 0) {
-      db_.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {r.id, r.name});
-      r.rowid = db_.scalarInt(QStringLiteral("select last_insert_rowid()"));
-    } else {
-      db_.exec(QStringLiteral("update abc set id=?,xm=? where rowid=?"), {r.id, r.name, r.rowid});
-    }
+    write([&r](Database& db) {
+      if (r.rowid == 0) {
+        db.exec(QStringLiteral("insert into abc(id,xm) values(?,?)"), {r.id, r.name});
+        r.rowid = db.scalarInt(QStringLiteral("select last_insert_rowid()"));
+      } else {
+        db.exec(QStringLiteral("update abc set id=?,xm=? where rowid=?"), {r.id, r.name, r.rowid});
+      }
+    });
   } catch (const DbError& e) {
     if (reportError) reportError(e.message());
     return false;

@@ -50,6 +50,9 @@ class CandidateTableModel : public QAbstractTableModel {
 
   // Where database errors go (the editor shows them in the error box).
   std::function<void(const QString&)> reportError;
+  // Runs each write of a row: on the database the model reads (when empty),
+  // or through whoever owns the list, so that what shows it follows.
+  std::function<void(const std::function<void(Database& db)>& write)> writeRows;
 
  Q_SIGNALS:
   void stateChanged();
@@ -61,6 +64,7 @@ class CandidateTableModel : public QAbstractTableModel {
     QVariant name;
   };
   void setEditing(int row);
+  void write(const std::function<void(Database& db)>& w);
 
   Database& db_;
   std::vector<Row> rows_;

@@ -5,8 +5,8 @@
 
 #include "db/background_task.h"
 #include "db/statement.h"
-#include "merge/ballot_rows.h"
 #include "tally/ballot_identity.h"
+#include "tally/ballot_rows.h"
 #include "tally/election.h"
 
 namespace qm {

@@ -10,10 +10,10 @@
 #include "db/statement.h"
 #include "documents/exports.h"
 #include "documents/xls_writer.h"
-#include "merge/ballot_rows.h"
 #include "merge/merge.h"
 #include "tally/ballot.h"
 #include "tally/ballot_identity.h"
+#include "tally/ballot_rows.h"
 #include "tally/election.h"
 
 namespace qm {

@@ -13,7 +13,7 @@
 
 #include "db/schema.h"
 #include "db/statement.h"
-#include "merge/ballot_rows.h"
+#include "tally/ballot_rows.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

@@ -19,6 +19,7 @@ class Election;
 inline const QString kMergeIncompatible = QStringLiteral("两个数据库的明细表结构不一致,请核查！");
 inline const QString kMergeFailed = QStringLiteral("导入时发生错误！");
 inline const QString kMergeTitle = QStringLiteral("合并mdb文件");
+inline const QString kMergeRecordsTitle = QStringLiteral("合并记录");
 inline const QString kMergeCancelled = QStringLiteral("合并已取消，没有导入任何选票。");
 inline const QString kMergeFilter = QStringLiteral("access数据库文件|*.mdb");
 QString MergeSucceededText(int ballots);  // "已成功导入选票37张!"

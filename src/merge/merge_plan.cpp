@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "db/statement.h"
-#include "merge/ballot_rows.h"
 #include "merge/merge.h"
 #include "tally/ballot_identity.h"
+#include "tally/ballot_rows.h"
 #include "tally/election.h"
 
 namespace qm {

@@ -14,6 +14,7 @@
 #include "documents/exports.h"
 #include "documents/report.h"
 #include "merge/merge.h"
+#include "session/worker_jobs.h"
 #include "settings/election_facts.h"
 #include "settings/setting_ranges.h"
 #include "tally/run_checks.h"
@@ -516,6 +517,48 @@ void CountingSession::renumberCandidates() {
   names.reserve(qsizetype(snapshot_.candidates.size()));
   for (const Candidate& c : election_->candidates()) names << c.name;
   RenumberCandidates(election_->db(), names);
+  reload();
+}
+
+void CountingSession::editCandidateRows(const std::function<void(Database& db)>& write) {
+  write(election_->db());
+  reload();
+}
+
+void CountingSession::clearCandidates() {
+  try {
+    ClearCandidates(*election_);
+  } catch (...) {
+    // Whatever the transaction left, the views show what is stored.
+    reload();
+    throw;
+  }
+  countersSet();
+}
+
+std::optional<ImportResult> CountingSession::importCandidates(const QStringList& names,
+                                                              const WorkRunner& runner) {
+  const QString path = election_->db().path();
+  ImportResult result;
+  bool done = true;
+  try {
+    auto work = [&] { result = ImportCandidateNamesInto(path, names); };
+    if (runner) {
+      done = runner(work);
+    } else {
+      work();
+    }
+  } catch (...) {
+    reload();
+    throw;
+  }
+  reload();
+  if (!done) return std::nullopt;
+  return result;
+}
+
+void CountingSession::setElectionFacts(const ElectionFacts& facts) {
+  WriteElectionFacts(settings_, facts);
   reload();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "candidates/candidate_list.h"
 #include "documents/exports.h"
 #include "merge/count_check.h"
 #include "merge/merge.h"
@@ -231,6 +232,22 @@ class CountingSession : public QObject {
   // refused.
   SessionMessage addCandidate(const QString& typed, bool writeIn, bool* added = nullptr);
   void renumberCandidates();
+  // Long work of the candidate editor, run on a worker with progress in the
+  // window (at once without one); false when it was cancelled.
+  using WorkRunner = std::function<bool(const std::function<void()>& work)>;
+  // The candidate editor's writes. Each runs on the election's database,
+  // then the views follow the list.
+  void editCandidateRows(const std::function<void(Database& db)>& write);
+  // Deletes every candidate and the ballot table with its ballots; the
+  // counters are zero and known from then on.
+  void clearCandidates();
+  // Imports checked names into the empty list (on run, on a connection of
+  // its own, in one transaction); nullopt when cancelled, and then the list
+  // is as it was.
+  std::optional<ImportResult> importCandidates(const QStringList& names,
+                                               const WorkRunner& run = {});
+  // Stores the election facts in the settings file; the views follow them.
+  void setElectionFacts(const ElectionFacts& facts);
 
   // --- merge -------------------------------------------------------------
   // Adds the ballots of another station's file to this election; what to
@@ -272,10 +289,10 @@ class CountingSession : public QObject {
 
   // --- tally -------------------------------------------------------------
   const TallySnapshot& snapshot() const { return snapshot_; }
-  // Rereads candidates and counters (after a change elsewhere: the
-  // candidate editor, a merge, new election facts).
+  // Rereads candidates and counters (after a change made elsewhere: the
+  // network's ballots, a file written on another connection).
   void reload(Changes also = {});
-  // The same after the counters were set elsewhere (the candidate editor).
+  // The same after the counters were set (cleared with the list).
   void countersSet();
   // The number the majority is counted from; nullopt while unknown.
   std::optional<int> electedBase() const;

@@ -7,7 +7,7 @@
 #include <QUuid>
 
 #include "db/statement.h"
-#include "merge/ballot_rows.h"
+#include "tally/ballot_rows.h"
 
 namespace qm {
 

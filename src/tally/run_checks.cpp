@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "candidates/candidate_list.h"
+#include "tally/name_text.h"
 
 namespace qm {
 

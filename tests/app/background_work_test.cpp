@@ -20,9 +20,9 @@
 
 #include "app/background_commands.h"
 #include "app/main_window.h"
-#include "candidates/candidate_editor.h"
 #include "db/background_task.h"
 #include "db/fault_vfs.h"
+#include "dialogs/candidate_editor.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "merge/merge.h"

@@ -18,10 +18,10 @@
 #include <QToolButton>
 
 #include "app/main_window.h"
-#include "candidates/candidate_editor.h"
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
+#include "dialogs/candidate_editor.h"
 #include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"

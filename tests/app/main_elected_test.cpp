@@ -13,11 +13,11 @@
 #include <random>
 
 #include "app/main_window.h"
+#include "dialogs/election_facts_dialog.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "documents/docx_reader.h"
 #include "settings/election_facts.h"
-#include "settings/election_facts_dialog.h"
 #include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"

@@ -7,9 +7,9 @@
 #include <QToolButton>
 
 #include "app/main_window.h"
-#include "candidates/candidate_editor.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
+#include "dialogs/candidate_editor.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 
@@ -256,6 +256,7 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
     withEditor([&](CandidateEditor& dlg) {
       dlg.importButton->click();
       EXPECT_EQ(dlg.candidateModel->rowCount(), int(c.rows.size()));
+      EXPECT_EQ(main->candidates().size(), c.rows.size());
     });
     EXPECT_EQ(rows(), c.rows);
     EXPECT_EQ(int(main->candidates().size()), int(c.rows.size()));
@@ -360,6 +361,9 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
     EXPECT_EQ(count("select count(*) from abc"), 1);  // not before it is posted
     dlg.postButton->click();
     EXPECT_FALSE(m.isEditing());
+    // The post went through the session: the window behind the editor
+    // already shows the new candidate.
+    EXPECT_EQ(main->candidates().size(), 2u);
 
     // A change cancelled is not stored.
     EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral("丙")));
@@ -370,11 +374,11 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
     dlg.deleteButton->click();  // answered No
     EXPECT_EQ(count("select count(*) from abc"), 2);
     dlg.deleteButton->click();  // answered Yes
+    EXPECT_EQ(main->candidates().size(), 1u);
   });
   EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("删除记录？")));
   EXPECT_EQ(rows(), (std::vector<Row>{{5, QStringLiteral("乙")}}));
   EXPECT_EQ(count("select count(*) from abc where zc=0 and bzc=0 and qq=0 and not nxr"), 1);
-  EXPECT_EQ(main->candidates().size(), 1u);  // reloaded after the editor closed
 }
 
 TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {

@@ -9,9 +9,11 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "dialogs/merge_records_dialog.h"
 #include "merge/count_check_dialog.h"
 #include "merge/merge.h"
-#include "merge/merge_records_dialog.h"
+#include "session/counting_session.h"
+#include "settings/settings.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "support/xls_reader.h"
@@ -192,30 +194,20 @@ TEST(CountCheck, TheDialogShowsAndSavesTheResult) {
   EXPECT_TRUE(prompter.messages().front().startsWith(QStringLiteral("导出出错!")));
 }
 
-// The dialog's host as the program gives it: the election's own operations.
-struct Host : MergeRecordsHost {
-  Election& election;
-  ScriptedPrompter& scripted;
-  Host(Election& e, ScriptedPrompter& p) : election(e), scripted(p) {}
-  std::vector<MergedStation> mergedStations() override { return MergedStations(election); }
-  int withdrawStation(const MergedStation& station) override {
-    return WithdrawStation(election, station);
-  }
-  Prompter& prompter() override { return scripted; }
-  void guard(const std::function<void()>& f) override {
-    try {
-      f();
-    } catch (const DbError& e) {
-      scripted.error(e.message());
-    }
-  }
-};
-
 TEST(MergeRecords, TheDialogWithdrawsOneStationAfterTheQuestion) {
   TwoCounts t;
   ScriptedPrompter prompter;
-  Host host(*t.a.election, prompter);
-  MergeRecordsDialog dialog(host, nullptr);
+  Settings settings(t.a.folder.iniPath());
+  CountingSession session(t.a.folder.open(), settings);
+  session.reload();
+  // Another view of the session: it learns of the withdrawal from the
+  // session, not from the dialog.
+  std::vector<int> seenTotals;
+  QObject::connect(&session, &CountingSession::changed, [&](CountingSession::Changes what) {
+    if (what & CountingSession::TallyChanged)
+      seenTotals.push_back(session.snapshot().counters.total);
+  });
+  MergeRecordsDialog dialog(session, prompter, nullptr);
   dialog.show();
   ASSERT_EQ(dialog.table->rowCount(), 1);
   EXPECT_EQ(dialog.table->item(0, 0)->text(), QDir::toNativeSeparators(t.c.folder.dbPath()));
@@ -230,8 +222,10 @@ TEST(MergeRecords, TheDialogWithdrawsOneStationAfterTheQuestion) {
 
   prompter.clear();
   prompter.answers = {Prompter::Answer::Yes};
+  EXPECT_TRUE(seenTotals.empty());
   QTest::mouseClick(dialog.withdrawButton, Qt::LeftButton);
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("已撤回 2 张选票。")});
+  EXPECT_EQ(seenTotals, std::vector<int>{12});
   EXPECT_EQ(t.a.election->countBallots().total, 12);
   EXPECT_EQ(t.a.election->ownBallotCount(), 12);
   EXPECT_TRUE(dialog.table->isHidden());

@@ -17,12 +17,12 @@
 #include "db/fault_vfs.h"
 #include "db/schema.h"
 #include "db/statement.h"
-#include "merge/ballot_rows.h"
 #include "merge/ballot_union.h"
 #include "merge/merge.h"
 #include "session/counting_session.h"
 #include "support/test_util.h"
 #include "tally/ballot_identity.h"
+#include "tally/ballot_rows.h"
 #include "tally/election.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {

@@ -11,11 +11,11 @@
 #include <QTest>
 
 #include "app/main_window.h"
+#include "dialogs/merge_records_dialog.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "merge/count_check_dialog.h"
 #include "merge/merge.h"
-#include "merge/merge_records_dialog.h"
 #include "session/counting_session.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"

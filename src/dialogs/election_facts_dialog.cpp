@@ -1,4 +1,4 @@
-#include "settings/election_facts_dialog.h"
+#include "dialogs/election_facts_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/guarded.h"
+#include "session/counting_session.h"
 #include "settings/election_facts.h"
 
 namespace qm {
@@ -20,10 +22,11 @@ QString FactText(const std::optional<int>& v) {
 
 }  // namespace
 
-ElectionFactsDialog::ElectionFactsDialog(ElectionFactsHost& host, QWidget* parent)
-    : QDialog(parent), host_(host) {
+ElectionFactsDialog::ElectionFactsDialog(CountingSession& session, Prompter& prompter,
+                                         QWidget* parent)
+    : QDialog(parent), session_(session), prompter_(prompter) {
   setWindowTitle(kElectionFactsTitle);
-  const ElectionFacts f = ReadElectionFacts(host.settings());
+  const ElectionFacts f = ReadElectionFacts(session_.settings());
 
   auto edit = [this](const std::optional<int>& v) {
     auto* e = new QLineEdit(FactText(v), this);
@@ -74,9 +77,9 @@ std::optional<ElectionFacts> ElectionFactsDialog::enteredFacts() {
                 {ballotsIssuedEdit, "发出选票", &f.ballotsIssued}};
   for (const auto& field : fields) {
     if (ParseFact(field.edit->text(), field.value)) continue;
-    host_.prompter().error(QStringLiteral("“%1”必须是0到%2之间的整数，不知道时请留空。")
-                               .arg(QString::fromUtf8(field.caption))
-                               .arg(kFactMax));
+    prompter_.error(QStringLiteral("“%1”必须是0到%2之间的整数，不知道时请留空。")
+                        .arg(QString::fromUtf8(field.caption))
+                        .arg(kFactMax));
     field.edit->setFocus();
     field.edit->selectAll();
     return std::nullopt;
@@ -89,12 +92,11 @@ void ElectionFactsDialog::accept() {
   const std::optional<ElectionFacts> f = enteredFacts();
   if (!f) return;
   bool stored = false;
-  host_.guard([&] {
-    WriteElectionFacts(host_.settings(), *f);
+  RunGuarded(prompter_, [&] {
+    session_.setElectionFacts(*f);
     stored = true;
   });
   if (!stored) return;
-  host_.electionFactsChanged();
   QDialog::accept();
 }
 

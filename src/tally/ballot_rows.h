@@ -12,9 +12,9 @@
 
 namespace qm {
 
-// How the merge reads and compares ballot rows: the same ballots give the
-// same bytes whether read from another station's file or from the rows
-// appended here.
+// How ballot rows are read and compared (the merge, the ballots' identity):
+// the same ballots give the same bytes whether read from another station's
+// file or from the rows appended here.
 
 // The quoted column names, comma-separated, for a statement.
 QString ColumnList(const QStringList& columns);

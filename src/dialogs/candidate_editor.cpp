@@ -1,4 +1,4 @@
-#include "candidates/candidate_editor.h"
+#include "dialogs/candidate_editor.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -18,6 +18,8 @@
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "candidates/text_import.h"
+#include "dialogs/guarded.h"
+#include "session/counting_session.h"
 #include "session/worker_jobs.h"
 #include "ui/background_work.h"
 
@@ -174,6 +176,13 @@ QToolButton* MakeButton(QWidget* parent, const char* name, Glyph g, const QStrin
   return b;
 }
 
+// The grid shows what is stored after a change of the whole list, whether
+// or not it went through.
+struct RefreshAtEnd {
+  CandidateTableModel* model;
+  ~RefreshAtEnd() { model->refresh(); }
+};
+
 }  // namespace
 
 void CandidateGrid::commitEdit() {
@@ -184,16 +193,19 @@ void CandidateGrid::commitEdit() {
   }
 }
 
-CandidateEditor::CandidateEditor(CandidateEditorHost& host, QWidget* parent)
-    : QDialog(parent), host_(host) {
+CandidateEditor::CandidateEditor(CountingSession& session, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), session_(session), prompter_(prompter) {
   setWindowTitle(QStringLiteral("编辑代表信息"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   setModal(true);
 
-  candidateModel = new CandidateTableModel(host_.election().db(), this);
+  candidateModel = new CandidateTableModel(session_.election().db(), this);
   candidateModel->setObjectName(QStringLiteral("candidateModel"));
-  candidateModel->reportError = [this](const QString& m) { host_.prompter().error(m); };
+  candidateModel->reportError = [this](const QString& m) { prompter_.error(m); };
+  candidateModel->writeRows = [this](const std::function<void(Database&)>& write) {
+    session_.editCandidateRows(write);
+  };
 
   grid = new CandidateGrid(this);
   grid->setObjectName(QStringLiteral("grid"));
@@ -272,7 +284,7 @@ CandidateEditor::CandidateEditor(CandidateEditorHost& host, QWidget* parent)
   lay->addLayout(right);
 
   auto guarded = [this](void (CandidateEditor::*handler)()) {
-    return [this, handler] { host_.guard([this, handler] { (this->*handler)(); }); };
+    return [this, handler] { RunGuarded(prompter_, [this, handler] { (this->*handler)(); }); };
   };
   connect(insertButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navInsert));
   connect(deleteButton, &QToolButton::clicked, this, guarded(&CandidateEditor::navDelete));
@@ -353,9 +365,8 @@ void CandidateEditor::navDelete() {
   grid->commitEdit();
   const QModelIndex idx = grid->currentIndex();
   if (!idx.isValid()) return;
-  if (host_.prompter().ask(QStringLiteral("删除记录？"), QStringLiteral("确认"),
-                           Prompter::Icon::Warning, Prompter::Buttons::YesNo,
-                           Prompter::Answer::Yes) != Prompter::Answer::Yes) {
+  if (prompter_.ask(QStringLiteral("删除记录？"), QStringLiteral("确认"), Prompter::Icon::Warning,
+                    Prompter::Buttons::YesNo, Prompter::Answer::Yes) != Prompter::Answer::Yes) {
     return;
   }
   candidateModel->deleteRecord(idx.row());
@@ -386,41 +397,32 @@ void CandidateEditor::navRefresh() {
 }
 
 void CandidateEditor::clearList() {
-  if (host_.prompter().ask(kClearCandidatesQuestion, QStringLiteral("提示"),
-                           Prompter::Icon::Warning, Prompter::Buttons::YesNo,
-                           Prompter::Answer::No) != Prompter::Answer::Yes) {
+  if (prompter_.ask(kClearCandidatesQuestion, QStringLiteral("提示"), Prompter::Icon::Warning,
+                    Prompter::Buttons::YesNo, Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
   grid->commitEdit();
   candidateModel->cancel();
-  struct Reload {
-    CandidateEditor* d;
-    ~Reload() {
-      d->host_.reloadCandidates();
-      d->candidateModel->refresh();
-    }
-  } reload{this};
-  ClearCandidates(host_.election());
-  host_.showTotals();
+  RefreshAtEnd refresh{candidateModel};
+  session_.clearCandidates();
 }
 
 void CandidateEditor::renumber() {
   if (!postPending()) return;
-  // Numbers typed into the grid give the order: read the list afresh.
-  host_.reloadCandidates();
-  host_.renumberCandidates();
+  // Numbers typed into the grid give the order: the session reads the list
+  // afresh.
+  session_.renumberCandidates();
   candidateModel->refresh();
 }
 
 void CandidateEditor::importFromText() {
   if (!postPending()) return;
-  if (host_.election().candidateCount() > 0) {
-    host_.prompter().message(kImportListNotEmpty);
+  if (session_.election().candidateCount() > 0) {
+    prompter_.message(kImportListNotEmpty);
     return;
   }
-  const QString path =
-      host_.prompter().openFile({QStringLiteral("打开"), QStringLiteral("txt"),
-                                 QStringLiteral("文本文件|*.txt"), QString(), QString()});
+  const QString path = prompter_.openFile({QStringLiteral("打开"), QStringLiteral("txt"),
+                                           QStringLiteral("文本文件|*.txt"), QString(), QString()});
   if (path.isEmpty()) return;
 
   QByteArray bytes;
@@ -434,7 +436,7 @@ void CandidateEditor::importFromText() {
       throw TextFileError(QStringLiteral("无法读取文件“%1”：%2").arg(path, f.errorString()));
     }
   } catch (const TextFileError& e) {
-    host_.prompter().error(e.message);
+    prompter_.error(e.message);
     return;
   }
 
@@ -448,52 +450,44 @@ void CandidateEditor::importFromText() {
           : QString();
   if (file.names.isEmpty()) {
     if (file.unreadableLine > 0) {
-      host_.prompter().message(kImportFailed + QStringLiteral("\n") + unreadable);
+      prompter_.message(kImportFailed + QStringLiteral("\n") + unreadable);
     } else {
       QString text =
           QStringLiteral("文件“%1”中没有候选人姓名，没有导入。").arg(QFileInfo(path).fileName());
       if (!leftOut.isEmpty()) text += QLatin1Char('\n') + leftOut;
-      host_.prompter().message(text);
+      prompter_.message(text);
     }
     return;
   }
   // A list the ballot table cannot hold is refused whole, before anything
   // is stored.
-  if (const int max = MaxCandidates(host_.election().db()); file.names.size() > max) {
-    host_.prompter().message(
-        MaxCandidatesText(max) +
-        QStringLiteral("，文件中有 %1 个姓名，没有导入。请分开选举或删减名单。")
-            .arg(file.names.size()));
+  if (const int max = MaxCandidates(session_.election().db()); file.names.size() > max) {
+    prompter_.message(MaxCandidatesText(max) +
+                      QStringLiteral("，文件中有 %1 个姓名，没有导入。请分开选举或删减名单。")
+                          .arg(file.names.size()));
     return;
   }
 
-  struct Reload {
-    CandidateEditor* d;
-    ~Reload() {
-      d->host_.reloadCandidates();
-      d->candidateModel->refresh();
-    }
-  };
-  ImportResult result;
-  bool done = false;
+  std::optional<ImportResult> imported;
   {
-    Reload reload{this};
+    RefreshAtEnd refresh{candidateModel};
     // The names go in on a worker, on a connection of its own and in one
     // transaction: the editor and the chart behind it keep painting, and a
     // cancelled import leaves the list as it was.
-    const QString dbPath = host_.election().db().path();
     std::vector<QWidget*> controls = {grid};
     for (QAbstractButton* b : findChildren<QAbstractButton*>()) controls.push_back(b);
-    HoldWhileWorking hold(this, controls);
-    const QStringList names = file.names;
-    done = BackgroundWork::run(
-        this, {QStringLiteral("导入"), QStringLiteral("正在导入候选人……"), QString(), true},
-        [&] { result = ImportCandidateNamesInto(dbPath, names); });
+    imported = session_.importCandidates(file.names, [&](const std::function<void()>& work) {
+      HoldWhileWorking hold(this, controls);
+      return BackgroundWork::run(
+          this, {QStringLiteral("导入"), QStringLiteral("正在导入候选人……"), QString(), true},
+          work);
+    });
   }
-  if (!done) {
-    host_.prompter().message(kImportCancelled);
+  if (!imported) {
+    prompter_.message(kImportCancelled);
     return;
   }
+  const ImportResult& result = *imported;
   QStringList told;
   if (result.failedLine > 0) {
     told << kImportFailed
@@ -507,7 +501,7 @@ void CandidateEditor::importFromText() {
     told << QStringLiteral("已导入 %1 名候选人。").arg(result.inserted);
   }
   if (!leftOut.isEmpty()) told << leftOut;
-  if (!told.isEmpty()) host_.prompter().message(told.join(QLatin1Char('\n')));
+  if (!told.isEmpty()) prompter_.message(told.join(QLatin1Char('\n')));
 }
 
 }  // namespace qm

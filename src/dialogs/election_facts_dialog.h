@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <optional>
 
-#include "settings/election_facts_host.h"
 #include "tally/elected.h"
 
 class QComboBox;
@@ -11,15 +10,19 @@ class QLineEdit;
 
 namespace qm {
 
+class CountingSession;
+class Prompter;
+
 inline const QString kElectionFactsTitle = QStringLiteral("选举信息");
 
 // The dialog "选举信息": delegates due and present, ballots issued, and the
 // number the majority is counted from. Empty fields are unknown. OK stores
-// the facts in the settings file, or says which entry is not a number.
+// the facts through the session (the views follow them), or says which
+// entry is not a number.
 class ElectionFactsDialog : public QDialog {
   Q_OBJECT
  public:
-  ElectionFactsDialog(ElectionFactsHost& host, QWidget* parent);
+  ElectionFactsDialog(CountingSession& session, Prompter& prompter, QWidget* parent);
 
   // The entries as facts; nullopt after telling the operator which entry is
   // not a number 0..1000000.
@@ -33,7 +36,8 @@ class ElectionFactsDialog : public QDialog {
   void accept() override;
 
  private:
-  ElectionFactsHost& host_;
+  CountingSession& session_;
+  Prompter& prompter_;
 };
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-#include "merge/ballot_rows.h"
+#include "tally/ballot_rows.h"
 
 #include <QCryptographicHash>
 

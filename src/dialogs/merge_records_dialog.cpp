@@ -1,4 +1,4 @@
-#include "merge/merge_records_dialog.h"
+#include "dialogs/merge_records_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -6,11 +6,30 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
+
+#include "dialogs/guarded.h"
+#include "ui/background_work.h"
 
 namespace qm {
 
-MergeRecordsDialog::MergeRecordsDialog(MergeRecordsHost& host, QWidget* parent)
-    : QDialog(parent), host_(host) {
+CountingSession::MergeRunner MergeOnWorker(QWidget* window, QWidget* holdDialog) {
+  return
+      [window, holdDialog](CountingSession::MergeStage stage, const std::function<void()>& work) {
+        std::optional<HoldWhileWorking> hold;
+        if (holdDialog) hold.emplace(holdDialog, std::vector<QWidget*>{holdDialog});
+        const bool reading = stage == CountingSession::MergeStage::Reading;
+        return BackgroundWork::run(
+            window,
+            {kMergeTitle, reading ? QStringLiteral("正在读取选票……") : QStringLiteral("正在合并……"),
+             reading ? QString() : QStringLiteral("已合并 %1 / %2 张"), true},
+            work);
+      };
+}
+
+MergeRecordsDialog::MergeRecordsDialog(CountingSession& session, Prompter& prompter,
+                                       QWidget* parent)
+    : QDialog(parent), session_(session), prompter_(prompter) {
   setWindowTitle(kMergeRecordsTitle);
   table = new QTableWidget(0, 3, this);
   table->setHorizontalHeaderLabels(
@@ -42,7 +61,7 @@ MergeRecordsDialog::MergeRecordsDialog(MergeRecordsHost& host, QWidget* parent)
 }
 
 void MergeRecordsDialog::reload() {
-  host_.guard([this] { stations_ = host_.mergedStations(); });
+  RunGuarded(prompter_, [this] { stations_ = session_.mergedStations(); });
   table->setRowCount(int(stations_.size()));
   for (int r = 0; r < int(stations_.size()); ++r) {
     const MergedStation& s = stations_[size_t(r)];
@@ -62,14 +81,15 @@ void MergeRecordsDialog::withdrawSelected() {
   const int row = table->currentRow();
   if (row < 0 || row >= int(stations_.size()) || table->selectedItems().isEmpty()) return;
   const MergedStation station = stations_[size_t(row)];
-  if (host_.prompter().ask(WithdrawStationQuestion(station), QStringLiteral("提示"),
-                           Prompter::Icon::Warning, Prompter::Buttons::YesNo,
-                           Prompter::Answer::No) != Prompter::Answer::Yes) {
+  if (prompter_.ask(WithdrawStationQuestion(station), QStringLiteral("提示"),
+                    Prompter::Icon::Warning, Prompter::Buttons::YesNo,
+                    Prompter::Answer::No) != Prompter::Answer::Yes) {
     return;
   }
-  host_.guard([&] {
-    const int removed = host_.withdrawStation(station);
-    host_.prompter().message(removed < 0 ? kWithdrawCancelled : WithdrawnStationText(removed));
+  RunGuarded(prompter_, [&] {
+    // The dialog stays open and still while the withdrawal runs.
+    const int removed = session_.withdrawStation(station, MergeOnWorker(parentWidget(), this));
+    prompter_.message(removed < 0 ? kWithdrawCancelled : WithdrawnStationText(removed));
   });
   reload();
 }

@@ -3,14 +3,14 @@
 #include <QDialog>
 #include <QTableView>
 
-#include "candidates/candidate_editor_host.h"
-
 class QLabel;
 class QToolButton;
 
 namespace qm {
 
 class CandidateTableModel;
+class CountingSession;
+class Prompter;
 
 // The editor's grid; a cell being edited can be ended from outside, so that
 // the navigator's buttons act on what was typed.
@@ -22,11 +22,12 @@ class CandidateGrid : public QTableView {
 
 // The candidate list editor: a grid on the candidate table with a record
 // navigator, and buttons to clear, renumber and import the list. Every change
-// goes to the database at once; the editor keeps no state of its own.
+// goes through the counting session at once, so the chart behind follows it;
+// the editor keeps no state of its own.
 class CandidateEditor : public QDialog {
   Q_OBJECT
  public:
-  CandidateEditor(CandidateEditorHost& host, QWidget* parent);
+  CandidateEditor(CountingSession& session, Prompter& prompter, QWidget* parent);
   ~CandidateEditor() override;
 
   CandidateGrid* grid = nullptr;
@@ -67,7 +68,8 @@ class CandidateEditor : public QDialog {
   bool postPending();
   void updateNavigator();
 
-  CandidateEditorHost& host_;
+  CountingSession& session_;
+  Prompter& prompter_;
 };
 
 }  // namespace qm
