@@ -1,18 +1,12 @@
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 #include <array>
 
 #include "app/main_window.h"
-#include "db/paths.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
-#include "settings/colors.h"
-#include "settings/setting_ranges.h"
-#include "settings/settings_dialog.h"
-#include "ui/vertical_face.h"
+#include "settings/display_look.h"
 
 namespace qm {
 
@@ -32,20 +26,6 @@ QFont FontFace(QFont f, const QString& face, int pointSize) {
 }
 
 }  // namespace
-
-void MainWindow::applyTitles() {
-  Settings& s = *settings_;
-  resultsChart->setTitleText(s.read(keys::Title));
-  resultsChart->setSubtitleText(s.read(keys::SubTitle));
-  ChartLook look = resultsChart->look();
-  look.titleFont =
-      FontFace(look.titleFont, s.read(keys::TitleFontName), s.read(keys::TitleFontSize));
-  look.titleColor = ColorFromInt(s.read(keys::TitleFontColor));
-  look.subtitleFont =
-      FontFace(look.subtitleFont, s.read(keys::SubtitleFontName), s.read(keys::SubtitleFontSize));
-  look.subtitleColor = ColorFromInt(s.read(keys::SubtitleFontColor));
-  resultsChart->setLook(look);
-}
 
 void MainWindow::fitToScreen() {
   // The window covers the screen, or two screens side by side.
@@ -69,16 +49,7 @@ void MainWindow::watchScreens() {
 
 void MainWindow::applySettings() {
   // The look of the window only: the phase of the run is the session's.
-  Settings& s = *settings_;
   fitToScreen();
-  // All bars on one page.
-  {
-    ChartLook look = resultsChart->look();
-    look.maxBarsPerPage = 0;
-    look.page = 1;
-    resultsChart->setLook(look);
-  }
-  applyTitles();
   session_->readSettings();
   const RunState& state = runState();
   barColorAction->setVisible(state.barColorMode);
@@ -88,64 +59,52 @@ void MainWindow::applySettings() {
     reloadCandidates();
   }
   seatsLabel->setText(seatsLabelText());
-
-  ChartLook look = resultsChart->look();
-  look.view3D = s.read(keys::View3D);
-  look.view3DWalls = false;
-  look.barPen = s.read(keys::BarPen);
-  look.alternate = s.read(keys::Alternate);
-  look.autoTableView = s.read(keys::AutoTableView);
-  // Background picture, or the gradient.
-  const QString back = s.read(keys::BackImage);
-  const QString backPath = JoinPath(back, programDir_);
-  QImage picture;
-  if (!back.isEmpty() && QFileInfo(backPath).isFile()) picture = QImageReader(backPath).read();
-  if (!picture.isNull()) {
-    resultsChart->setBackgroundImage(picture);
-    look.gradientVisible = false;
-    look.backWallVisible = false;
-  } else {
-    resultsChart->setBackgroundImage(QImage());
-    look.backWallVisible = true;
-    look.gradientStart = ColorFromInt(s.read(keys::StartColor));
-    look.gradientEnd = ColorFromInt(s.read(keys::EndColor));
-    look.gradientDirection = ReadInRange(s, keys::Direction, ranges::Direction);
-    look.gradientVisible = true;
-  }
-  look.marginBottom = ReadInRange(s, keys::MarginBottom, {0, SettingsDialog::marginBottomMax()});
-  // With automatic sizing the names' size follows the bar width.
-  if (!state.autoSize) {
-    look.axisFont =
-        FontFace(look.axisFont, s.read(keys::FontNameBottomAxis), s.read(keys::FontSizeBottomAxis));
-    look.axisColor = ColorFromInt(s.read(keys::FontColorBottomAxis));
-    // Without a colour of the operator's, each name takes black or white
-    // against what lies under it.
-    look.axisColorAuto = !s.exists(keys::FontColorBottomAxis.name);
-  }
-  look.axisAngle = NameAngleOf(look.axisFont.family());
-  resultsChart->setLook(look);
-  // With automatic sizing the counts grow with the bars.
-  resultsChart->setAutoMarksSize(state.autoSize);
-  loadBarColors();
   settingsApplied_ = true;
-  if (s.read(keys::ShowInfoLbls)) {
+  // All bars on one page.
+  ChartLook chart = resultsChart->look();
+  chart.maxBarsPerPage = 0;
+  chart.page = 1;
+  applyLook(LookFromSettings(*settings_, programDir_, chart));
+  loadBarColors();
+}
+
+void MainWindow::applyLook(const DisplayLook& look) {
+  look_ = look;
+
+  // The chart and the info row.
+  // The name sizing after each drawing of the chart follows the flag.
+  mutableRunState().autoSize = look.autoSize;
+  resultsChart->setBackgroundImage(look.backImage);
+  resultsChart->setLook(look.chart);
+  // With automatic sizing the counts grow with the bars.
+  resultsChart->setAutoMarksSize(look.autoSize);
+  resultsChart->update();
+  if (look.infoRow.shown) {
     layoutInfoLabels();
   } else {
     infoRow->hide();
   }
-  showLastBallot_ = s.read(keys::ShowLastBallot);
+  showLastBallot_ = look.showLastBallot;
   placeBottomPanel();
   infoRow->update();
   bottomPanel->update();
+
+  // The mark buttons: those shown take the look at once (an ended run's
+  // hidden ones wait for the next run, which makes them anew).
+  if (!markButtons.empty() && markButtons.front() && !markButtons.front()->isHidden()) {
+    for (MarkButton* b : markButtons)
+      if (b) StyleMarkButton(*b, look.buttons, look.autoSize);
+    placeMarkButtons();
+  }
 }
 
 void MainWindow::layoutInfoLabels() {
-  Settings& s = *settings_;
-  const RunState& state = runState();
+  const InfoRowLook& row = look_.infoRow;
+  const bool showBallotNumber = row.showBallotNumber;
   infoRow->show();
-  lastBallotLabel->setVisible(state.showBallotNumber);
+  lastBallotLabel->setVisible(showBallotNumber);
   QFont f = abstainedCountLabel->font();
-  f = FontFace(f, s.read(keys::FontNameLbls), s.read(keys::FontSizeLbls));
+  f = FontFace(f, row.fontFace, row.fontSize);
   // The row observers watch most: its type follows the screen, at least 28
   // pixels at 1080 lines (24 with automatic sizing), or larger when so
   // chosen, as far as the row fits the width with gaps between its labels.
@@ -154,7 +113,7 @@ void MainWindow::layoutInfoLabels() {
   const QRect screen = ScreenRect(this);
   const int rowWidthMax = width() > 0 ? qMin(screen.width(), width()) : screen.width();
   const int lines = height() > 0 ? qMin(screen.height(), height()) : screen.height();
-  const int screenPx = qMax(12, lines * (state.autoSize ? 24 : 28) / 1080);
+  const int screenPx = qMax(12, lines * (look_.autoSize ? 24 : 28) / 1080);
   if (QFontInfo(f).pixelSize() < screenPx) f.setPixelSize(screenPx);
   const std::array<QLabel*, 6> labels = {seatsLabel,          validCountLabel, invalidCountLabel,
                                          abstainedCountLabel, totalCountLabel, lastBallotLabel};
@@ -162,7 +121,7 @@ void MainWindow::layoutInfoLabels() {
   // keep their places: each is given the room of its longest text (the
   // seats in either phase's words, counts of four digits, a ballot number
   // of five).
-  const int seats = state.seats;
+  const int seats = runState().seats;
   const std::array<QStringList, 6> longest = {
       QStringList{SeatsLabelText(seats), SeatsStandardLabelText(seats)},
       {ValidLabelText(8888)},
@@ -190,7 +149,7 @@ void MainWindow::layoutInfoLabels() {
   const bool overIssued = session_->snapshot().overIssued;
   auto rowWidth = [&] {
     int k = 2 * room[0] + room[1] + room[2] + room[3] + room[4];
-    k += state.showBallotNumber ? 2 * room[5] : room[4];
+    k += showBallotNumber ? 2 * room[5] : room[4];
     if (overIssued) k += OverIssuedWidth(f);
     return k;
   };
@@ -211,9 +170,9 @@ void MainWindow::layoutInfoLabels() {
 
   const int labelTop = top + (buttonHeight - labelHeight) / 2;
   confirmButton->move(m, top);
-  confirmButton->setTransparentMode(ReadInRange(s, keys::TransparentMode, ranges::TransparentMode));
-  confirmButton->setColor(ColorFromInt(s.read(keys::BtnsColor)));
-  confirmButton->setFocusColor(ColorFromInt(s.read(keys::BtnsFocusColor)));
+  confirmButton->setTransparentMode(look_.buttons.transparentMode);
+  confirmButton->setColor(look_.buttons.color);
+  confirmButton->setFocusColor(look_.buttons.focusColor);
   confirmButton->setFont(f);
 
   int x = 2 * m + confirmButton->width();
@@ -223,7 +182,7 @@ void MainWindow::layoutInfoLabels() {
   }
   // The warning takes the place after the last label shown.
   overIssuedLaidOut_ = overIssued;
-  overIssuedLeft_ = state.showBallotNumber ? x : lastBallotLabel->x();
+  overIssuedLeft_ = showBallotNumber ? x : lastBallotLabel->x();
   colourInfoLabels();
   refreshElected();  // the over-issued warning follows the labels
 }
@@ -244,16 +203,14 @@ void MainWindow::paintInfoRowBackdrops() {
 }
 
 void MainWindow::colourInfoLabels() {
-  Settings& s = *settings_;
-  const std::pair<QLabel*, IntKey> labels[] = {
-      {validCountLabel, keys::YxpFontColor},     {invalidCountLabel, keys::WxpFontColor},
-      {abstainedCountLabel, keys::QxpFontColor}, {seatsLabel, keys::BDYFontColor},
-      {totalCountLabel, keys::AllFontColor},     {lastBallotLabel, keys::NOFontColor}};
+  // In the order of the look's colours.
+  QLabel* const labels[kInfoLabelCount] = {validCountLabel, invalidCountLabel, abstainedCountLabel,
+                                           seatsLabel,      totalCountLabel,   lastBallotLabel};
   // Where each label stands over the chart; one beyond the chart's edge
   // (the window not yet at its full size) is judged by the edge.
   std::vector<QRect> places;
   const QRect chart = resultsChart->rect();
-  for (const auto& [label, key] : labels) {
+  for (const QLabel* label : labels) {
     QRect r(label->mapTo(resultsChart, QPoint(0, 0)), label->size());
     r.moveRight(qMin(r.right(), chart.right()));
     r.moveBottom(qMin(r.bottom(), chart.bottom()));
@@ -265,11 +222,10 @@ void MainWindow::colourInfoLabels() {
   // A colour of the operator's stays; without one, black or white against
   // the chart under the label. Either gets a backdrop where it would not
   // stand out 4.5:1.
+  const InfoRowLook& row = look_.infoRow;
   for (size_t i = 0; i < std::size(labels); ++i) {
-    QLabel* l = labels[i].first;
-    const IntKey& key = labels[i].second;
-    const ResultsChart::TextInk ink =
-        ResultsChart::inkOver(under[i], ColorFromInt(s.read(key)), !s.exists(key.name));
+    QLabel* l = labels[i];
+    const ResultsChart::TextInk ink = ResultsChart::inkOver(under[i], row.colors[i], row.colorAuto[i]);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, ink.color);
     l->setPalette(p);

@@ -15,10 +15,10 @@
 #include "candidates/candidate_editor_host.h"
 #include "merge/merge_records_dialog.h"
 #include "session/counting_session.h"
+#include "settings/display_look.h"
 #include "settings/election_facts_host.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
-#include "settings/settings_host.h"
 #include "tally/elected.h"
 #include "tally/election.h"
 #include "ui/prompter.h"
@@ -50,7 +50,6 @@ class StartupError : public std::runtime_error {
 // shortcut keys. The counting session owns the run; the window asks the
 // questions the session names and renders its snapshot in one place.
 class MainWindow : public QWidget,
-                   public SettingsHost,
                    public CandidateEditorHost,
                    public ElectionFactsHost,
                    public MergeRecordsHost {
@@ -70,17 +69,13 @@ class MainWindow : public QWidget,
   void storedBallotsCounted(int corrected);
 
   // --- shared state ---------------------------------------------------------
-  QString programDir() const override { return programDir_; }
+  QString programDir() const { return programDir_; }
   CountingSession& session() { return *session_; }
   Election& election() override { return session_->election(); }
   Settings& settings() override { return *settings_; }
   Prompter& prompter() override { return prompter_; }
 
-  const RunState& runState() const override { return session_->runState(); }
-  // An unset seat count (lost with the settings file) is given in a run too.
-  bool seatsLocked() const override {
-    return session_->phase() != RunPhase::NotStarted && session_->runState().seats > 0;
-  }
+  const RunState& runState() const { return session_->runState(); }
   // Tests put the window into a given state directly.
   RunState& mutableRunState() { return session_->mutableRunState(); }
   std::vector<MarkButton*> markButtons;
@@ -156,16 +151,6 @@ class MainWindow : public QWidget,
   // settings file is shown in the error box and the operation stops there.
   void guard(const std::function<void()>& f) override;
 
-  // What the settings dialog previews on the window.
-  ChartLook chartLook() const override;
-  void previewChartLook(const ChartLook& look) override;
-  void previewAutoSize(bool on) override;
-  QColor infoLabelColor(InfoLabel label) const override;
-  void repaintInfoRow() override;
-  void previewButtonTop(int top) override;
-  void previewButtonHeight(int height) override;
-  void previewButtonLayout(MarkButton::Layout layout) override;
-
   // Start-up, closing and the shell (main_window.cpp).
   bool confirmClose();
   void closeProgram();
@@ -176,7 +161,9 @@ class MainWindow : public QWidget,
   // Settings applied to the window (main_settings.cpp).
   // Changes the look only, never the phase of the run.
   void applySettings();
-  void applyTitles();
+  // Shows the look: the chart and the info row, then the mark buttons. The
+  // settings dialog's preview comes here too.
+  void applyLook(const DisplayLook& look);
   // Covers the screen (two screens with DoubleScreen).
   void fitToScreen();
   void watchScreens();
@@ -338,6 +325,7 @@ class MainWindow : public QWidget,
   bool confirmByMouse_ = false;
   int bottomPanelHeight_ = 122;
   bool showLastBallot_ = true;  // 显示上一张选票
+  DisplayLook look_;            // as last applied
   // Height of the info-label row along the chart's bottom edge.
   static constexpr int kInfoRowHeight = 52;
 };

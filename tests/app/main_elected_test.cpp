@@ -18,7 +18,7 @@
 #include "documents/docx_reader.h"
 #include "settings/election_facts.h"
 #include "settings/election_facts_dialog.h"
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "support/xls_reader.h"
