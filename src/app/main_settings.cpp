@@ -91,10 +91,10 @@ void MainWindow::applyLook(const DisplayLook& look) {
 
   // The mark buttons: those shown take the look at once (an ended run's
   // hidden ones wait for the next run, which makes them anew).
+  // Their places under the bars follow the next drawing of the chart.
   if (!markButtons.empty() && markButtons.front() && !markButtons.front()->isHidden()) {
     for (MarkButton* b : markButtons)
       if (b) StyleMarkButton(*b, look.buttons, look.autoSize);
-    placeMarkButtons();
   }
 }
 
