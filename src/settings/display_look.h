@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings.h"
@@ -20,7 +21,8 @@ namespace qm {
 // as in the file.
 class SettingsValues {
  public:
-  SettingsValues(const Settings& stored) : stored_(stored) {}  // NOLINT: reads as the file
+  // Implicit: the file alone is a set of values too.
+  SettingsValues(const Settings& stored) : stored_(stored) {}  // NOLINT(google-explicit-constructor)
 
   QString read(const TextKey& k) const;
   int read(const IntKey& k) const;
@@ -90,8 +92,6 @@ struct DisplayLook {
 // picture.
 DisplayLook LookFromSettings(const SettingsValues& values, const QString& programDir,
                              ChartLook base);
-
-class MarkButton;
 
 // Gives a mark button the look: type and colours, and with automatic
 // sizing off its top, height and glyph place (its left and width are its
