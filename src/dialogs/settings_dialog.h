@@ -58,7 +58,7 @@ class SettingsDialog : public QDialog {
                  const ChartLook& chart, Preview preview, QWidget* parent);
 
   // Run on 确定: stores, in one write of the file, what was changed here, the
-  // window's values in effect and the chart's title, subtitle and name
+  // session's values in effect and the chart's title, subtitle and name
   // fonts (the chart editor's too) where they differ from the file. Writes
   // nothing when nothing differs. Throws when the file cannot be written.
   void storeValues();
@@ -148,7 +148,7 @@ class SettingsDialog : public QDialog {
   struct StoredValue {
     enum class Source {
       Dialog,    // stored when changed in the dialog
-      InEffect,  // the window's value: stored when the file says otherwise
+      InEffect,  // the session's value: stored when the file says otherwise
       Chart,     // the chart's: stored when the file says otherwise
     };
     StoredValue(const char* k, QVariant v, Source src = Source::Dialog, QVariant file = {})

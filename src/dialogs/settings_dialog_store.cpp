@@ -1,5 +1,5 @@
 // What 确定 stores: the values the operator changed in the dialog, the
-// window's values in effect and the chart's fonts where they differ from
+// session's values in effect and the chart's fonts where they differ from
 // the file. A key that would keep what the file says is not written, so an
 // untouched 确定 leaves the file (or its absence) as it was.
 #include <QCheckBox>
