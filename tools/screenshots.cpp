@@ -20,7 +20,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "display/mark_button.h"
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "ui/prompter.h"
 #include "ui/translations.h"
 

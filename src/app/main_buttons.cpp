@@ -5,8 +5,7 @@
 #include "display/mark_button.h"
 #include "display/projector_miniature.h"
 #include "display/results_chart.h"
-#include "settings/colors.h"
-#include "settings/setting_ranges.h"
+#include "settings/display_look.h"
 
 namespace qm {
 
@@ -33,19 +32,6 @@ void MainWindow::createMarkButtons() {
   const int n = int(list.size());
   markButtons.resize(size_t(n), nullptr);
 
-  Settings& s = *settings_;
-  const int heightBtns = ReadInRange(s, keys::HeightBtns, ranges::ButtonHeight);
-  const int topBtns = ReadInRange(s, keys::TopBtns, ranges::ButtonTop);
-  // The glyph goes left of the caption for 0 only, above it for any other
-  // value (negative ones too).
-  const bool glyphTop = s.read(keys::Icon) != 0;
-  const QString fontName = s.read(keys::FontNameBtns);
-  const int fontSize = s.read(keys::FontSizeBtns);
-  const QColor fontColor = ColorFromInt(s.read(keys::FontColorBtns));
-  const int mode = ReadInRange(s, keys::TransparentMode, ranges::TransparentMode);
-  const QColor color = ColorFromInt(s.read(keys::BtnsColor));
-  const QColor focusColor = ColorFromInt(s.read(keys::BtnsFocusColor));
-
   for (int i = 0; i < n; ++i) {
     auto* b = new MarkButton(markButtonParent());
     b->setObjectName(QStringLiteral("btn%1").arg(i));
@@ -53,21 +39,11 @@ void MainWindow::createMarkButtons() {
     // Button i stands for candidate i of the list, as bar i and the i-th
     // mark of a stored ballot do, whatever its number.
     b->setText(list[size_t(i)].name);
-    // Top, height and glyph place from the settings; placeMarkButtons puts
-    // the button under its bar (and shapes it, with automatic sizing).
-    if (!session_->runState().autoSize) {
-      b->setGeometry(0, topBtns, b->width(), heightBtns);
-      b->setLayout(glyphTop ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
-    }
-    QFont f = b->font();
-    if (!fontName.isEmpty()) f.setFamily(fontName);
-    if (fontSize > 0) f.setPointSize(fontSize);
-    b->setFont(f);
-    b->setFontColor(fontColor);
+    // Top, height, glyph place, type and colours from the look;
+    // placeMarkButtons puts the button under its bar (and shapes it, with
+    // automatic sizing).
+    StyleMarkButton(*b, look_.buttons, look_.autoSize);
     b->show();
-    b->setTransparentMode(mode);
-    b->setColor(color);
-    b->setFocusColor(focusColor);
     b->mark = 0;
     connect(b, &QAbstractButton::clicked, this, [this, b] { guard([this, b] { cycleMark(b); }); });
   }
@@ -79,7 +55,7 @@ void MainWindow::placeMarkButtons() {
   // Each button under its bar as the chart lies now: after a change of the
   // window's size, of the screen or of the chart's look the bars move, and
   // a button left where a bar was would mark another candidate.
-  const bool autoSize = session_->runState().autoSize;
+  const bool autoSize = look_.autoSize;
   // While presenting, the buttons stand under the bars of the miniature.
   const bool mini = presenting();
   const double scale = mini ? miniature_->scale() : 1.0;

@@ -14,9 +14,9 @@
 #include "app/typed_number.h"
 #include "display/projector_view.h"
 #include "session/counting_session.h"
+#include "settings/display_look.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
-#include "settings/settings_host.h"
 #include "tally/elected.h"
 #include "tally/election.h"
 #include "ui/prompter.h"
@@ -44,7 +44,7 @@ class StartupError : public std::runtime_error {
 // buttons and the info-label row under it, driven by a popup menu and
 // shortcut keys. The counting session owns the run; the window asks the
 // questions the session names and renders its snapshot in one place.
-class MainWindow : public QWidget, public SettingsHost {
+class MainWindow : public QWidget {
   Q_OBJECT
   // The network's row, view and questions (main_network.cpp).
   friend class NetworkPanel;
@@ -61,17 +61,13 @@ class MainWindow : public QWidget, public SettingsHost {
   void storedBallotsCounted(int corrected);
 
   // --- shared state ---------------------------------------------------------
-  QString programDir() const override { return programDir_; }
+  QString programDir() const { return programDir_; }
   CountingSession& session() { return *session_; }
   Election& election() { return session_->election(); }
-  Settings& settings() override { return *settings_; }
-  Prompter& prompter() override { return prompter_; }
+  Settings& settings() { return *settings_; }
+  Prompter& prompter() { return prompter_; }
 
-  const RunState& runState() const override { return session_->runState(); }
-  // An unset seat count (lost with the settings file) is given in a run too.
-  bool seatsLocked() const override {
-    return session_->phase() != RunPhase::NotStarted && session_->runState().seats > 0;
-  }
+  const RunState& runState() const { return session_->runState(); }
   // Tests put the window into a given state directly.
   RunState& mutableRunState() { return session_->mutableRunState(); }
   std::vector<MarkButton*> markButtons;
@@ -147,17 +143,7 @@ class MainWindow : public QWidget, public SettingsHost {
   // --- handlers ---------------------------------------------------------------
   // Runs a handler inside the guard: an error of the database or of the
   // settings file is shown in the error box and the operation stops there.
-  void guard(const std::function<void()>& f) override;
-
-  // What the settings dialog previews on the window.
-  ChartLook chartLook() const override;
-  void previewChartLook(const ChartLook& look) override;
-  void previewAutoSize(bool on) override;
-  QColor infoLabelColor(InfoLabel label) const override;
-  void repaintInfoRow() override;
-  void previewButtonTop(int top) override;
-  void previewButtonHeight(int height) override;
-  void previewButtonLayout(MarkButton::Layout layout) override;
+  void guard(const std::function<void()>& f);
 
   // Start-up, closing and the shell (main_window.cpp).
   bool confirmClose();
@@ -169,13 +155,13 @@ class MainWindow : public QWidget, public SettingsHost {
   // Settings applied to the window (main_settings.cpp).
   // Changes the look only, never the phase of the run.
   void applySettings();
+  // Shows the look: the projector's, then the operator's buttons. The
+  // settings dialog's preview comes here too.
+  void applyLook(const DisplayLook& look);
   // Covers the screen (two screens with DoubleScreen).
   void fitToScreen();
   void watchScreens();
   static constexpr const char* kBackdropProperty = ProjectorView::kBackdropProperty;
-  // The look of the projector as the settings decide it, over the chart's
-  // own look.
-  ProjectorLook lookFromSettings() const;
   // The run as the projector's info row states it.
   ProjectorRun projectorRun() const;
   // Shows the session's tally on the projector in the look given.
@@ -333,6 +319,7 @@ class MainWindow : public QWidget, public SettingsHost {
   // Whether that event was the mouse's: a key on the focused button is one
   // ballot per press, a click may be half of a double click.
   bool confirmByMouse_ = false;
+  DisplayLook look_;  // as last applied
 };
 
 }  // namespace qm

@@ -105,13 +105,11 @@ void ProjectorView::present(const TallySnapshot& tally) {
 
 void ProjectorView::applyLook() {
   chart_->setLook(look_.chart);
-  chart_->setTitleText(look_.title);
-  chart_->setSubtitleText(look_.subtitle);
   if (chart_->backgroundImage() != look_.background) chart_->setBackgroundImage(look_.background);
   chart_->setAutoMarksSize(look_.autoSize);
   seatsLabel_->setText(seatsLabelText());
   lookApplied_ = true;
-  if (look_.infoRowShown) {
+  if (look_.infoRow.shown) {
     layoutInfoLabels();
   } else {
     infoRow_->hide();
@@ -157,7 +155,7 @@ void ProjectorView::showTally() {
       l->adjustSize();
   }
   // Without ballots (the list cleared, the table gone) the label says 0.
-  if (look_.showBallotNumber) {
+  if (look_.infoRow.showBallotNumber) {
     lastBallotLabel_->setText(
         LastBallotLabelText(s.lastBallotNo.isEmpty() ? QStringLiteral("0") : s.lastBallotNo));
     lastBallotLabel_->adjustSize();
@@ -243,9 +241,9 @@ void ProjectorView::setStationRow(QWidget* row) {
 void ProjectorView::layoutInfoLabels() {
   const ProjectorLook& look = look_;
   infoRow_->show();
-  lastBallotLabel_->setVisible(look.showBallotNumber);
+  lastBallotLabel_->setVisible(look.infoRow.showBallotNumber);
   QFont f = abstainedCountLabel_->font();
-  f = FontFace(f, look.infoFontFamily, look.infoFontPointSize);
+  f = FontFace(f, look.infoRow.fontFace, look.infoRow.fontSize);
   // The row observers watch most: its type follows the screen, at least 28
   // pixels at 1080 lines (24 with automatic sizing), or larger when so
   // chosen, as far as the row fits the width with gaps between its labels.
@@ -291,7 +289,7 @@ void ProjectorView::layoutInfoLabels() {
   const bool overIssued = tally_.overIssued;
   auto rowWidth = [&] {
     int k = 2 * room[0] + room[1] + room[2] + room[3] + room[4];
-    k += look.showBallotNumber ? 2 * room[5] : room[4];
+    k += look.infoRow.showBallotNumber ? 2 * room[5] : room[4];
     if (overIssued) k += OverIssuedWidth(f);
     return k;
   };
@@ -322,7 +320,7 @@ void ProjectorView::layoutInfoLabels() {
   }
   // The warning takes the place after the last label shown.
   overIssuedLaidOut_ = overIssued;
-  overIssuedLeft_ = look.showBallotNumber ? x : lastBallotLabel_->x();
+  overIssuedLeft_ = look.infoRow.showBallotNumber ? x : lastBallotLabel_->x();
   colourInfoLabels();
   refreshElected();  // the over-issued warning follows the labels
   placeNote();
@@ -367,7 +365,7 @@ void ProjectorView::colourInfoLabels() {
   for (size_t i = 0; i < labels.size(); ++i) {
     QLabel* l = labels[i];
     const ResultsChart::TextInk ink =
-        ResultsChart::inkOver(under[i], look_.infoColors[i], look_.infoColorsAuto[i]);
+        ResultsChart::inkOver(under[i], look_.infoRow.colors[i], look_.infoRow.colorAuto[i]);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, ink.color);
     l->setPalette(p);

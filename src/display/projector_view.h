@@ -22,23 +22,26 @@ class MarkButton;
 enum class InfoLabel { Valid, Invalid, Abstained, Seats, Total, LastBallot };
 inline constexpr int kInfoLabelCount = 6;
 
-// How the projector looks: what the settings decide over the chart's own
-// look (which the chart editor and templates set).
+// The info row under the chart.
+struct InfoRowLook {
+  bool shown = true;
+  QString fontFace;  // empty: the labels' own face
+  int fontSize = 0;  // points; 0 or less: the labels' own size
+  // Colours in InfoLabel's order; a label without a colour of the
+  // operator's takes black or white against what lies under it.
+  std::array<QColor, kInfoLabelCount> colors{};
+  std::array<bool, kInfoLabelCount> colorAuto{};
+  bool showBallotNumber = false;
+  bool operator==(const InfoRowLook&) const = default;
+};
+
+// How the projector looks.
 struct ProjectorLook {
-  ChartLook chart;
-  QString title;
-  QString subtitle;
+  ChartLook chart;    // titles, fonts, background, bars, margins, names
   QImage background;  // null: the gradient of the chart's look
   // The counts grow with the bars, and the info row's least type is smaller.
   bool autoSize = false;
-  bool infoRowShown = true;
-  QString infoFontFamily;  // empty: the row's default face
-  int infoFontPointSize = 0;
-  // Colours of the info row's labels (in InfoLabel's order); an automatic
-  // one is black or white against the chart under the label.
-  std::array<QColor, kInfoLabelCount> infoColors{};
-  std::array<bool, kInfoLabelCount> infoColorsAuto{true, true, true, true, true, true};
-  bool showBallotNumber = false;
+  InfoRowLook infoRow;
   bool showLastBallot = true;  // the strip, while a run is open
 
   bool operator==(const ProjectorLook&) const = default;

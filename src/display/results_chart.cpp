@@ -39,6 +39,8 @@ QString JoinLines(const QStringList& lines) {
   return s;
 }
 
+}  // namespace
+
 QStringList SplitLines(const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -46,8 +48,6 @@ QStringList SplitLines(const QString& text) {
   if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
   return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
-
-}  // namespace
 
 ResultsChart::ResultsChart(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);

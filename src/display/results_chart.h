@@ -38,6 +38,10 @@ struct ChartBar {
   }
 };
 
+// The lines of a title as stored: broken at CR LF, CR or LF; a last line
+// break ends the text.
+QStringList SplitLines(const QString& text);
+
 // Everything about the chart's look that a template keeps (no data).
 struct ChartLook {
   QStringList titleLines{QStringLiteral("启明软件选举计票工具")};

@@ -22,7 +22,7 @@
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "dialogs/candidate_editor.h"
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "tally/election.h"

@@ -9,7 +9,7 @@
 
 #include "app/main_window.h"
 #include "db/file_write.h"
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "tally/election.h"

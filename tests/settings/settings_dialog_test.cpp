@@ -1,4 +1,4 @@
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -534,16 +534,22 @@ TEST_F(ConfigDialogTest, MarkButtonsFollowTopHeightAndIconOnlyWhileShown) {
       b->setVisible(shown);
       main->markButtons.push_back(b);
     }
-    Configure([](SettingsDialog& d) {
+    Configure([&](SettingsDialog& d) {
       d.buttonTopBox->setValue(30);
       d.buttonHeightBox->setValue(60);
       d.glyphLayoutBox->setCurrentIndex(1);
+      for (MarkButton* b : main->markButtons) {
+        EXPECT_EQ(b->geometry(), shown ? QRect(b->x(), 30, 70, 60) : QRect(b->x(), 10, 70, 50));
+        EXPECT_EQ(b->layout(),
+                  shown ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
+      }
       return int(QDialog::Rejected);
     });
-    // Cancel does not move them back; they keep the preview until rebuilt.
+    // Cancel puts them back as the file has them.
     for (MarkButton* b : main->markButtons) {
-      EXPECT_EQ(b->geometry(), shown ? QRect(b->x(), 30, 70, 60) : QRect(b->x(), 10, 70, 50));
-      EXPECT_EQ(b->layout(), shown ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
+      EXPECT_EQ(b->y(), 10);
+      EXPECT_EQ(b->height(), 50);
+      EXPECT_EQ(b->layout(), MarkButton::Layout::GlyphLeft);
     }
     EXPECT_FALSE(file().exists("top_btns"));
     main->markButtons.clear();

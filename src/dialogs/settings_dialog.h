@@ -4,11 +4,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QVariant>
+#include <functional>
+#include <utility>
 #include <vector>
 
+#include "display/results_chart.h"
 #include "settings/color_widgets.h"
+#include "settings/display_look.h"
 #include "settings/setting_ranges.h"
-#include "settings/settings_host.h"
+#include "ui/prompter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,10 +25,12 @@ class QToolButton;
 
 namespace qm {
 
+class CountingSession;
+
 // The settings dialog "设置". Opens filled from the settings file and the
-// main window's state; most changes show at once on the main window behind
-// it. It writes nothing itself except the two font pickers of "系统";
-// the window stores the rest on OK.
+// session's values in effect; every change shows at once through the
+// preview, as the look 确定 would give. It writes nothing itself except the
+// two font pickers of "系统"; storeValues() stores the rest on OK.
 class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
@@ -35,16 +41,24 @@ class SettingsDialog : public QDialog {
   static constexpr int kButtonHeightMin = ranges::ButtonHeight.min;
   static constexpr int kButtonHeightMax = ranges::ButtonHeight.max;
   // The bottom margin goes up to the screen's height.
-  static int marginBottomMax();
+  static int marginBottomMax() { return MarginBottomMax(); }
 
   static QString directionText(int index);
   static const char* const kSeatsLockedNote;
   static const char* const kVerticalHowTo;
 
-  SettingsDialog(SettingsHost& host, QWidget* parent);
+  // Called with the look to show whenever a value changes, and with the
+  // stored look on 取消.
+  using Preview = std::function<void(const DisplayLook&)>;
+
+  // `chart` is the chart's look as the screen shows it now: what the chart
+  // editor or a template set stays, and its fonts are the dialog's to start
+  // from.
+  SettingsDialog(CountingSession& session, Prompter& prompter, QString programDir,
+                 const ChartLook& chart, Preview preview, QWidget* parent);
 
   // Run on 确定: stores, in one write of the file, what was changed here, the
-  // window's values in effect and the chart's title, subtitle and name
+  // session's values in effect and the chart's title, subtitle and name
   // fonts (the chart editor's too) where they differ from the file. Writes
   // nothing when nothing differs. Throws when the file cannot be written.
   void storeValues();
@@ -110,34 +124,31 @@ class SettingsDialog : public QDialog {
   QCheckBox* alternateBox = nullptr;
   QPushButton* verticalHowToButton = nullptr;
 
-  // Handlers with an effect on the main window.
-  void autoSizeToggled();
+  // The look 确定 would give, as the preview shows it.
+  DisplayLook look() const;
+
+  void reject() override;
+
+ private:
+  void previewChanges();
   void chooseInfoFont();
   void chooseButtonFont();
-  void buttonTopChanged();
-  void buttonHeightChanged();
-  void glyphLayoutChanged();
-  void titleChanged();
-  void subtitleChanged();
   void chooseTitleFont();
   void chooseSubtitleFont();
   void browseBackImage();
-  void marginBottomChanged();
-  void view3DToggled();
-  void barOutlineToggled();
-  void gradientDirectionChanged();
   void choosePanelColor(ColorPanel* panel);
   void chooseLabelColor(ColorLabel* label);
   void chooseAxisFont();
-  void alternateToggled();
   void showVerticalHowTo();
+  // Runs a handler; a settings file that cannot be written shows its error
+  // and the dialog stays usable.
+  void guard(const std::function<void()>& handler);
 
- private:
   // One key as the dialog leaves it.
   struct StoredValue {
     enum class Source {
       Dialog,    // stored when changed in the dialog
-      InEffect,  // the window's value: stored when the file says otherwise
+      InEffect,  // the session's value: stored when the file says otherwise
       Chart,     // the chart's: stored when the file says otherwise
     };
     StoredValue(const char* k, QVariant v, Source src = Source::Dialog, QVariant file = {})
@@ -148,6 +159,8 @@ class SettingsDialog : public QDialog {
     QVariant stored;  // what the file gives, for InEffect and Chart
   };
   std::vector<StoredValue> currentValues() const;
+  // The keys and values 确定 would write.
+  std::vector<std::pair<const char*, QVariant>> pendingWrites() const;
   std::vector<StoredValue> shown_;  // as the dialog opened
 
   QWidget* buildSystemTab();
@@ -155,7 +168,13 @@ class SettingsDialog : public QDialog {
   void loadValues();
   void connectHandlers();
 
-  SettingsHost& host_;
+  CountingSession& session_;
+  Prompter& prompter_;
+  QString programDir_;
+  const ChartLook openedChart_;
+  // The chart with the fonts chosen here.
+  ChartLook chart_;
+  Preview preview_;
 };
 
 }  // namespace qm

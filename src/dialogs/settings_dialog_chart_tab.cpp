@@ -1,5 +1,5 @@
 // The tab "柱状图": titles, background, 3D, bar outlines and colours, the axis.
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,12 +19,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/mark_button.h"
-#include "display/results_chart.h"
+#include "dialogs/settings_dialog_parts.h"
+#include "session/counting_session.h"
 #include "settings/colors.h"
 #include "settings/election_facts.h"
-
-#include "settings/settings_dialog_parts.h"
 #include "ui/vertical_face.h"
 
 namespace qm {
@@ -57,7 +55,7 @@ QWidget* SettingsDialog::buildChartTab() {
   showElectedBox = new QCheckBox(QStringLiteral("显示当选"), page);
   showElectedBox->setToolTip(
       QStringLiteral("显示过半数线，并标出当选人；需要时请在“选举信息”中填写基数"));
-  showElectedBox->setChecked(host_.settings().read(keys::ShowElected));
+  showElectedBox->setChecked(session_.settings().read(keys::ShowElected));
 
   auto* top = new QGridLayout;
   top->addWidget(new QLabel(QStringLiteral("标题"), page), 0, 0);
@@ -100,7 +98,7 @@ QWidget* SettingsDialog::buildChartTab() {
   autoTableViewBox = new QCheckBox(QStringLiteral("姓名过小时表格显示"), axisGroup);
   autoTableViewBox->setToolTip(
       QStringLiteral("柱下放不下清晰可读的姓名时，改为表格显示序号、姓名和赞成票"));
-  autoTableViewBox->setChecked(host_.settings().read(keys::AutoTableView));
+  autoTableViewBox->setChecked(session_.settings().read(keys::AutoTableView));
   verticalHowToButton = new QPushButton(QStringLiteral("竖\n\n向"), axisGroup);
   verticalHowToButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   auto* axisLay = new QGridLayout(axisGroup);
@@ -121,32 +119,18 @@ QWidget* SettingsDialog::buildChartTab() {
   return page;
 }
 
-void SettingsDialog::titleChanged() {
-  ChartLook look = host_.chartLook();
-  look.titleLines = QStringList{titleEdit->text()};
-  host_.previewChartLook(look);
-}
-
-void SettingsDialog::subtitleChanged() {
-  ChartLook look = host_.chartLook();
-  look.subtitleLines = QStringList{subtitleEdit->text()};
-  host_.previewChartLook(look);
-}
-
 void SettingsDialog::chooseTitleFont() {
-  ChartLook look = host_.chartLook();
-  const auto chosen = host_.prompter().chooseFont(ChoiceOf(look.titleFont, look.titleColor));
+  const auto chosen = prompter_.chooseFont(ChoiceOf(chart_.titleFont, chart_.titleColor));
   if (!chosen) return;
-  ApplyChoice(look.titleFont, look.titleColor, *chosen);
-  host_.previewChartLook(look);
+  ApplyChoice(chart_.titleFont, chart_.titleColor, *chosen);
+  previewChanges();
 }
 
 void SettingsDialog::chooseSubtitleFont() {
-  ChartLook look = host_.chartLook();
-  const auto chosen = host_.prompter().chooseFont(ChoiceOf(look.subtitleFont, look.subtitleColor));
+  const auto chosen = prompter_.chooseFont(ChoiceOf(chart_.subtitleFont, chart_.subtitleColor));
   if (!chosen) return;
-  ApplyChoice(look.subtitleFont, look.subtitleColor, *chosen);
-  host_.previewChartLook(look);
+  ApplyChoice(chart_.subtitleFont, chart_.subtitleColor, *chosen);
+  previewChanges();
 }
 
 void SettingsDialog::browseBackImage() {
@@ -154,67 +138,32 @@ void SettingsDialog::browseBackImage() {
   spec.title = QStringLiteral("背景图片");
   spec.filter = QStringLiteral("图片文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif|所有文件|*.*");
   spec.fileName = backImageEdit->fileName();
-  spec.directory = host_.programDir();
-  const QString chosen = host_.prompter().openFile(spec);
-  if (!chosen.isEmpty()) backImageEdit->setFileName(QDir::toNativeSeparators(chosen));
-}
-
-void SettingsDialog::marginBottomChanged() {
-  ChartLook look = host_.chartLook();
-  look.marginBottom = marginBottomBox->value();
-  host_.previewChartLook(look);
-}
-
-void SettingsDialog::view3DToggled() {
-  ChartLook look = host_.chartLook();
-  look.view3D = view3DBox->isChecked();
-  host_.previewChartLook(look);
-}
-
-void SettingsDialog::barOutlineToggled() {
-  ChartLook look = host_.chartLook();
-  look.barPen = barOutlineBox->isChecked();
-  host_.previewChartLook(look);
-}
-
-void SettingsDialog::gradientDirectionChanged() {
-  ChartLook look = host_.chartLook();
-  look.gradientDirection = gradientDirectionBox->currentIndex();
-  host_.previewChartLook(look);
-  host_.repaintInfoRow();
+  spec.directory = programDir_;
+  const QString chosen = prompter_.openFile(spec);
+  if (chosen.isEmpty()) return;
+  backImageEdit->setFileName(QDir::toNativeSeparators(chosen));
+  previewChanges();
 }
 
 void SettingsDialog::choosePanelColor(ColorPanel* panel) {
-  const auto chosen = host_.prompter().chooseColor(panel->color());
+  const auto chosen = prompter_.chooseColor(panel->color());
   if (!chosen || !chosen->isValid()) return;
   panel->setColorValue(ColorToInt(*chosen));
-  if (panel != gradientStartPanel && panel != gradientEndPanel) return;
-  ChartLook look = host_.chartLook();
-  (panel == gradientStartPanel ? look.gradientStart : look.gradientEnd) = panel->color();
-  host_.previewChartLook(look);
-  host_.repaintInfoRow();
+  previewChanges();
 }
 
 void SettingsDialog::chooseAxisFont() {
-  ChartLook look = host_.chartLook();
-  const auto chosen = host_.prompter().chooseFont(ChoiceOf(look.axisFont, look.axisColor));
+  const auto chosen = prompter_.chooseFont(ChoiceOf(chart_.axisFont, chart_.axisColor));
   if (!chosen) return;
-  const QColor before = look.axisColor;
-  ApplyChoice(look.axisFont, look.axisColor, *chosen);
+  const QColor before = chart_.axisColor;
+  ApplyChoice(chart_.axisFont, chart_.axisColor, *chosen);
   // A colour chosen for the names replaces the automatic one.
-  if (look.axisColor != before) look.axisColorAuto = false;
-  look.axisAngle = NameAngleOf(chosen->family);
-  host_.previewChartLook(look);
-}
-
-void SettingsDialog::alternateToggled() {
-  ChartLook look = host_.chartLook();
-  look.alternate = alternateBox->isChecked();
-  host_.previewChartLook(look);
+  if (chart_.axisColor != before) chart_.axisColorAuto = false;
+  previewChanges();
 }
 
 void SettingsDialog::showVerticalHowTo() {
-  host_.prompter().message(QString::fromUtf8(kVerticalHowTo));
+  prompter_.message(QString::fromUtf8(kVerticalHowTo));
 }
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +18,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/mark_button.h"
-#include "display/results_chart.h"
+#include "db/database.h"
+#include "dialogs/settings_dialog_parts.h"
+#include "session/counting_session.h"
 #include "settings/colors.h"
-
-#include "settings/settings_dialog_parts.h"
 
 namespace qm {
 
@@ -81,18 +80,21 @@ QSpinBox* NumberBox(int lo, int hi, QWidget* parent) {
 const char* const SettingsDialog::kVerticalHowTo =
     "候选人竖向显示设置方法：\r\n\r\n字体选择一个带@的(可以在正常字体前面自己加)。";
 
-int SettingsDialog::marginBottomMax() {
-  const QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().height() : 1080;
-}
-
 QString SettingsDialog::directionText(int index) {
   static const char* const kItems[] = {"上到下", "下到上", "左到右", "右到左",   "从中央",
                                        "从左上", "从左下", "辐射",   "对角线上", "对角线下"};
   return index >= 0 && index < 10 ? QString::fromUtf8(kItems[index]) : QString();
 }
 
-SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+SettingsDialog::SettingsDialog(CountingSession& session, Prompter& prompter, QString programDir,
+                               const ChartLook& chart, Preview preview, QWidget* parent)
+    : QDialog(parent),
+      session_(session),
+      prompter_(prompter),
+      programDir_(std::move(programDir)),
+      openedChart_(chart),
+      chart_(chart),
+      preview_(std::move(preview)) {
   setObjectName(QStringLiteral("frm_config"));
   setWindowTitle(QStringLiteral("设置"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -183,15 +185,17 @@ SettingsDialog::SettingsDialog(SettingsHost& host, QWidget* parent) : QDialog(pa
 }
 
 void SettingsDialog::loadValues() {
-  Settings& s = host_.settings();
-  // The flags and the seat count in effect come from the window's memory.
-  const RunState& run = host_.runState();
+  const Settings& s = session_.settings();
+  // The flags and the seat count in effect come from the session's memory.
+  const RunState& run = session_.runState();
   selectAllBox->setChecked(run.selectAllByDefault);
   showBallotNumberBox->setChecked(run.showBallotNumber);
   autoSizeBox->setChecked(run.autoSize);
   seatsBox->setValue(run.seats);
-  // Shown, but not to be changed while the ballots of a run depend on it.
-  if (host_.seatsLocked()) {
+  // Shown, but not to be changed while the ballots of a run depend on it
+  // (an unset seat count, lost with the settings file, is given in a run
+  // too).
+  if (session_.phase() != RunPhase::NotStarted && run.seats > 0) {
     seatsBox->setEnabled(false);
     seatsLockedNote->show();
   }
@@ -199,20 +203,12 @@ void SettingsDialog::loadValues() {
   showLastBallotBox->setChecked(s.read(keys::ShowLastBallot));
 
   showInfoRowBox->setChecked(s.read(keys::ShowInfoLbls));
-  // Each sample shows the colour of the window's label; the stored value is
-  // kept when it names that colour (a system colour stays one).
-  const std::pair<ColorLabel*, std::pair<InfoLabel, IntKey>> samples[] = {
-      {validCountLabel, {InfoLabel::Valid, keys::YxpFontColor}},
-      {invalidCountLabel, {InfoLabel::Invalid, keys::WxpFontColor}},
-      {abstainedCountLabel, {InfoLabel::Abstained, keys::QxpFontColor}},
-      {seatsLabel, {InfoLabel::Seats, keys::BDYFontColor}},
-      {totalCountLabel, {InfoLabel::Total, keys::AllFontColor}},
-      {lastBallotLabel, {InfoLabel::LastBallot, keys::NOFontColor}}};
-  for (const auto& [sample, source] : samples) {
-    const QColor shown = host_.infoLabelColor(source.first);
-    const int stored = s.read(source.second);
-    sample->setColorValue(ColorFromInt(stored) == shown ? stored : ColorToInt(shown));
-  }
+  // Each sample shows the stored colour (black where none is stored).
+  const std::pair<ColorLabel*, IntKey> samples[] = {
+      {validCountLabel, keys::YxpFontColor}, {invalidCountLabel, keys::WxpFontColor},
+      {abstainedCountLabel, keys::QxpFontColor}, {seatsLabel, keys::BDYFontColor},
+      {totalCountLabel, keys::AllFontColor}, {lastBallotLabel, keys::NOFontColor}};
+  for (const auto& [sample, key] : samples) sample->setColorValue(s.read(key));
 
   buttonTopBox->setValue(s.read(keys::TopBtns));
   // Every value shows what the window uses, its reader's default where none
@@ -240,44 +236,69 @@ void SettingsDialog::loadValues() {
   alternateBox->setChecked(s.read(keys::Alternate));
 }
 
+void SettingsDialog::guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const SettingsWriteError& e) {
+    prompter_.error(e.message());
+  } catch (const DbError& e) {
+    prompter_.error(e.message());
+  } catch (const std::exception& e) {
+    prompter_.error(QString::fromLocal8Bit(e.what()));
+  }
+}
+
 void SettingsDialog::connectHandlers() {
-  // Handlers run in the window's guard: a settings file that cannot be
-  // written shows its error and the dialog stays usable.
   auto guarded = [this](void (SettingsDialog::*handler)()) {
-    return [this, handler] { host_.guard([this, handler] { (this->*handler)(); }); };
+    return [this, handler] { guard([this, handler] { (this->*handler)(); }); };
   };
-  connect(autoSizeBox, &QCheckBox::toggled, this, guarded(&SettingsDialog::autoSizeToggled));
+  // Every value of the look shows at once.
+  const auto preview = guarded(&SettingsDialog::previewChanges);
+  for (QCheckBox* b : {autoSizeBox, showBallotNumberBox, showLastBallotBox, showInfoRowBox,
+                       view3DBox, barOutlineBox, alternateBox, autoTableViewBox})
+    connect(b, &QCheckBox::toggled, this, preview);
+  for (QSpinBox* b : {buttonTopBox, buttonHeightBox, marginBottomBox})
+    connect(b, &QSpinBox::valueChanged, this, preview);
+  for (QComboBox* b : {glyphLayoutBox, transparentModeBox, gradientDirectionBox})
+    connect(b, &QComboBox::currentIndexChanged, this, preview);
+  for (QLineEdit* e : {titleEdit, subtitleEdit}) connect(e, &QLineEdit::textChanged, this, preview);
+
   connect(infoFontButton, &QPushButton::clicked, this, guarded(&SettingsDialog::chooseInfoFont));
   connect(buttonFontButton, &QPushButton::clicked, this,
           guarded(&SettingsDialog::chooseButtonFont));
-  connect(buttonTopBox, &QSpinBox::valueChanged, this, guarded(&SettingsDialog::buttonTopChanged));
-  connect(buttonHeightBox, &QSpinBox::valueChanged, this,
-          guarded(&SettingsDialog::buttonHeightChanged));
-  connect(glyphLayoutBox, &QComboBox::currentIndexChanged, this,
-          guarded(&SettingsDialog::glyphLayoutChanged));
-  connect(titleEdit, &QLineEdit::textChanged, this, guarded(&SettingsDialog::titleChanged));
-  connect(subtitleEdit, &QLineEdit::textChanged, this, guarded(&SettingsDialog::subtitleChanged));
   connect(titleFontButton, &QToolButton::clicked, this, guarded(&SettingsDialog::chooseTitleFont));
   connect(subtitleFontButton, &QToolButton::clicked, this,
           guarded(&SettingsDialog::chooseSubtitleFont));
   connect(backImageEdit, &FileNameEdit::browseClicked, this,
           guarded(&SettingsDialog::browseBackImage));
-  connect(marginBottomBox, &QSpinBox::valueChanged, this,
-          guarded(&SettingsDialog::marginBottomChanged));
-  connect(view3DBox, &QCheckBox::toggled, this, guarded(&SettingsDialog::view3DToggled));
-  connect(barOutlineBox, &QCheckBox::toggled, this, guarded(&SettingsDialog::barOutlineToggled));
-  connect(gradientDirectionBox, &QComboBox::currentIndexChanged, this,
-          guarded(&SettingsDialog::gradientDirectionChanged));
   for (ColorPanel* p :
        {gradientStartPanel, gradientEndPanel, buttonColorPanel, buttonFocusColorPanel})
-    connect(p, &ColorPanel::doubleClicked, this, [this, p] { choosePanelColor(p); });
+    connect(p, &ColorPanel::doubleClicked, this,
+            [this, p] { guard([this, p] { choosePanelColor(p); }); });
   for (ColorLabel* l : {validCountLabel, invalidCountLabel, abstainedCountLabel, seatsLabel,
                         totalCountLabel, lastBallotLabel})
-    connect(l, &ColorLabel::doubleClicked, this, [this, l] { chooseLabelColor(l); });
+    connect(l, &ColorLabel::doubleClicked, this,
+            [this, l] { guard([this, l] { chooseLabelColor(l); }); });
   connect(axisFontButton, &QPushButton::clicked, this, guarded(&SettingsDialog::chooseAxisFont));
-  connect(alternateBox, &QCheckBox::toggled, this, guarded(&SettingsDialog::alternateToggled));
   connect(verticalHowToButton, &QPushButton::clicked, this,
           guarded(&SettingsDialog::showVerticalHowTo));
+}
+
+DisplayLook SettingsDialog::look() const {
+  SettingsValues values(session_.settings());
+  for (const auto& [key, value] : pendingWrites()) values.set(key, value);
+  return LookFromSettings(values, programDir_, chart_);
+}
+
+void SettingsDialog::previewChanges() {
+  if (preview_) preview_(look());
+}
+
+void SettingsDialog::reject() {
+  // The screen goes back to what the file holds.
+  if (preview_)
+    guard([this] { preview_(LookFromSettings(session_.settings(), programDir_, openedChart_)); });
+  QDialog::reject();
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
 // The tab "系统": run flags, seats, the info row and the mark buttons.
-#include "settings/settings_dialog.h"
+#include "dialogs/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +19,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "display/mark_button.h"
-#include "display/results_chart.h"
+#include "dialogs/settings_dialog_parts.h"
+#include "session/counting_session.h"
 #include "settings/colors.h"
-
-#include "settings/settings_dialog_parts.h"
 
 namespace qm {
 
@@ -127,54 +125,41 @@ QWidget* SettingsDialog::buildSystemTab() {
   return page;
 }
 
-void SettingsDialog::autoSizeToggled() {
-  host_.previewAutoSize(autoSizeBox->isChecked());
-}
-
 void SettingsDialog::chooseInfoFont() {
-  Settings& s = host_.settings();
+  Settings& s = session_.settings();
   Prompter::FontChoice initial;
   initial.family = s.read(keys::FontNameLblsDialog);
   initial.pointSize = s.read(keys::FontSizeLblsDialog);
   // The row keeps face and size; its colours are the labels' own.
   initial.offerStyles = initial.offerVertical = initial.offerColor = false;
-  const auto chosen = host_.prompter().chooseFont(initial);
+  const auto chosen = prompter_.chooseFont(initial);
   if (!chosen) return;
   s.write(writekeys::FontNameLbls, chosen->family);
   s.write(writekeys::FontSizeLbls, chosen->pointSize);
+  previewChanges();
 }
 
 void SettingsDialog::chooseButtonFont() {
-  Settings& s = host_.settings();
+  Settings& s = session_.settings();
   Prompter::FontChoice initial;
   initial.family = s.read(keys::FontNameBtns);
   initial.pointSize = s.read(keys::FontSizeBtns);
   initial.color = ColorFromInt(s.read(keys::FontColorBtns));
   // The buttons keep face, size and colour.
   initial.offerStyles = initial.offerVertical = false;
-  const auto chosen = host_.prompter().chooseFont(initial);
+  const auto chosen = prompter_.chooseFont(initial);
   if (!chosen) return;
   s.write(keys::FontNameBtns, chosen->family);
   s.write(keys::FontSizeBtns, chosen->pointSize);
   s.write(keys::FontColorBtns, ColorToInt(chosen->color));
-}
-
-void SettingsDialog::buttonTopChanged() {
-  host_.previewButtonTop(buttonTopBox->value());
-}
-
-void SettingsDialog::buttonHeightChanged() {
-  host_.previewButtonHeight(buttonHeightBox->value());
-}
-
-void SettingsDialog::glyphLayoutChanged() {
-  host_.previewButtonLayout(glyphLayoutBox->currentIndex() == 0 ? MarkButton::Layout::GlyphLeft
-                                                                : MarkButton::Layout::GlyphTop);
+  previewChanges();
 }
 
 void SettingsDialog::chooseLabelColor(ColorLabel* label) {
-  const auto chosen = host_.prompter().chooseColor(ColorFromInt(label->colorValue()));
-  if (chosen && chosen->isValid()) label->setColorValue(ColorToInt(*chosen));
+  const auto chosen = prompter_.chooseColor(ColorFromInt(label->colorValue()));
+  if (!chosen || !chosen->isValid()) return;
+  label->setColorValue(ColorToInt(*chosen));
+  previewChanges();
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
 // What 确定 stores: the values the operator changed in the dialog, the
-// window's values in effect and the chart's fonts where they differ from
+// session's values in effect and the chart's fonts where they differ from
 // the file. A key that would keep what the file says is not written, so an
 // untouched 确定 leaves the file (or its absence) as it was.
 #include <QCheckBox>
@@ -7,9 +7,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "dialogs/settings_dialog.h"
+#include "session/counting_session.h"
 #include "settings/colors.h"
 #include "settings/election_facts.h"
-#include "settings/settings_dialog.h"
 
 namespace qm {
 
@@ -23,8 +24,8 @@ int PointSize(const QFont& f, int def) {
 
 std::vector<SettingsDialog::StoredValue> SettingsDialog::currentValues() const {
   using S = StoredValue::Source;
-  const Settings& s = host_.settings();
-  const ChartLook look = host_.chartLook();
+  const Settings& s = session_.settings();
+  const ChartLook& look = chart_;
   // With automatic sizing the names' size follows the bars and the file's
   // name font is not applied: only a font chosen here is the operator's.
   const S axis = autoSizeBox->isChecked() ? S::Dialog : S::Chart;
@@ -88,11 +89,10 @@ std::vector<SettingsDialog::StoredValue> SettingsDialog::currentValues() const {
   };
 }
 
-void SettingsDialog::storeValues() {
+std::vector<std::pair<const char*, QVariant>> SettingsDialog::pendingWrites() const {
   using S = StoredValue::Source;
+  std::vector<std::pair<const char*, QVariant>> writes;
   const std::vector<StoredValue> values = currentValues();
-  Settings& s = host_.settings();
-  Settings::Batch batch(s);
   for (size_t i = 0; i < values.size(); ++i) {
     const StoredValue& v = values[i];
     const bool changedHere = i >= shown_.size() || shown_[i].value != v.value;
@@ -105,16 +105,24 @@ void SettingsDialog::storeValues() {
           v.stored.typeId() == QMetaType::QString && v.stored.toString().isEmpty() && !changedHere;
       write = !keptFace && v.stored != v.value;
     }
-    if (!write) continue;
-    switch (v.value.typeId()) {
+    if (write) writes.emplace_back(v.key, v.value);
+  }
+  return writes;
+}
+
+void SettingsDialog::storeValues() {
+  Settings& s = session_.settings();
+  Settings::Batch batch(s);
+  for (const auto& [key, value] : pendingWrites()) {
+    switch (value.typeId()) {
       case QMetaType::Bool:
-        s.write(v.key, v.value.toBool());
+        s.write(key, value.toBool());
         break;
       case QMetaType::Int:
-        s.write(v.key, v.value.toInt());
+        s.write(key, value.toInt());
         break;
       default:
-        s.write(v.key, v.value.toString());
+        s.write(key, value.toString());
         break;
     }
   }
