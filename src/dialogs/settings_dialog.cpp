@@ -133,6 +133,8 @@ SettingsDialog::SettingsDialog(CountingSession& session, Prompter& prompter, QSt
       {showBallotNumberBox, "showBallotNumberBox"},
       {autoSizeBox, "autoSizeBox"},
       {doubleScreenBox, "doubleScreenBox"},
+      {presenterModeBox, "presenterModeBox"},
+      {projectorScreenBox, "projectorScreenBox"},
       {showLastBallotBox, "showLastBallotBox"},
       {seatsCaption, "seatsCaption"},
       {seatsBox, "seatsBox"},
@@ -200,6 +202,16 @@ void SettingsDialog::loadValues() {
     seatsLockedNote->show();
   }
   doubleScreenBox->setChecked(s.read(keys::DoubleScreen));
+  presenterModeBox->setChecked(s.read(keys::PresenterMode));
+  // The screens there are, by name; a remembered one not plugged in stays
+  // chosen.
+  const QString projectorScreen = s.read(keys::ProjectorScreen);
+  projectorScreenBox->addItem(QStringLiteral("另一块屏幕"), QString());
+  for (const QScreen* screen : QGuiApplication::screens())
+    projectorScreenBox->addItem(screen->name(), screen->name());
+  if (!projectorScreen.isEmpty() && projectorScreenBox->findData(projectorScreen) < 0)
+    projectorScreenBox->addItem(projectorScreen + QStringLiteral("（未连接）"), projectorScreen);
+  projectorScreenBox->setCurrentIndex(qMax(0, projectorScreenBox->findData(projectorScreen)));
   showLastBallotBox->setChecked(s.read(keys::ShowLastBallot));
 
   showInfoRowBox->setChecked(s.read(keys::ShowInfoLbls));

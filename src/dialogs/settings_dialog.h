@@ -74,6 +74,10 @@ class SettingsDialog : public QDialog {
   QCheckBox* showBallotNumberBox = nullptr;
   QCheckBox* autoSizeBox = nullptr;
   QCheckBox* doubleScreenBox = nullptr;
+  // The projector's screen alone shows the chart (presenter mode), and
+  // which screen that is.
+  QCheckBox* presenterModeBox = nullptr;
+  QComboBox* projectorScreenBox = nullptr;
   QCheckBox* showLastBallotBox = nullptr;  // 显示上一张选票
   QLabel* seatsCaption = nullptr;
   QSpinBox* seatsBox = nullptr;

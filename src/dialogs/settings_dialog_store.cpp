@@ -40,6 +40,8 @@ std::vector<SettingsDialog::StoredValue> SettingsDialog::currentValues() const {
        s.read(keys::ShowBallotNumber)},
       {keys::AutoSize.name, autoSizeBox->isChecked(), S::InEffect, s.read(keys::AutoSize)},
       {keys::DoubleScreen.name, doubleScreenBox->isChecked()},
+      {keys::PresenterMode.name, presenterModeBox->isChecked()},
+      {keys::ProjectorScreen.name, projectorScreenBox->currentData().toString()},
       {keys::ShowInfoLbls.name, showInfoRowBox->isChecked()},
       {keys::View3D.name, view3DBox->isChecked()},
       {keys::View3DWalls.name, view3DWallsBox->isChecked()},

@@ -40,6 +40,12 @@ QWidget* SettingsDialog::buildSystemTab() {
   autoSizeBox = new QCheckBox(QStringLiteral("智能设置"), page);
   autoSizeBox->setToolTip(QStringLiteral("根据候选人数量自动调整下述配置"));
   doubleScreenBox = new QCheckBox(QStringLiteral("双屏"), page);
+  presenterModeBox = new QCheckBox(QStringLiteral("投影屏单独显示"), page);
+  presenterModeBox->setToolTip(QStringLiteral(
+      "投影屏只显示图表和计票信息；本机屏幕显示菜单、按钮和投影画面的缩略图。\n"
+      "需要两个屏幕；投影屏断开时图表回到本机屏幕，重新连接后自动恢复。Ctrl+P 交换两个屏幕。"));
+  projectorScreenBox = new QComboBox(page);
+  projectorScreenBox->setToolTip(QStringLiteral("投影仪所在的屏幕"));
   showLastBallotBox = new QCheckBox(QStringLiteral("显示上一张选票"), page);
   showLastBallotBox->setToolTip(
       QStringLiteral("每张选票保存后，在屏幕下方显示它的编号、类型和标记，供会场核对"));
@@ -58,6 +64,11 @@ QWidget* SettingsDialog::buildSystemTab() {
   general->addWidget(showBallotNumberBox, 0, 1);
   general->addWidget(autoSizeBox, 1, 0);
   general->addWidget(doubleScreenBox, 1, 1);
+  auto* presenter = new QHBoxLayout;
+  presenter->addWidget(presenterModeBox);
+  presenter->addWidget(projectorScreenBox);
+  presenter->addStretch(1);
+  general->addLayout(presenter, 1, 2);
   general->addWidget(showLastBallotBox, 2, 0, 1, 2);
   auto* seats = new QHBoxLayout;
   seats->addWidget(seatsCaption);
