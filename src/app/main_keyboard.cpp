@@ -12,6 +12,8 @@ namespace qm {
 
 void MainWindow::setupTypedNumber() {
   nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  typedNumberTimer.setParent(this);
+  typedNumberTimer.setObjectName(QStringLiteral("typedNumberTimer"));
   typedNumberTimer.setSingleShot(true);
   typedNumberTimer.setInterval(int(TypedNumber::kTimeoutMs));
   connect(&typedNumberTimer, &QTimer::timeout, this, [this] {

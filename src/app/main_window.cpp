@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/background_commands.h"
@@ -72,6 +73,13 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
 
   for (QTimer* t : {&buttonRebuildTimer, &nameFontTimer, &barColorLoadTimer})
     t->setSingleShot(true);
+  // The timers are the window's children, found by name like its widgets.
+  for (auto [t, name] : {std::pair<QTimer*, const char*>{&buttonRebuildTimer, "buttonRebuildTimer"},
+                         {&nameFontTimer, "nameFontTimer"},
+                         {&barColorLoadTimer, "barColorLoadTimer"}}) {
+    t->setParent(this);
+    t->setObjectName(QString::fromLatin1(name));
+  }
   buttonRebuildTimer.setInterval(1000);
   nameFontTimer.setInterval(700);
   barColorLoadTimer.setInterval(50);
@@ -114,6 +122,7 @@ void MainWindow::reloadCandidates() {
 
 void MainWindow::buildControls() {
   resultsChart = new ResultsChart(this);
+  resultsChart->setObjectName(QStringLiteral("resultsChart"));
   resultsChart->setToolTip(QStringLiteral("双击可修改"));
   connect(resultsChart, &ResultsChart::doubleClicked, this,
           [this] { guard([this] { editChartLook(); }); });
@@ -330,7 +339,47 @@ void MainWindow::buildMenu() {
     const int tag = i;
     digitActions.push_back(addCommand(nullptr, QString(), QKeySequence(mod | digits[i % 10]),
                                       [this, tag] { cycleMarkByKey(tag); }));
+    digitActions.back()->setObjectName(QStringLiteral("digitAction%1").arg(i));
   }
+
+  // Every command and menu is found by its name.
+  const std::pair<QObject*, const char*> named[] = {
+      {startRunAction, "startRunAction"},
+      {candidatesMenu, "candidatesMenu"},
+      {addCandidateAction, "addCandidateAction"},
+      {addWriteInAction, "addWriteInAction"},
+      {editCandidatesAction, "editCandidatesAction"},
+      {settingsAction, "settingsAction"},
+      {electionFactsAction, "electionFactsAction"},
+      {clearCountsAction, "clearCountsAction"},
+      {undoLastBallotAction, "undoLastBallotAction"},
+      {endRunAction, "endRunAction"},
+      {exportMenu, "exportMenu"},
+      {exportSummaryByNumberAction, "exportSummaryByNumberAction"},
+      {exportSummaryByVotesAction, "exportSummaryByVotesAction"},
+      {exportBallotDetailsAction, "exportBallotDetailsAction"},
+      {exportDetailStatisticsAction, "exportDetailStatisticsAction"},
+      {reportByNumberAction, "reportByNumberAction"},
+      {reportByVotesAction, "reportByVotesAction"},
+      {makeBallotPaperAction, "makeBallotPaperAction"},
+      {chartMenu, "chartMenu"},
+      {saveChartTemplateAction, "saveChartTemplateAction"},
+      {loadChartTemplateAction, "loadChartTemplateAction"},
+      {barColorAction, "barColorAction"},
+      {tableViewAction, "tableViewAction"},
+      {systemMenu, "systemMenu"},
+      {minimizeAction, "minimizeAction"},
+      {aboutAction, "aboutAction"},
+      {mergeStationAction, "mergeStationAction"},
+      {mergeRecordsAction, "mergeRecordsAction"},
+      {checkCountsAction, "checkCountsAction"},
+      {networkAction, "networkAction"},
+      {helpAction, "helpAction"},
+      {closeAction, "closeAction"},
+      {focusConfirmAction, "focusConfirmAction"},
+      {confirmAction, "confirmAction"},
+  };
+  for (auto [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* e) {

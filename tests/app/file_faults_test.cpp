@@ -13,8 +13,10 @@
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
 #include "tally/election.h"
+#include "support/window_parts.h"
 
 using namespace qm;
+using namespace qm::test;
 using qm::test::ProgramFolder;
 using qm::test::ReadAll;
 using qm::test::ScriptedPrompter;
@@ -52,14 +54,14 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
         dynamic_cast<SettingsDialog&>(d).titleEdit->setText(QStringLiteral("第十一届代表大会"));
         return int(QDialog::Accepted);
       });
-      w.settingsAction->trigger();
+      Action(w, "settingsAction")->trigger();
     }
     ASSERT_EQ(p.errors().size(), 1) << p.all().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(p.errors().front().contains(QStringLiteral("磁盘已满")));
     EXPECT_EQ(ReadAll(pf.iniPath()), settingsBefore);
     p.clear();
-    w.startRunAction->trigger();
-    w.buttonRebuildTimer.stop();
+    Action(w, "startRunAction")->trigger();
+    Timer(w, "buttonRebuildTimer")->stop();
   }  // not closed: the run stays open, as after a crash
   QByteArray before = ReadAll(pf.iniPath());
   ASSERT_TRUE(before.contains("zcjs=0"));
@@ -81,8 +83,8 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
   ScriptedPrompter p;
   MainWindow w(pf.path(), p);
   w.startUp();
-  EXPECT_TRUE(w.runOpen());
-  EXPECT_EQ(w.runState().seats, 2);
+  EXPECT_TRUE(w.session().runOpen());
+  EXPECT_EQ(w.session().runState().seats, 2);
   EXPECT_EQ(p.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
 }
@@ -138,6 +140,6 @@ TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
   MainWindow w(crashed.path(), p);
   w.startUp();
   EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(w.election().db().scalarInt(QStringLiteral("select count(*) from detail")), 3);
-  EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：3"));
+  EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")), 3);
+  EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：3"));
 }

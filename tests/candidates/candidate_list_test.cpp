@@ -1,4 +1,5 @@
 #include "candidates/candidate_list.h"
+#include "support/window_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 namespace qm {
 namespace {
 
+using namespace qm::test;
+
 using Answer = Prompter::Answer;
 
 struct Row {
@@ -31,14 +34,14 @@ class CandidateListTest : public ::testing::Test {
  protected:
   std::vector<Row> rows() {
     std::vector<Row> out;
-    QSqlQuery q = main->election().db().query(QStringLiteral("select id,xm from abc order by id"));
+    QSqlQuery q = main->session().election().db().query(QStringLiteral("select id,xm from abc order by id"));
     while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toString()});
     return out;
   }
-  qint64 count(const char* sql) { return main->election().db().scalarInt(QString::fromUtf8(sql)); }
+  qint64 count(const char* sql) { return main->session().election().db().scalarInt(QString::fromUtf8(sql)); }
   void startRun() {
-    ASSERT_TRUE(main->election().createDetailTable());
-    main->reloadCandidates();
+    ASSERT_TRUE(main->session().election().createDetailTable());
+    main->session().reload();
   }
 
   test::ProgramFolder folder;
@@ -57,17 +60,17 @@ TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
     }
   }
   open();
-  main->renumberCandidates();
+  main->session().renumberCandidates();
   EXPECT_EQ(rows(),
             (std::vector<Row>{
                 {1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}, {3, QStringLiteral("丙")}}));
   EXPECT_EQ(count("select sum(zc) from abc"), 15);  // counts untouched
-  EXPECT_EQ(main->candidates().front().id, 1);
+  EXPECT_EQ(main->session().snapshot().candidates.front().id, 1);
 
   // An empty list stays empty and nothing is asked.
-  ClearCandidates(main->election());
-  main->reloadCandidates();
-  main->renumberCandidates();
+  ClearCandidates(main->session().election());
+  main->session().reload();
+  main->session().renumberCandidates();
   EXPECT_TRUE(rows().empty());
   EXPECT_TRUE(prompter.shown.empty());
 }
@@ -80,47 +83,47 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
   }
   open();
   startRun();
-  main->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
-  main->election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
+  main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  main->session().election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
 
   prompter.inputs = {QStringLiteral(" \t丁 \r\n")};
-  main->addCandidate(0);
+  Action(*main, "addCandidateAction")->trigger();
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加候选人"));
   EXPECT_EQ(prompter.shown.front().title, QStringLiteral("请输入候选人姓名："));
   EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
-  EXPECT_EQ(main->candidates().back().name, QStringLiteral("丁"));
-  EXPECT_FALSE(main->candidates().back().writeIn);
-  EXPECT_EQ(main->election().detailColumns().last(), QStringLiteral("丁"));
-  EXPECT_TRUE(main->buttonRebuildTimer.isActive());
-  EXPECT_TRUE(main->addCandidateAction->isVisible());
+  EXPECT_EQ(main->session().snapshot().candidates.back().name, QStringLiteral("丁"));
+  EXPECT_FALSE(main->session().snapshot().candidates.back().writeIn);
+  EXPECT_EQ(main->session().election().detailColumns().last(), QStringLiteral("丁"));
+  EXPECT_TRUE(Timer(*main, "buttonRebuildTimer")->isActive());
+  EXPECT_TRUE(Action(*main, "addCandidateAction")->isVisible());
 
   // Earlier ballots hold no mark for the newcomer and count nowhere for it.
   EXPECT_EQ(count("select count(*) from detail where \"丁\" is null"), 3);
-  main->election().recountCandidates();
-  main->reloadCandidates();
-  const Candidate& added = main->candidates().back();
+  main->session().election().recountCandidates();
+  main->session().reload();
+  const Candidate& added = main->session().snapshot().candidates.back();
   EXPECT_EQ(added.yes + added.no + added.blank, 0);
-  EXPECT_EQ(main->candidates().front().yes, 2);
+  EXPECT_EQ(main->session().snapshot().candidates.front().yes, 2);
 }
 
 TEST_F(CandidateListTest, AddingAWriteInHidesAddCandidateForGood) {
   open();
   startRun();
   prompter.inputs = {QStringLiteral("王五")};
-  main->addCandidate(1);
+  Action(*main, "addWriteInAction")->trigger();
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加另选人"));
   EXPECT_EQ(rows(), (std::vector<Row>{{1, QStringLiteral("王五")}}));  // first in an empty list
-  EXPECT_TRUE(main->candidates().back().writeIn);
-  EXPECT_FALSE(main->addCandidateAction->isVisible());
-  EXPECT_TRUE(main->addWriteInAction->isVisible());
+  EXPECT_TRUE(main->session().snapshot().candidates.back().writeIn);
+  EXPECT_FALSE(Action(*main, "addCandidateAction")->isVisible());
+  EXPECT_TRUE(Action(*main, "addWriteInAction")->isVisible());
 }
 
 TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
   folder.addCandidates({QStringLiteral("Li Lei"), QStringLiteral("张三")});
   open();
   startRun();
-  const QStringList detailBefore = main->election().detailColumns();
+  const QStringList detailBefore = main->session().election().detailColumns();
   const struct {
     std::optional<QString> typed;
     const char* message;  // null: silently ignored
@@ -138,13 +141,13 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
     SCOPED_TRACE(c.typed.value_or(QStringLiteral("<cancel>")).toStdString());
     prompter.clear();
     prompter.inputs = {c.typed};
-    main->addCandidate(0);
+    Action(*main, "addCandidateAction")->trigger();
     EXPECT_EQ(prompter.messages(),
               c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_TRUE(prompter.errors().isEmpty());
     EXPECT_EQ(count("select count(*) from abc"), 2);
-    EXPECT_EQ(main->election().db().columns(QStringLiteral("detail")).mid(1), detailBefore);
-    EXPECT_FALSE(main->buttonRebuildTimer.isActive());
+    EXPECT_EQ(main->session().election().db().columns(QStringLiteral("detail")).mid(1), detailBefore);
+    EXPECT_FALSE(Timer(*main, "buttonRebuildTimer")->isActive());
   }
 }
 
@@ -152,7 +155,7 @@ TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
   folder.addCandidates({QStringLiteral("甲")});
   open();  // no ballot table: the column cannot be added
   prompter.inputs = {QStringLiteral("乙")};
-  main->guard([&] { main->addCandidate(0); });
+  Action(*main, "addCandidateAction")->trigger();
   EXPECT_EQ(prompter.errors().size(), 1);
   EXPECT_EQ(count("select count(*) from abc"), 1);
 }
@@ -168,7 +171,7 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
                              QStringLiteral("x--y")};
   for (const QString& n : typed) {
     prompter.inputs = {n};
-    main->addCandidate(1);
+    Action(*main, "addWriteInAction")->trigger();
   }
   EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(u'\n').toStdString();
   EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'\n').toStdString();
@@ -176,8 +179,8 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
   std::vector<Row> expected;
   for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
   EXPECT_EQ(rows(), expected);
-  EXPECT_EQ(main->election().detailColumns().mid(1), names);
-  main->renumberCandidates();
+  EXPECT_EQ(main->session().election().detailColumns().mid(1), names);
+  main->session().renumberCandidates();
   EXPECT_EQ(rows(), expected);
 }
 
@@ -191,7 +194,7 @@ class EditorTest : public CandidateListTest {
       f(static_cast<CandidateEditor&>(d));
       return int(QDialog::Accepted);
     });
-    main->editCandidates();
+    Action(*main, "editCandidatesAction")->trigger();
   }
   QString file(const QByteArray& bytes) {
     const QString p = folder.path() + QStringLiteral("名单.txt");
@@ -204,8 +207,8 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   open();
   startRun();
-  main->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
-  main->election().countBallots();
+  main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  main->session().election().countBallots();
   prompter.answers = {Answer::No, Answer::Yes};
   withEditor([&](CandidateEditor& dlg) {
     dlg.clearButton->click();
@@ -219,13 +222,13 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   EXPECT_EQ(asked.icon, Prompter::Icon::Warning);
   EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNo);
   EXPECT_EQ(count("select count(*) from abc"), 0);
-  EXPECT_FALSE(main->election().tableExists(QStringLiteral("detail")));
-  EXPECT_EQ(main->election().counters(), BallotCounters{});
-  EXPECT_TRUE(main->candidates().empty());
+  EXPECT_FALSE(main->session().election().tableExists(QStringLiteral("detail")));
+  EXPECT_EQ(main->session().election().counters(), BallotCounters{});
+  EXPECT_TRUE(main->session().snapshot().candidates.empty());
   // A new run builds a new ballot table.
   folder.addCandidates({QStringLiteral("丙")});
-  main->reloadCandidates();
-  EXPECT_TRUE(main->election().createDetailTable());
+  main->session().reload();
+  EXPECT_TRUE(main->session().election().createDetailTable());
 }
 
 // Lines are names, trimmed; blank lines are skipped and said, and the names
@@ -249,8 +252,8 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.toStdString());
-    ClearCandidates(main->election());
-    main->reloadCandidates();
+    ClearCandidates(main->session().election());
+    main->session().reload();
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) {
@@ -258,7 +261,7 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
       EXPECT_EQ(dlg.candidateModel->rowCount(), int(c.rows.size()));
     });
     EXPECT_EQ(rows(), c.rows);
-    EXPECT_EQ(int(main->candidates().size()), int(c.rows.size()));
+    EXPECT_EQ(int(main->session().snapshot().candidates.size()), int(c.rows.size()));
     EXPECT_EQ(prompter.messages(), c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
     // Rows imported with id and name alone count from zero and are regular.
     EXPECT_EQ(count("select count(*) from abc where zc is 0 and bzc is 0 and qq is 0 and nxr is 0"),
@@ -299,15 +302,15 @@ TEST_F(EditorTest, ImportRefusalsAndFailures) {
   open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearCandidates(main->election());
-    main->reloadCandidates();
+    ClearCandidates(main->session().election());
+    main->session().reload();
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
     EXPECT_EQ(prompter.messages(),
               c.said ? QStringList{kImportFailed + QString::fromUtf8(c.said)} : QStringList{});
     EXPECT_EQ(int(count("select count(*) from abc")), c.rowsAfter);
-    EXPECT_EQ(int(main->candidates().size()), c.rowsAfter);
+    EXPECT_EQ(int(main->session().snapshot().candidates.size()), c.rowsAfter);
   }
 }
 
@@ -331,7 +334,7 @@ TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
 // As many names as the ballot table can hold, one of them long, import.
 TEST_F(EditorTest, AFullListAndLongLinesImport) {
   open();
-  const int max = MaxCandidates(main->election().db());
+  const int max = MaxCandidates(main->session().election().db());
   QByteArray bytes;
   for (int i = 1; i < max; ++i) bytes += "\xB4\xFA\xB1\xED" + QByteArray::number(i) + "\r\n";
   bytes += QByteArray(10000, 'x');
@@ -339,9 +342,9 @@ TEST_F(EditorTest, AFullListAndLongLinesImport) {
   withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(count("select count(*) from abc"), max);
-  EXPECT_EQ(main->election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
+  EXPECT_EQ(main->session().election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
             QStringLiteral("代表999"));
-  EXPECT_EQ(main->election().db().scalarInt(QStringLiteral("select length(xm) from abc where id=?"),
+  EXPECT_EQ(main->session().election().db().scalarInt(QStringLiteral("select length(xm) from abc where id=?"),
                                             {max}),
             10000);
 }
@@ -374,7 +377,7 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
   EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("删除记录？")));
   EXPECT_EQ(rows(), (std::vector<Row>{{5, QStringLiteral("乙")}}));
   EXPECT_EQ(count("select count(*) from abc where zc=0 and bzc=0 and qq=0 and not nxr"), 1);
-  EXPECT_EQ(main->candidates().size(), 1u);  // reloaded after the editor closed
+  EXPECT_EQ(main->session().snapshot().candidates.size(), 1u);  // reloaded after the editor closed
 }
 
 TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {

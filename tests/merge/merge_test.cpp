@@ -1,4 +1,5 @@
 #include "merge/merge.h"
+#include "support/window_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using test::ProgramFolder;
 using test::ReadAll;
@@ -81,9 +84,9 @@ struct OwnStation {
     prompter.clear();
     prompter.files = {file};
     prompter.answers = std::move(answers);
-    window->mergeStationAction->trigger();
+    Action(*window, "mergeStationAction")->trigger();
   }
-  Election& election() { return window->election(); }
+  Election& election() { return window->session().election(); }
   int ballots() {
     return int(election().db().scalarInt(QStringLiteral("select count(*) from detail")));
   }
@@ -135,7 +138,7 @@ TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   EXPECT_EQ(counts[QStringLiteral("李四")], (std::array<int, 3>{30, 100, 0}));
   EXPECT_EQ(counts[QStringLiteral("王五")], (std::array<int, 3>{30, 0, 100}));
   // The chart shows the reloaded list.
-  EXPECT_EQ(own.window->candidates(), own.election().candidates());
+  EXPECT_EQ(own.window->session().snapshot().candidates, own.election().candidates());
 
   // The other file was only read.
   EXPECT_EQ(ReadAll(other.dbPath()), otherBytes);

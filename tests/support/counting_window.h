@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm::test {
 
@@ -53,6 +54,7 @@ class CountingWindow {
 
   MainWindow& window() { return *w; }
   MainWindow* operator->() { return w.get(); }
+  MainWindow& operator*() { return *w; }
   int ballots() const;
 
   ProgramFolder pf;
