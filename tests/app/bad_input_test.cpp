@@ -225,6 +225,7 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
                   c.seatsResumed == 0 ? 1 : 0);
         if (c.seatsResumed == 0) {
           p.clear();
+          w.show();
           Fire(Timer(w, "buttonRebuildTimer"));
           Action(w, "confirmAction")->trigger();
           EXPECT_EQ(p.messages(), QStringList{kSeatsUnsetForBallot});

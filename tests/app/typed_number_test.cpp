@@ -172,10 +172,11 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   EXPECT_EQ(Marks(w), expected);
 
   // The Ctrl and Alt digit shortcuts are left to their actions: they step
-  // candidates 2 and 12 and start no typed number.
+  // candidates 2 and 12 and leave the typed number as it was.
+  const QString typed = Label(w, "typedNumberLabel")->text();
   QTest::keyClick(ConfirmButton(w), Qt::Key_2, Qt::ControlModifier);
   QTest::keyClick(ConfirmButton(w), Qt::Key_2, Qt::AltModifier);
-  EXPECT_FALSE(Label(w, "typedNumberLabel")->isVisible());
+  EXPECT_EQ(Label(w, "typedNumberLabel")->text(), typed);
   expected[1] = MarkYes;
   expected[11] = MarkYes;
   EXPECT_EQ(Marks(w), expected);

@@ -39,9 +39,25 @@ class CandidateListTest : public ::testing::Test {
     return out;
   }
   qint64 count(const char* sql) { return main->session().election().db().scalarInt(QString::fromUtf8(sql)); }
+  // Starts the run with its command and puts the buttons up, as in the hall.
   void startRun() {
+    main->show();
+    Action(*main, "startRunAction")->trigger();
+    ASSERT_TRUE(main->session().runOpen()) << prompter.all().join(u'|').toStdString();
+    Fire(Timer(*main, "buttonRebuildTimer"));
+    prompter.clear();
+  }
+  // A run with an empty list can only be one resumed at start-up: the
+  // program stopped mid-run with its ballot table made.
+  void resumeRun() {
+    open();
     ASSERT_TRUE(main->session().election().createDetailTable());
-    main->session().reload();
+    main->settings().write(keys::RunEnded, false);
+    main.reset();
+    open();
+    main->startUp();
+    ASSERT_TRUE(main->session().runOpen()) << prompter.all().join(u'|').toStdString();
+    prompter.clear();
   }
 
   test::ProgramFolder folder;
@@ -108,8 +124,7 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
 }
 
 TEST_F(CandidateListTest, AddingAWriteInHidesAddCandidateForGood) {
-  open();
-  startRun();
+  resumeRun();
   prompter.inputs = {QStringLiteral("王五")};
   Action(*main, "addWriteInAction")->trigger();
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加另选人"));
@@ -153,7 +168,11 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
 
 TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
   folder.addCandidates({QStringLiteral("甲")});
-  open();  // no ballot table: the column cannot be added
+  open();
+  startRun();
+  // The ballot table is gone behind the program's back: the column cannot
+  // be added.
+  main->session().election().db().exec(QStringLiteral("drop table detail"));
   prompter.inputs = {QStringLiteral("乙")};
   Action(*main, "addCandidateAction")->trigger();
   EXPECT_EQ(prompter.errors().size(), 1);
@@ -206,7 +225,9 @@ class EditorTest : public CandidateListTest {
 TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   open();
-  startRun();
+  // Ballots of an earlier run, ended: the editor is open to the list.
+  ASSERT_TRUE(main->session().election().createDetailTable());
+  main->session().reload();
   main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
   main->session().election().countBallots();
   prompter.answers = {Answer::No, Answer::Yes};

@@ -527,6 +527,7 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
 }
 
 TEST_F(ConfigDialogTest, MarkButtonsFollowTopHeightAndIconOnlyWhileShown) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "buttons shown" : "buttons hidden");
     Start();
