@@ -29,10 +29,10 @@
 #include "session/worker_jobs.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "support/xls_reader.h"
 #include "tally/election.h"
 #include "ui/background_work.h"
-#include "support/window_parts.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
@@ -157,7 +157,8 @@ struct BackgroundCommands : ::testing::Test {
     if (runOpen) {
       Action(*w, "startRunAction")->trigger();
       Fire(Timer(*w, "buttonRebuildTimer"));
-      w->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
+      w->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank},
+                                           kBallots);
       w->session().reload();
     }
     prompter.clear();
@@ -184,18 +185,15 @@ TEST_F(BackgroundCommands, cancelledPartWay_leavesNothingBehind) {
     qint64 holdAt;
     QString said;
   } cases[] = {
-      {"ballot details .xls", "exportBallotDetailsAction", out.filePath("明细.xls"),
-       1000, kExportCancelled},
-      {"ballot details .xlsx", "exportBallotDetailsAction", out.filePath("明细.xlsx"),
-       1000, kExportCancelled},
-      {"summary", "exportSummaryByVotesAction", out.filePath("汇总.xlsx"), 1,
+      {"ballot details .xls", "exportBallotDetailsAction", out.filePath("明细.xls"), 1000,
        kExportCancelled},
-      {"statistics", "exportDetailStatisticsAction", out.filePath("统计.xls"), 0,
+      {"ballot details .xlsx", "exportBallotDetailsAction", out.filePath("明细.xlsx"), 1000,
        kExportCancelled},
+      {"summary", "exportSummaryByVotesAction", out.filePath("汇总.xlsx"), 1, kExportCancelled},
+      {"statistics", "exportDetailStatisticsAction", out.filePath("统计.xls"), 0, kExportCancelled},
       {"report", "reportByNumberAction", QString(), 1, kDocumentCancelled},
       {"ballot paper", "makeBallotPaperAction", QString(), 1, kDocumentCancelled},
-      {"count check", "checkCountsAction", otherStation.dbPath(), 256,
-       kCountCheckCancelled},
+      {"count check", "checkCountsAction", otherStation.dbPath(), 256, kCountCheckCancelled},
   };
   open(false);
   for (const Case& c : cases) {
@@ -492,7 +490,9 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   prompter.clear();
   MarkButtons(*w)[0]->click();
   QTest::keyClick(w.get(), Qt::Key_F9);
-  for (QAction* a : {Action(*w, "undoLastBallotAction"), Action(*w, "endRunAction"), Action(*w, "mergeStationAction")}) a->trigger();
+  for (QAction* a : {Action(*w, "undoLastBallotAction"), Action(*w, "endRunAction"),
+                     Action(*w, "mergeStationAction")})
+    a->trigger();
   EXPECT_EQ(prompter.messages(), QStringList(4, kCountingStoredBallots));
   EXPECT_EQ(ballots(), kBallots + 7);
   gate.release();
@@ -551,9 +551,10 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
-  for (QAction* a :
-       {Action(*w, "startRunAction"), Action(*w, "clearCountsAction"), Action(*w, "editCandidatesAction"), Action(*w, "addCandidateAction"),
-        Action(*w, "undoLastBallotAction"), Action(*w, "endRunAction"), Action(*w, "mergeStationAction"), Action(*w, "mergeRecordsAction")}) {
+  for (QAction* a : {Action(*w, "startRunAction"), Action(*w, "clearCountsAction"),
+                     Action(*w, "editCandidatesAction"), Action(*w, "addCandidateAction"),
+                     Action(*w, "undoLastBallotAction"), Action(*w, "endRunAction"),
+                     Action(*w, "mergeStationAction"), Action(*w, "mergeRecordsAction")}) {
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_TRUE(Menu(*w, "exportMenu")->menuAction()->isEnabled());

@@ -25,8 +25,8 @@
 #include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
-#include "tally/election.h"
 #include "support/window_parts.h"
+#include "tally/election.h"
 
 namespace qm {
 namespace {
@@ -405,7 +405,8 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
   file += "乙\r\n 甲 \r\n";
   p.clear();
   importFile(file);
-  EXPECT_EQ(Stored(w->session().election().db()), QStringLiteral("abc:1|甲|0|0|0|0\nabc:2|乙|0|0|0|0"));
+  EXPECT_EQ(Stored(w->session().election().db()),
+            QStringLiteral("abc:1|甲|0|0|0|0\nabc:2|乙|0|0|0|0"));
   ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
   const QString m = p.messages().front();
   EXPECT_TRUE(
@@ -505,7 +506,8 @@ TEST_F(NameEntry, AFullListCountsAndExports) {
   marks[size_t(max) - 1] = MarkNo;
   w->session().election().storeBallots(BallotType::Valid, marks, 2);
   w->session().election().recountCandidates();
-  EXPECT_EQ(w->session().election().db().scalarInt(QStringLiteral("select zc from abc where id=1")), 2);
+  EXPECT_EQ(w->session().election().db().scalarInt(QStringLiteral("select zc from abc where id=1")),
+            2);
   QTemporaryDir out;
   p.clear();
   p.files = {out.filePath(QStringLiteral("明细.xlsx")), out.filePath(QStringLiteral("统计.xlsx"))};

@@ -13,8 +13,8 @@
 #include "display/mark_button.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
-#include "tally/election.h"
 #include "support/window_parts.h"
+#include "tally/election.h"
 
 using namespace qm;
 using namespace qm::test;
@@ -177,7 +177,8 @@ TEST(Faults, KilledWhileStoringBallots) {
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
   EXPECT_EQ(Label(w, "totalCountLabel")->text(),
             QStringLiteral("总票数：%1")
-                .arg(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
+                .arg(w.session().election().db().scalarInt(
+                    QStringLiteral("select count(*) from detail"))));
 }
 
 // A start-up that cannot count the stored ballots keeps the stored phase and

@@ -12,8 +12,8 @@
 #include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
-#include "tally/election.h"
 #include "support/window_parts.h"
+#include "tally/election.h"
 
 using namespace qm;
 using namespace qm::test;
@@ -140,6 +140,7 @@ TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
   MainWindow w(crashed.path(), p);
   w.startUp();
   EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")), 3);
+  EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")),
+            3);
   EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：3"));
 }

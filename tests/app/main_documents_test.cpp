@@ -80,7 +80,8 @@ TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
   test::WriteAll(documentsFolder(), "in the way");  // a file where the folder belongs
   MainWindow w(folder.path(), prompter);
   for (const auto& command :
-       std::vector<std::function<void()>>{[&] { Action(w, "reportByNumberAction")->trigger(); }, [&] { Action(w, "makeBallotPaperAction")->trigger(); }}) {
+       std::vector<std::function<void()>>{[&] { Action(w, "reportByNumberAction")->trigger(); },
+                                          [&] { Action(w, "makeBallotPaperAction")->trigger(); }}) {
     prompter.clear();
     command();
     EXPECT_EQ(prompter.all(), QStringList(QStringLiteral("Word连接失败")));

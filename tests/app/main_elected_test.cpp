@@ -21,8 +21,8 @@
 #include "settings/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
-#include "support/xls_reader.h"
 #include "support/window_parts.h"
+#include "support/xls_reader.h"
 
 using namespace qm;
 using namespace qm::test;
@@ -139,8 +139,9 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
   EXPECT_TRUE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
   EXPECT_EQ(Label(win, "overIssuedLabel")->text(), QStringLiteral("收回选票多于发出选票"));
   // Clear of the other labels and inside the row.
-  for (const QLabel* l : {Label(win, "seatsLabel"), Label(win, "validCountLabel"), Label(win, "invalidCountLabel"),
-                          Label(win, "abstainedCountLabel"), Label(win, "totalCountLabel")})
+  for (const QLabel* l :
+       {Label(win, "seatsLabel"), Label(win, "validCountLabel"), Label(win, "invalidCountLabel"),
+        Label(win, "abstainedCountLabel"), Label(win, "totalCountLabel")})
     EXPECT_FALSE(Label(win, "overIssuedLabel")->geometry().intersects(l->geometry()))
         << l->text().toStdString();
   EXPECT_LE(Label(win, "overIssuedLabel")->geometry().right(), win.width());
@@ -161,7 +162,9 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
                      [&](size_t a, size_t b) { return finalYes[a] > finalYes[b]; });
     for (size_t i : order)
       if (Expected(finalYes, i, 60) == ElectedStatus::Elected)
-        electedNames << QStringLiteral("%1（%2票）").arg(win.session().snapshot().candidates[i].name).arg(finalYes[i]);
+        electedNames << QStringLiteral("%1（%2票）")
+                            .arg(win.session().snapshot().candidates[i].name)
+                            .arg(finalYes[i]);
   }
   prompter.clear();
   Action(win, "reportByVotesAction")->trigger();

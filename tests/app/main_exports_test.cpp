@@ -6,9 +6,9 @@
 #include "app/main_window.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "support/xls_reader.h"
 #include "tally/election.h"
-#include "support/window_parts.h"
 
 namespace qm::test {
 namespace {
@@ -45,10 +45,10 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
        QStringLiteral("<计票结果_序号>"), QStringLiteral("序号"), 4},
       {Action(w, "exportSummaryByVotesAction"), QStringLiteral("计票结果_票数.xls"),
        QStringLiteral("<计票结果_票数>"), QStringLiteral("序号"), 4},
-      {Action(w, "exportBallotDetailsAction"), QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"),
-       QStringLiteral("id"), 4},
-      {Action(w, "exportDetailStatisticsAction"), QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"),
-       QStringLiteral("票数"), 3},
+      {Action(w, "exportBallotDetailsAction"), QStringLiteral("计票明细.xls"),
+       QStringLiteral("<计票明细>"), QStringLiteral("id"), 4},
+      {Action(w, "exportDetailStatisticsAction"), QStringLiteral("明细统计.xls"),
+       QStringLiteral("<明细统计>"), QStringLiteral("票数"), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proposed.toStdString());
@@ -79,8 +79,9 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
 TEST_F(ExportCommands, cancelledDialog_endsSilently) {
   StoreBallots();
   MainWindow w(folder.path(), prompter);
-  for (QAction* a : {Action(w, "exportSummaryByNumberAction"), Action(w, "exportSummaryByVotesAction"),
-                     Action(w, "exportBallotDetailsAction"), Action(w, "exportDetailStatisticsAction")}) {
+  for (QAction* a :
+       {Action(w, "exportSummaryByNumberAction"), Action(w, "exportSummaryByVotesAction"),
+        Action(w, "exportBallotDetailsAction"), Action(w, "exportDetailStatisticsAction")}) {
     prompter.clear();
     prompter.files.push_back(QString());
     a->trigger();

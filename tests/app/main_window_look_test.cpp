@@ -52,8 +52,12 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     }
     // The labels of the info row stand inside the window, left to right,
     // without overlapping.
-    QList<QWidget*> row{ConfirmButton(w),     Label(w, "seatsLabel"),          Label(w, "validCountLabel"),
-                        Label(w, "invalidCountLabel"), Label(w, "abstainedCountLabel"), Label(w, "totalCountLabel"),
+    QList<QWidget*> row{ConfirmButton(w),
+                        Label(w, "seatsLabel"),
+                        Label(w, "validCountLabel"),
+                        Label(w, "invalidCountLabel"),
+                        Label(w, "abstainedCountLabel"),
+                        Label(w, "totalCountLabel"),
                         Label(w, "lastBallotLabel")};
     for (int i = 0; i < row.size(); ++i) {
       const QRect r(row[i]->mapTo(&w, QPoint(0, 0)), row[i]->size());

@@ -308,8 +308,10 @@ TEST(MainWindow, CountingRunEndToEnd) {
   }
   EXPECT_EQ(w2.session().election().counters(), expected);
   EXPECT_EQ(Label(w2, "validCountLabel")->text(), QStringLiteral("有效票：%1").arg(expected.valid));
-  EXPECT_EQ(Label(w2, "invalidCountLabel")->text(), QStringLiteral("废票：%1").arg(expected.invalid));
-  EXPECT_EQ(Label(w2, "abstainedCountLabel")->text(), QStringLiteral("弃权票：%1").arg(expected.abstained));
+  EXPECT_EQ(Label(w2, "invalidCountLabel")->text(),
+            QStringLiteral("废票：%1").arg(expected.invalid));
+  EXPECT_EQ(Label(w2, "abstainedCountLabel")->text(),
+            QStringLiteral("弃权票：%1").arg(expected.abstained));
   const auto list = w2.session().election().candidates();
   for (int i = 0; i < kCandidates; ++i) {
     EXPECT_EQ(list[size_t(i)].yes, counts[size_t(i)][0]) << i;
@@ -353,7 +355,8 @@ TEST(MainWindow, BatchAnswers) {
     if (c.limitQuestion) s.prompter.answers.push_back(*c.limitQuestion);
     QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
     total += c.stored;
-    EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")), total)
+    EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")),
+              total)
         << label;
     EXPECT_EQ(s.prompter.errors().size(), c.error ? 1 : 0) << label;
     EXPECT_EQ(s.prompter.questions().size(), c.limitQuestion ? 1 : 0) << label;
@@ -378,16 +381,18 @@ TEST(MainWindow, InfoRowHeightAndDialogTexts) {
   EXPECT_EQ(Part(w, "infoRow")->height(), 52);
   EXPECT_EQ(Part(w, "infoRow")->geometry().bottom(), Part(w, "bottomPanel")->height() - 1);
   auto centre = [&](const QWidget* c) { return c->y() + c->height() / 2.0; };
-  for (const QWidget* c :
-       {static_cast<QWidget*>(Label(w, "seatsLabel")), static_cast<QWidget*>(Label(w, "validCountLabel")),
-        static_cast<QWidget*>(Label(w, "totalCountLabel")), static_cast<QWidget*>(ConfirmButton(w))}) {
+  for (const QWidget* c : {static_cast<QWidget*>(Label(w, "seatsLabel")),
+                           static_cast<QWidget*>(Label(w, "validCountLabel")),
+                           static_cast<QWidget*>(Label(w, "totalCountLabel")),
+                           static_cast<QWidget*>(ConfirmButton(w))}) {
     EXPECT_GE(c->y(), 0) << c->objectName().toStdString();
     EXPECT_LE(c->geometry().bottom(), 51) << c->objectName().toStdString();
     EXPECT_NEAR(centre(c), 26, 1.5) << c->objectName().toStdString();
   }
   // 单柱颜色's hint is shown by its menu.
   EXPECT_TRUE(Menu(w, "chartMenu")->toolTipsVisible());
-  EXPECT_EQ(Action(w, "barColorAction")->toolTip(), QStringLiteral("选中后单击各柱选择颜色，取消选中保存"));
+  EXPECT_EQ(Action(w, "barColorAction")->toolTip(),
+            QStringLiteral("选中后单击各柱选择颜色，取消选中保存"));
 
   s.prompter.inputs = {std::nullopt, std::nullopt, std::nullopt};
   Action(w, "addCandidateAction")->trigger();

@@ -47,8 +47,9 @@ TEST(MidCount, ButtonsAndCountsFollowTheWindowsSize) {
         EXPECT_EQ(b->x(), chart.barLeft(i) - 2) << size.width() << " button " << i;
         EXPECT_EQ(b->width(), chart.barWidth() + 4) << size.width() << " button " << i;
       }
-      for (const QLabel* l : {Label(*c.w, "seatsLabel"), Label(*c.w, "validCountLabel"), Label(*c.w, "invalidCountLabel"),
-                              Label(*c.w, "abstainedCountLabel"), Label(*c.w, "totalCountLabel")}) {
+      for (const QLabel* l : {Label(*c.w, "seatsLabel"), Label(*c.w, "validCountLabel"),
+                              Label(*c.w, "invalidCountLabel"), Label(*c.w, "abstainedCountLabel"),
+                              Label(*c.w, "totalCountLabel")}) {
         const QRect r(l->mapTo(c.w.get(), QPoint(0, 0)), l->size());
         EXPECT_LE(r.right(), size.width()) << size.width() << " " << l->text().toStdString();
       }

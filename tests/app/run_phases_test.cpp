@@ -277,12 +277,15 @@ TEST(RunPhases, ADamagedBallotTableAtStartUpOffersNothingThatTouchesTheBallots) 
     MainWindow& w = s.start();
     ASSERT_EQ(s.hooked.errors().size(), 1);
     EXPECT_TRUE(s.hooked.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
-    for (QAction* a : {Action(w, "startRunAction"), Action(w, "clearCountsAction"), Action(w, "editCandidatesAction"),
-                       Action(w, "addCandidateAction"), Action(w, "addWriteInAction"), Action(w, "undoLastBallotAction"),
-                       Action(w, "endRunAction"), Action(w, "mergeStationAction"), Action(w, "mergeRecordsAction")}) {
+    for (QAction* a : {Action(w, "startRunAction"), Action(w, "clearCountsAction"),
+                       Action(w, "editCandidatesAction"), Action(w, "addCandidateAction"),
+                       Action(w, "addWriteInAction"), Action(w, "undoLastBallotAction"),
+                       Action(w, "endRunAction"), Action(w, "mergeStationAction"),
+                       Action(w, "mergeRecordsAction")}) {
       EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
     }
-    for (QAction* a : {Menu(w, "exportMenu")->menuAction(), Action(w, "exportBallotDetailsAction"), Action(w, "closeAction")})
+    for (QAction* a : {Menu(w, "exportMenu")->menuAction(), Action(w, "exportBallotDetailsAction"),
+                       Action(w, "closeAction")})
       EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
     // Neither the keys nor the timer bring a ballot in.
     s.key(Qt::Key_S, Qt::ControlModifier);
@@ -363,9 +366,9 @@ TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
   s.key(Qt::Key_F9);
   s.hooked.whileAsking = nullptr;
   EXPECT_EQ(w.session().election().counters().invalid, 1);
-  EXPECT_EQ(
-      w.session().election().db().scalarText(QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
-      QStringLiteral("OOX"));
+  EXPECT_EQ(w.session().election().db().scalarText(
+                QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
+            QStringLiteral("OOX"));
   EXPECT_TRUE(Timer(w, "buttonRebuildTimer")->isActive());  // it comes after the question
 }
 

@@ -130,7 +130,9 @@ TEST(TypedNumber, TheTypedNumberIsTheCandidatesOwn) {
   }
 }
 
-std::vector<int> Marks(MainWindow& w) { return w.session().draft(); }
+std::vector<int> Marks(MainWindow& w) {
+  return w.session().draft();
+}
 
 TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   qm::test::CountingWindow c;

@@ -1,5 +1,4 @@
 #include "candidates/candidate_list.h"
-#include "support/window_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "candidates/candidate_table_model.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
@@ -34,11 +34,14 @@ class CandidateListTest : public ::testing::Test {
  protected:
   std::vector<Row> rows() {
     std::vector<Row> out;
-    QSqlQuery q = main->session().election().db().query(QStringLiteral("select id,xm from abc order by id"));
+    QSqlQuery q =
+        main->session().election().db().query(QStringLiteral("select id,xm from abc order by id"));
     while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toString()});
     return out;
   }
-  qint64 count(const char* sql) { return main->session().election().db().scalarInt(QString::fromUtf8(sql)); }
+  qint64 count(const char* sql) {
+    return main->session().election().db().scalarInt(QString::fromUtf8(sql));
+  }
   // Starts the run with its command and puts the buttons up, as in the hall.
   void startRun() {
     main->show();
@@ -161,7 +164,8 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
               c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_TRUE(prompter.errors().isEmpty());
     EXPECT_EQ(count("select count(*) from abc"), 2);
-    EXPECT_EQ(main->session().election().db().columns(QStringLiteral("detail")).mid(1), detailBefore);
+    EXPECT_EQ(main->session().election().db().columns(QStringLiteral("detail")).mid(1),
+              detailBefore);
     EXPECT_FALSE(Timer(*main, "buttonRebuildTimer")->isActive());
   }
 }
@@ -363,10 +367,11 @@ TEST_F(EditorTest, AFullListAndLongLinesImport) {
   withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(count("select count(*) from abc"), max);
-  EXPECT_EQ(main->session().election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
-            QStringLiteral("代表999"));
-  EXPECT_EQ(main->session().election().db().scalarInt(QStringLiteral("select length(xm) from abc where id=?"),
-                                            {max}),
+  EXPECT_EQ(
+      main->session().election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
+      QStringLiteral("代表999"));
+  EXPECT_EQ(main->session().election().db().scalarInt(
+                QStringLiteral("select length(xm) from abc where id=?"), {max}),
             10000);
 }
 

@@ -38,7 +38,8 @@ struct ChartWindow : ::testing::Test {
   ResultsChart& chart() { return *Chart(*w); }
   // A click on bar i, low on the bar where even an empty one can be hit.
   void clickBar(int i) {
-    const QPoint at(chart().barLeft(i) + chart().barWidth() / 2, chart().layout().plot.bottom() - 3);
+    const QPoint at(chart().barLeft(i) + chart().barWidth() / 2,
+                    chart().layout().plot.bottom() - 3);
     QTest::mouseClick(&chart(), Qt::LeftButton, Qt::NoModifier, at);
   }
 };

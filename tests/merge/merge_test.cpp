@@ -1,5 +1,4 @@
 #include "merge/merge.h"
-#include "support/window_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "app/main_window.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "tally/election.h"
 
 #ifdef Q_OS_UNIX

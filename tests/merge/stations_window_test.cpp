@@ -19,8 +19,8 @@
 #include "session/counting_session.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
-#include "support/xls_reader.h"
 #include "support/window_parts.h"
+#include "support/xls_reader.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';

@@ -134,7 +134,8 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   QTest::keyClick(ConfirmButton(*st.w), Qt::Key_1);
   QTest::keyClick(ConfirmButton(*st.w), Qt::Key_Plus, Qt::ShiftModifier);
   QTest::keyClick(ConfirmButton(*st.w), Qt::Key_F9);
-  ASSERT_EQ(st.w->session().election().counters().total, 1) << st.prompter.all().join('|').toStdString();
+  ASSERT_EQ(st.w->session().election().counters().total, 1)
+      << st.prompter.all().join('|').toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return org.shownTotal() == 1; }, 10000));
   EXPECT_EQ(org.w->session().snapshot().candidates[0].yes, 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return org.row().contains(QStringLiteral("甲 1")); }, 10000))
@@ -146,7 +147,8 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   ASSERT_TRUE(ownOnly && ownOnly->isVisible());
   ownOnly->trigger();
   EXPECT_EQ(org.shownTotal(), 0);
-  EXPECT_EQ(org.w->session().election().counters().total, 1);  // counting itself is the whole file's
+  EXPECT_EQ(org.w->session().election().counters().total,
+            1);  // counting itself is the whole file's
   EXPECT_TRUE(org.row().contains(QStringLiteral("图表：本站")));
   const QByteArray remembered = test::ReadAll(org.folder.iniPath()).toLower();
   EXPECT_TRUE(remembered.contains("netownonly=true") || remembered.contains("netownonly=1"))

@@ -1,5 +1,4 @@
 #include "settings/settings_dialog.h"
-#include "support/window_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,7 @@
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
@@ -216,7 +216,8 @@ TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
   s.write("yxpFontColor", 255);
   s.write("BarColor", false);
   Start();
-  main->session().mutableRunState().seats = 3;  // the dialog shows the seat count in effect, not the file's
+  main->session().mutableRunState().seats =
+      3;  // the dialog shows the seat count in effect, not the file's
   Configure([](SettingsDialog& d) {
     EXPECT_EQ(d.titleEdit->text(), QStringLiteral("第三届理事会选举"));
     EXPECT_EQ(d.subtitleEdit->text(), QStringLiteral("唱票现场"));
@@ -405,7 +406,8 @@ TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted)
   main->show();
   auto open = [&](bool locked, const QString& title) {
     SCOPED_TRACE(title.toStdString());
-    ASSERT_TRUE(Action(*main, "settingsAction")->isVisible() && Action(*main, "settingsAction")->isEnabled());
+    ASSERT_TRUE(Action(*main, "settingsAction")->isVisible() &&
+                Action(*main, "settingsAction")->isEnabled());
     prompter.dialogs.push_back([&](QDialog& d) {
       auto& dialog = dynamic_cast<SettingsDialog&>(d);
       dialog.show();
@@ -489,7 +491,8 @@ TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
   EXPECT_EQ(s.read(keys::BtnsFocusColor), 0x332211);
   EXPECT_EQ(s.read(keys::WxpFontColor), ColorToInt(QColor(Qt::green)));
   EXPECT_EQ(s.read(keys::BackImage), folder.path() + QStringLiteral("bg.png"));
-  EXPECT_EQ(Label(*main, "invalidCountLabel")->palette().color(QPalette::WindowText), QColor(Qt::green));
+  EXPECT_EQ(Label(*main, "invalidCountLabel")->palette().color(QPalette::WindowText),
+            QColor(Qt::green));
 }
 
 TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {

@@ -26,11 +26,21 @@ T* Find(QWidget& window, const char* kind, const char* name) {
 
 }  // namespace
 
-QAction* Action(QWidget& window, const char* name) { return Find<QAction>(window, "action", name); }
-QMenu* Menu(QWidget& window, const char* name) { return Find<QMenu>(window, "menu", name); }
-QTimer* Timer(QWidget& window, const char* name) { return Find<QTimer>(window, "timer", name); }
-QLabel* Label(QWidget& window, const char* name) { return Find<QLabel>(window, "label", name); }
-QWidget* Part(QWidget& window, const char* name) { return Find<QWidget>(window, "widget", name); }
+QAction* Action(QWidget& window, const char* name) {
+  return Find<QAction>(window, "action", name);
+}
+QMenu* Menu(QWidget& window, const char* name) {
+  return Find<QMenu>(window, "menu", name);
+}
+QTimer* Timer(QWidget& window, const char* name) {
+  return Find<QTimer>(window, "timer", name);
+}
+QLabel* Label(QWidget& window, const char* name) {
+  return Find<QLabel>(window, "label", name);
+}
+QWidget* Part(QWidget& window, const char* name) {
+  return Find<QWidget>(window, "widget", name);
+}
 
 MarkButton* ConfirmButton(QWidget& window) {
   return Find<MarkButton>(window, "button", "confirmButton");
@@ -46,7 +56,8 @@ std::vector<MarkButton*> MarkButtons(QWidget& window) {
   std::vector<MarkButton*> buttons;
   for (const auto& [index, b] : numbered) {
     // A gap or a double would put a button on another candidate's bar.
-    if (index != int(buttons.size())) Missing("button", QStringLiteral("btn%1").arg(buttons.size()));
+    if (index != int(buttons.size()))
+      Missing("button", QStringLiteral("btn%1").arg(buttons.size()));
     buttons.push_back(b);
   }
   return buttons;
