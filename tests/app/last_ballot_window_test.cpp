@@ -52,7 +52,7 @@ TEST(LastBallotInWindow, SaysWhatWasStoredAndWhatWasUndone) {
   ASSERT_TRUE(strip.isVisibleTo(&w));
   EXPECT_EQ(strip.shownText(), QString());  // nothing stored yet
   EXPECT_EQ(Chart(w)->reservedBottom(), strip.height());
-  EXPECT_EQ(s.inWindow(&strip).bottom() + 1, s.inWindow(Part(w, "infoRow")).top());
+  EXPECT_EQ(s.inWindow(&strip).bottom() + 1, s.inWindow(Widget(w, "infoRow")).top());
 
   MarkButtons(w)[0]->click();  // 赵… yes
   MarkButtons(w)[2]->click();  // 孙… no
@@ -83,7 +83,7 @@ TEST(LastBallotInWindow, OffGivesThePlainScreenAndTheStripFollowsTheInfoRow) {
   off.startRun();
   EXPECT_FALSE(Strip(*off.w)->isVisibleTo(off.w.get()));
   EXPECT_EQ(Chart(*off.w)->reservedBottom(), 0);
-  EXPECT_EQ(Part(*off.w, "bottomPanel")->height(), 122);
+  EXPECT_EQ(Widget(*off.w, "bottomPanel")->height(), 122);
 
   Station noRow(5, "ShowInfoLbls=0\r\n");
   noRow.startRun();

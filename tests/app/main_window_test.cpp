@@ -160,8 +160,8 @@ TEST(MainWindow, PhaseTable) {
           QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
     }
     if (ph == EndedAfterStart) {
-      EXPECT_EQ(Part(w, "bottomPanel")->height(), Part(w, "infoRow")->height());
-      EXPECT_EQ(Part(w, "infoRow")->y(), 0);
+      EXPECT_EQ(Widget(w, "bottomPanel")->height(), Widget(w, "infoRow")->height());
+      EXPECT_EQ(Widget(w, "infoRow")->y(), 0);
       // After the end the run keys do nothing.
       s.prompter.clear();
       for (auto k : {Qt::Key_S, Qt::Key_Z, Qt::Key_A, Qt::Key_B}) s.key(k, Qt::ControlModifier);
@@ -378,8 +378,8 @@ TEST(MainWindow, InfoRowHeightAndDialogTexts) {
   MainWindow& w = s.start();
   Action(w, "startRunAction")->trigger();
   QApplication::processEvents();
-  EXPECT_EQ(Part(w, "infoRow")->height(), 52);
-  EXPECT_EQ(Part(w, "infoRow")->geometry().bottom(), Part(w, "bottomPanel")->height() - 1);
+  EXPECT_EQ(Widget(w, "infoRow")->height(), 52);
+  EXPECT_EQ(Widget(w, "infoRow")->geometry().bottom(), Widget(w, "bottomPanel")->height() - 1);
   auto centre = [&](const QWidget* c) { return c->y() + c->height() / 2.0; };
   for (const QWidget* c : {static_cast<QWidget*>(Label(w, "seatsLabel")),
                            static_cast<QWidget*>(Label(w, "validCountLabel")),

@@ -65,7 +65,7 @@ struct Window {
     w->show();
   }
   QString row() const {
-    auto* r = qobject_cast<StationRow*>(Part(*w, "stationRow"));
+    auto* r = qobject_cast<StationRow*>(Widget(*w, "stationRow"));
     return r && r->isVisible() ? r->shownText() : QString();
   }
   QAction* action(const char* name) const {

@@ -38,7 +38,7 @@ QTimer* Timer(QWidget& window, const char* name) {
 QLabel* Label(QWidget& window, const char* name) {
   return Find<QLabel>(window, "label", name);
 }
-QWidget* Part(QWidget& window, const char* name) {
+QWidget* Widget(QWidget& window, const char* name) {
   return Find<QWidget>(window, "widget", name);
 }
 

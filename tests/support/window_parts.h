@@ -21,7 +21,7 @@ QAction* Action(QWidget& window, const char* name);
 QMenu* Menu(QWidget& window, const char* name);
 QTimer* Timer(QWidget& window, const char* name);
 QLabel* Label(QWidget& window, const char* name);
-QWidget* Part(QWidget& window, const char* name);
+QWidget* Widget(QWidget& window, const char* name);
 MarkButton* ConfirmButton(QWidget& window);
 // The mark buttons "btn0", "btn1", … in the order of the list; empty while
 // none are up.
