@@ -63,10 +63,6 @@ std::vector<MarkButton*> MarkButtons(QWidget& window) {
   return buttons;
 }
 
-MarkButton* MarkButtonAt(QWidget& window, int index) {
-  return Find<MarkButton>(window, "button", qPrintable(QStringLiteral("btn%1").arg(index)));
-}
-
 ResultsChart* Chart(QWidget& window) {
   return Find<ResultsChart>(window, "chart", "resultsChart");
 }

@@ -26,7 +26,6 @@ MarkButton* ConfirmButton(QWidget& window);
 // The mark buttons "btn0", "btn1", … in the order of the list; empty while
 // none are up.
 std::vector<MarkButton*> MarkButtons(QWidget& window);
-MarkButton* MarkButtonAt(QWidget& window, int index);
 ResultsChart* Chart(QWidget& window);
 LastBallotStrip* Strip(QWidget& window);
 
