@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/schema.h"
 #include "display/results_chart.h"
 #include "session/counting_session.h"
@@ -68,9 +68,9 @@ class NoDialogs : public QtPrompter {
 };
 
 // Shows the window and returns once its chart has been painted.
-void ShowAndPaint(MainWindow& w) {
+void ShowAndPaint(OperatorConsole& w) {
   bool painted = false;
-  QObject::connect(w.resultsChart, &ResultsChart::afterDraw, &w, [&] { painted = true; });
+  QObject::connect(w.findChild<ResultsChart*>(QStringLiteral("resultsChart")), &ResultsChart::afterDraw, &w, [&] { painted = true; });
   w.resize(1920, 1080);
   w.show();
   while (!painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -95,7 +95,7 @@ void BM_FirstWindow(benchmark::State& st) {
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
-    MainWindow w(TheFolder().path(), p);
+    OperatorConsole w(TheFolder().path(), p);
     construct += double(t.nsecsElapsed()) / 1e6;
     t.restart();
     w.startUp();

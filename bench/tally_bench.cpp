@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <random>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/schema.h"
 #include "session/counting_session.h"
 #include "settings/election_facts.h"
@@ -172,9 +172,9 @@ void BM_Startup(benchmark::State& st) {
   Fixture f(200, 10000);
   NoDialogs p;
   for (auto _ : st) {
-    MainWindow w(f.dir.path() + QLatin1Char('/'), p);
+    OperatorConsole w(f.dir.path() + QLatin1Char('/'), p);
     w.startUp();
-    benchmark::DoNotOptimize(w.election().counters().total);
+    benchmark::DoNotOptimize(w.session().election().counters().total);
   }
 }
 BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond)->Iterations(5);

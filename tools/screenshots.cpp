@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen qm-screenshots <folder>
 // Every picture is drawn from a fresh program folder with a fixed candidate
 // list and fixed ballots, so two runs of the same program give the same pixels.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -13,9 +14,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "app/platform.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -84,21 +86,38 @@ bool Save(const QImage& img, const QString& file) {
   return true;
 }
 
+// A part of the window by its object name; the tool stops when it is missing.
+template <typename T>
+T* Named(QWidget& w, const QString& name) {
+  T* found = w.findChild<T*>(name);
+  if (!found) {
+    std::fprintf(stderr, "missing: %s\n", qPrintable(name));
+    std::exit(2);
+  }
+  return found;
+}
+template <typename T>
+T* Named(QWidget& w, const char* name) {
+  return Named<T>(w, QString::fromLatin1(name));
+}
+
 // The main window at 1920x1080 during a run of `ballots` ballots.
 bool ShootMainWindow(const QString& out, int candidates, int ballots) {
   Folder folder(candidates, "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\nBDY=5\r\n");
   QuietPrompter p;
-  MainWindow w(folder.path(), p);
+  OperatorConsole w(folder.path(), p);
   w.startUp();
   w.setGeometry(0, 0, 1920, 1080);
   w.show();
   if (ballots >= 0) {
-    w.startRunAction->trigger();
-    w.buttonRebuildTimer.stop();
-    w.createMarkButtons();
+    Named<QAction>(w, "startRunAction")->trigger();
+    // The buttons come with the window's timer: at once here.
+    Named<QTimer>(w, "buttonRebuildTimer")->start(0);
+    while (!w.findChild<MarkButton*>(QStringLiteral("btn0"))) QApplication::processEvents();
     for (int b = 0; b < ballots; ++b) {
-      for (int i = b % 4; i < candidates; i += 2 + b % 5) w.markButtons[size_t(i)]->click();
-      w.confirmBallot();
+      for (int i = b % 4; i < candidates; i += 2 + b % 5)
+        Named<MarkButton>(w, QStringLiteral("btn%1").arg(i))->click();
+      Named<QAction>(w, "confirmAction")->trigger();
     }
   }
   QApplication::processEvents();
@@ -109,7 +128,7 @@ bool ShootMainWindow(const QString& out, int candidates, int ballots) {
 bool ShootSettingsDialog(const QString& outDir) {
   Folder folder(12, "[SYSTEM]\r\nSubTitle=第一选区\r\n");
   QuietPrompter p;
-  MainWindow w(folder.path(), p);
+  OperatorConsole w(folder.path(), p);
   w.startUp();
   w.setGeometry(0, 0, 1920, 1080);
   w.show();
@@ -124,7 +143,7 @@ bool ShootSettingsDialog(const QString& outDir) {
           Save(d.grab().toImage(), outDir + QStringLiteral("/settings_tab%1.png").arg(i + 1)) && ok;
     }
   };
-  w.openSettings();
+  Named<QAction>(w, "settingsAction")->trigger();
   return ok;
 }
 
@@ -132,20 +151,21 @@ bool ShootSettingsDialog(const QString& outDir) {
 bool ShootMenu(const QString& out) {
   Folder folder(12, "[SYSTEM]\r\nSubTitle=第一选区\r\n");
   QuietPrompter p;
-  MainWindow w(folder.path(), p);
+  OperatorConsole w(folder.path(), p);
   w.startUp();
   w.setGeometry(0, 0, 1920, 1080);
   w.show();
   QApplication::processEvents();
   QImage shot = w.grab().toImage();
   const QPoint at(700, 260);
-  w.commandMenu->popup(at);
+  QMenu* menu = Named<QMenu>(w, "commandMenu");
+  menu->popup(at);
   QApplication::processEvents();
   {
     QPainter painter(&shot);
-    painter.drawImage(at, w.commandMenu->grab().toImage());
+    painter.drawImage(at, menu->grab().toImage());
   }
-  w.commandMenu->hide();
+  menu->hide();
   return Save(shot.copy(300, 0, 1200, 640), out);
 }
 
@@ -153,7 +173,7 @@ bool ShootMenu(const QString& out) {
 bool ShootCandidateEditor(const QString& out) {
   Folder folder(12, "");
   QuietPrompter p;
-  MainWindow w(folder.path(), p);
+  OperatorConsole w(folder.path(), p);
   w.startUp();
   w.show();
   bool ok = false;
@@ -162,7 +182,7 @@ bool ShootCandidateEditor(const QString& out) {
     QApplication::processEvents();
     ok = Save(d.grab().toImage(), out);
   };
-  w.editCandidatesAction->trigger();
+  Named<QAction>(w, "editCandidatesAction")->trigger();
   return ok;
 }
 

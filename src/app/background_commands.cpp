@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/background_task.h"
 #include "documents/document_file.h"
 #include "documents/docx_writer.h"
@@ -71,7 +71,7 @@ std::optional<CountCheck> CheckCountsInBackground(QWidget* window, const CountCh
   return result;
 }
 
-bool RefusedWhileWorking(MainWindow& w, QAction* a) {
+bool RefusedWhileWorking(OperatorConsole& w, QAction* a) {
   if (w.session().countingStoredBallots()) {
     // The count of the stored ballots at start-up: nothing may change them
     // or the list before it has ended.

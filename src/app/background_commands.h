@@ -11,7 +11,7 @@ class QWidget;
 
 namespace qm {
 
-class MainWindow;
+class OperatorConsole;
 
 // The window's long commands on the background runner (ui/background_work.h):
 // the texts they show and which commands wait while one runs.
@@ -43,6 +43,6 @@ std::optional<CountCheck> CheckCountsInBackground(QWidget* window, const CountCh
 // that changes the ballots or the list while the work changes them, is
 // refused with a message saying what runs; true when a was refused. Views,
 // marks, help and the like always go on.
-bool RefusedWhileWorking(MainWindow& w, QAction* a);
+bool RefusedWhileWorking(OperatorConsole& w, QAction* a);
 
 }  // namespace qm

@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "app/platform.h"
 #include "db/instance_lock.h"
 #include "ui/translations.h"
@@ -25,9 +25,9 @@ int main(int argc, char* argv[]) {
     prompter.error(lockError);
     return 1;
   }
-  std::unique_ptr<qm::MainWindow> w;
+  std::unique_ptr<qm::OperatorConsole> w;
   try {
-    w = std::make_unique<qm::MainWindow>(dir, prompter);
+    w = std::make_unique<qm::OperatorConsole>(dir, prompter);
   } catch (const qm::StartupError& e) {
     prompter.error(e.message);
     return 1;

@@ -407,6 +407,10 @@ void ProjectorView::refreshElected() {
   overIssuedLabel_->raise();
 }
 
+bool ProjectorView::stripShowsChange() const {
+  return lastBallotStrip_->isVisibleTo(window()) && lastBallotStrip_->change().has_value();
+}
+
 void ProjectorView::showNote(const QString& text) {
   noteLabel_->setText(text);
   if (text.isEmpty()) {
@@ -449,10 +453,12 @@ void ProjectorView::showMarks(const std::vector<int>& marks) {
 }
 
 void ProjectorView::placeMarks() {
+  // Under each bar, tall enough for the glyph and the name in the band.
+  const int width = chart_->barWidth() + 4;
+  const MarkButtonShape shape = AutoMarkButtonShape(width);
+  const int height = qMax(shape.height, 44);
   for (size_t i = 0; i < marks_.size(); ++i) {
-    const int width = chart_->barWidth() + 4;
-    const MarkButtonShape shape = AutoMarkButtonShape(width);
-    marks_[i]->setGeometry(chart_->barLeft(int(i)) - 2, shape.top, width, shape.height);
+    marks_[i]->setGeometry(chart_->barLeft(int(i)) - 2, 10, width, height);
     marks_[i]->setLayout(shape.glyphTop ? MarkButton::Layout::GlyphTop
                                         : MarkButton::Layout::GlyphLeft);
   }

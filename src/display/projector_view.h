@@ -93,6 +93,9 @@ class ProjectorView : public QWidget {
   // editor, bar colours, the table view).
   ResultsChart* chart() const { return chart_; }
 
+  // The last-ballot strip is in sight with a ballot on it.
+  bool stripShowsChange() const;
+
   // A note at the right of the info row (the number being typed); empty
   // hides it.
   void showNote(const QString& text);

@@ -19,7 +19,7 @@
 #include <functional>
 
 #include "app/background_commands.h"
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/background_task.h"
 #include "db/fault_vfs.h"
 #include "dialogs/candidate_editor.h"
@@ -29,6 +29,7 @@
 #include "session/worker_jobs.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "support/xls_reader.h"
 #include "tally/election.h"
 #include "ui/background_work.h"
@@ -131,7 +132,7 @@ struct BackgroundCommands : ::testing::Test {
   ProgramFolder otherStation;
   QTemporaryDir out;
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
 
   void SetUp() override {
     folder.addCandidates(kNames);
@@ -148,16 +149,16 @@ struct BackgroundCommands : ::testing::Test {
       ASSERT_TRUE(e.createDetailTable());
       e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
     }
-    w = std::make_unique<MainWindow>(folder.path(), prompter);
+    w = std::make_unique<OperatorConsole>(folder.path(), prompter);
     w->startUp();
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     if (runOpen) {
-      w->startRunAction->trigger();
-      w->buttonRebuildTimer.stop();
-      w->createMarkButtons();
-      w->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
+      Action(*w, "startRunAction")->trigger();
+      Fire(Timer(*w, "buttonRebuildTimer"));
+      w->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank},
+                                           kBallots);
       w->session().reload();
     }
     prompter.clear();
@@ -169,7 +170,7 @@ struct BackgroundCommands : ::testing::Test {
     w.reset();
   }
   qint64 ballots() {
-    return w->election().db().scalarInt(QStringLiteral("select count(*) from detail"));
+    return w->session().election().db().scalarInt(QStringLiteral("select count(*) from detail"));
   }
   QString documentsFolder() const { return folder.path() + QStringLiteral("文档"); }
 };
@@ -179,23 +180,20 @@ struct BackgroundCommands : ::testing::Test {
 TEST_F(BackgroundCommands, cancelledPartWay_leavesNothingBehind) {
   struct Case {
     const char* name;
-    QAction* MainWindow::*action;
+    const char* action;
     QString file;  // answered to the file dialog; empty: none asked
     qint64 holdAt;
     QString said;
   } cases[] = {
-      {"ballot details .xls", &MainWindow::exportBallotDetailsAction, out.filePath("明细.xls"),
-       1000, kExportCancelled},
-      {"ballot details .xlsx", &MainWindow::exportBallotDetailsAction, out.filePath("明细.xlsx"),
-       1000, kExportCancelled},
-      {"summary", &MainWindow::exportSummaryByVotesAction, out.filePath("汇总.xlsx"), 1,
+      {"ballot details .xls", "exportBallotDetailsAction", out.filePath("明细.xls"), 1000,
        kExportCancelled},
-      {"statistics", &MainWindow::exportDetailStatisticsAction, out.filePath("统计.xls"), 0,
+      {"ballot details .xlsx", "exportBallotDetailsAction", out.filePath("明细.xlsx"), 1000,
        kExportCancelled},
-      {"report", &MainWindow::reportByNumberAction, QString(), 1, kDocumentCancelled},
-      {"ballot paper", &MainWindow::makeBallotPaperAction, QString(), 1, kDocumentCancelled},
-      {"count check", &MainWindow::checkCountsAction, otherStation.dbPath(), 256,
-       kCountCheckCancelled},
+      {"summary", "exportSummaryByVotesAction", out.filePath("汇总.xlsx"), 1, kExportCancelled},
+      {"statistics", "exportDetailStatisticsAction", out.filePath("统计.xls"), 0, kExportCancelled},
+      {"report", "reportByNumberAction", QString(), 1, kDocumentCancelled},
+      {"ballot paper", "makeBallotPaperAction", QString(), 1, kDocumentCancelled},
+      {"count check", "checkCountsAction", otherStation.dbPath(), 256, kCountCheckCancelled},
   };
   open(false);
   for (const Case& c : cases) {
@@ -208,7 +206,7 @@ TEST_F(BackgroundCommands, cancelledPartWay_leavesNothingBehind) {
       if (gate.waitReached()) clicked = ClickCancel(*w);
       gate.release();
     });
-    (w.get()->*c.action)->trigger();
+    Action(*w, c.action)->trigger();
     EXPECT_TRUE(clicked);
     EXPECT_EQ(prompter.messages(), QStringList{c.said});
     EXPECT_TRUE(prompter.errors().isEmpty());
@@ -234,23 +232,23 @@ TEST_F(BackgroundCommands, confirmingDuringAnExport_fileHoldsOneState) {
       // Once the box is up it has not taken the keyboard from the window.
       EXPECT_TRUE(
           QTest::qWaitFor([&] { return ProgressBox(*w) && ProgressBox(*w)->isVisible(); }, 20000));
-      const bool table = w->tableViewAction->isChecked();
+      const bool table = Action(*w, "tableViewAction")->isChecked();
       QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
-      viewSwitched = w->tableViewAction->isChecked() != table;
+      viewSwitched = Action(*w, "tableViewAction")->isChecked() != table;
       QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
       for (int i = 0; i < 3; ++i) {
-        w->markButtons[1]->click();  // 乙 yes
+        MarkButtons(*w)[1]->click();  // 乙 yes
         QTest::keyClick(w.get(), Qt::Key_F9);
       }
-      w->exportSummaryByNumberAction->trigger();
+      Action(*w, "exportSummaryByNumberAction")->trigger();
     }
     gate.release();
   });
-  w->exportBallotDetailsAction->trigger();
+  Action(*w, "exportBallotDetailsAction")->trigger();
 
   EXPECT_TRUE(viewSwitched);
   EXPECT_EQ(ballots(), kBallots + 3);
-  EXPECT_EQ(w->election().counters().total, kBallots + 3);
+  EXPECT_EQ(w->session().election().counters().total, kBallots + 3);
   // The second export was refused; the first one names the file it wrote.
   ASSERT_EQ(prompter.messages().size(), 2);
   EXPECT_EQ(prompter.messages().at(0),
@@ -273,8 +271,8 @@ TEST_F(BackgroundCommands, confirmingDuringAnExport_fileHoldsOneState) {
 TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
   // An import needs an empty list.
   open(false);
-  w->election().db().exec(QStringLiteral("delete from abc"));
-  w->reloadCandidates();
+  w->session().election().db().exec(QStringLiteral("delete from abc"));
+  w->session().reload();
   QByteArray text;
   // As long a list as the ballot table can hold: the worker passes a
   // progress point on the way.
@@ -302,12 +300,12 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
     EXPECT_TRUE(editor.clearButton->isEnabled());
     return int(QDialog::Accepted);
   });
-  w->editCandidatesAction->trigger();
+  Action(*w, "editCandidatesAction")->trigger();
   EXPECT_TRUE(held);
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(prompter.messages(), QStringList{kImportCancelled});
-  EXPECT_EQ(w->election().db().scalarInt(QStringLiteral("select count(*) from abc")), 0);
-  EXPECT_TRUE(w->candidates().empty());
+  EXPECT_EQ(w->session().election().db().scalarInt(QStringLiteral("select count(*) from abc")), 0);
+  EXPECT_TRUE(w->session().snapshot().candidates.empty());
 
   // Not cancelled, the whole list goes in.
   prompter.clear();
@@ -316,9 +314,9 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
     static_cast<CandidateEditor&>(d).importButton->click();
     return int(QDialog::Accepted);
   });
-  w->editCandidatesAction->trigger();
+  Action(*w, "editCandidatesAction")->trigger();
   EXPECT_TRUE(prompter.messages().isEmpty());
-  EXPECT_EQ(w->candidates().size(), size_t(kListSize));
+  EXPECT_EQ(w->session().snapshot().candidates.size(), size_t(kListSize));
 }
 
 // A merge runs on the worker, with the window painting and answering:
@@ -327,25 +325,25 @@ TEST_F(BackgroundCommands, cancelledImport_leavesTheListAsItWas) {
 // was; merged in full afterwards, the chart shows the merged totals.
 TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
   open(true);
-  const QStringList before = Contents(w->election().db());
+  const QStringList before = Contents(w->session().election().db());
   const BallotCounters countersBefore = w->session().snapshot().counters;
   prompter.files.push_back(otherStation.dbPath());
   WorkerGate gate(300);
   bool viewSwitched = false, cancelled = false;
   qint64 readDuring = -1;
   gate.whenHeld(w.get(), [&] {
-    const bool table = w->tableViewAction->isChecked();
+    const bool table = Action(*w, "tableViewAction")->isChecked();
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
-    viewSwitched = w->tableViewAction->isChecked() != table;
+    viewSwitched = Action(*w, "tableViewAction")->isChecked() != table;
     QTest::keyClick(w.get(), Qt::Key_T, Qt::ControlModifier);
-    w->markButtons[1]->click();
+    MarkButtons(*w)[1]->click();
     QTest::keyClick(w.get(), Qt::Key_F9);
     // The window's connection reads on beside the merge's open transaction,
     // and sees none of it.
     readDuring = ballots();
     cancelled = ClickCancel(*w);
   });
-  w->mergeStationAction->trigger();
+  Action(*w, "mergeStationAction")->trigger();
   EXPECT_TRUE(viewSwitched);
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(readDuring, kBallots);
@@ -354,19 +352,19 @@ TEST_F(BackgroundCommands, mergeCancelledPartWay_leavesTheFileAsItWas) {
                 QStringLiteral("“合并mdb文件”正在进行，请等它完成（或在进度框中取消）后再操作。"),
                 kMergeCancelled}));
   EXPECT_TRUE(prompter.errors().isEmpty());
-  EXPECT_EQ(Contents(w->election().db()), before);
+  EXPECT_EQ(Contents(w->session().election().db()), before);
   EXPECT_EQ(w->session().snapshot().counters, countersBefore);
   EXPECT_FALSE(BackgroundWork::busy());
 
   prompter.clear();
   prompter.files.push_back(otherStation.dbPath());
-  w->mergeStationAction->trigger();
+  Action(*w, "mergeStationAction")->trigger();
   EXPECT_EQ(prompter.messages(), QStringList{MergeSucceededText(600)});
   EXPECT_EQ(ballots(), kBallots + 600);
   EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 600);
   // 乙 had yes on every ballot of the other station.
   EXPECT_EQ(w->session().snapshot().candidates.at(1).yes, 600);
-  EXPECT_EQ(w->election().candidates().at(1).yes, 600);
+  EXPECT_EQ(w->session().election().candidates().at(1).yes, 600);
 }
 
 // The merge on the worker stores what the same merge stored on the window's
@@ -409,16 +407,16 @@ TEST_F(BackgroundCommands, mergeOnTheWorker_storesWhatTheMergeAlwaysStored) {
     EXPECT_EQ(m.text, MergeSucceededText(600));
     expected = comparable(session.election().db());
   }
-  w = std::make_unique<MainWindow>(folder.path(), prompter);
+  w = std::make_unique<OperatorConsole>(folder.path(), prompter);
   w->startUp();
   w->show();
   prompter.clear();
   prompter.files.push_back(otherStation.dbPath());
-  w->mergeStationAction->trigger();
+  Action(*w, "mergeStationAction")->trigger();
   EXPECT_EQ(prompter.messages(), QStringList{MergeSucceededText(600)});
-  EXPECT_EQ(comparable(w->election().db()), expected);
+  EXPECT_EQ(comparable(w->session().election().db()), expected);
   EXPECT_EQ(w->session().snapshot().counters.total, 643);
-  EXPECT_EQ(w->session().snapshot().candidates, w->election().candidates());
+  EXPECT_EQ(w->session().snapshot().candidates, w->session().election().candidates());
 }
 
 // The disk fills while the merge writes on the worker: the operator reads
@@ -434,22 +432,22 @@ TEST_F(BackgroundCommands, mergeOnAFailingDisk_changesNothing) {
     }
   } restore;
   open(false);
-  const QStringList before = Contents(w->election().db());
+  const QStringList before = Contents(w->session().election().db());
   // The disk fails once the writing has begun (its first checkpoint).
   SetTaskCheckpointHook([](qint64, qint64 total) {
     if (total > 0) SetWriteFault(WriteFault::DiskFull);
   });
   prompter.files.push_back(otherStation.dbPath());
-  w->mergeStationAction->trigger();
+  Action(*w, "mergeStationAction")->trigger();
   SetTaskCheckpointHook({});
   SetWriteFault(WriteFault::None);
   EXPECT_EQ(prompter.messages(), QStringList{kMergeFailed});
-  EXPECT_EQ(Contents(w->election().db()), before);
+  EXPECT_EQ(Contents(w->session().election().db()), before);
   EXPECT_EQ(w->session().snapshot().counters.total, kBallots);
 
   prompter.clear();
   prompter.files.push_back(otherStation.dbPath());
-  w->mergeStationAction->trigger();
+  Action(*w, "mergeStationAction")->trigger();
   EXPECT_EQ(prompter.messages(), QStringList{MergeSucceededText(600)});
   EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 600);
 }
@@ -478,7 +476,7 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   }
   WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
   WorkerGate gate(1024);
-  w = std::make_unique<MainWindow>(folder.path(), prompter);
+  w = std::make_unique<OperatorConsole>(folder.path(), prompter);
   w->startUp();
   w->show();
   QApplication::setActiveWindow(w.get());
@@ -488,21 +486,22 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   const TallySnapshot& shown = w->session().snapshot();
   EXPECT_EQ(shown.counters, (BallotCounters{kBallots, 7, 0, kBallots + 7}));
   EXPECT_EQ(shown.candidates.at(1).yes, 5);
-  w->buttonRebuildTimer.stop();
-  w->createMarkButtons();
+  Fire(Timer(*w, "buttonRebuildTimer"));
   prompter.clear();
-  w->markButtons[0]->click();
+  MarkButtons(*w)[0]->click();
   QTest::keyClick(w.get(), Qt::Key_F9);
-  for (QAction* a : {w->undoLastBallotAction, w->endRunAction, w->mergeStationAction}) a->trigger();
+  for (QAction* a : {Action(*w, "undoLastBallotAction"), Action(*w, "endRunAction"),
+                     Action(*w, "mergeStationAction")})
+    a->trigger();
   EXPECT_EQ(prompter.messages(), QStringList(4, kCountingStoredBallots));
   EXPECT_EQ(ballots(), kBallots + 7);
   gate.release();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
-  EXPECT_EQ(w->election().candidates().at(1).yes, 0);
+  EXPECT_EQ(w->session().election().candidates().at(1).yes, 0);
   EXPECT_EQ(w->session().snapshot().candidates.at(1).yes, 0);
   EXPECT_EQ(w->session().snapshot().candidates.at(0).yes, kBallots);
-  const auto* notice = w->resultsChart->findChild<QLabel*>(QString::fromLatin1(kNoticeName));
+  const auto* notice = Chart(*w)->findChild<QLabel*>(QString::fromLatin1(kNoticeName));
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text(), CountsCorrectedText(1));
   EXPECT_TRUE(prompter.errors().isEmpty());
@@ -512,7 +511,7 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   QTest::keyClick(w.get(), Qt::Key_F9);
   EXPECT_EQ(ballots(), kBallots + 8);
   EXPECT_EQ(w->session().snapshot().counters.total, kBallots + 8);
-  EXPECT_EQ(w->election().candidates().at(1).yes, 0);
+  EXPECT_EQ(w->session().election().candidates().at(1).yes, 0);
 }
 
 // Damage only the full count can find (the marks of one ballot on a broken
@@ -543,7 +542,7 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
     }
   }
   WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
-  w = std::make_unique<MainWindow>(folder.path(), prompter);
+  w = std::make_unique<OperatorConsole>(folder.path(), prompter);
   w->startUp();
   // The start-up's own reads did not come upon it.
   EXPECT_TRUE(w->session().countingStoredBallots());
@@ -552,14 +551,15 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().countingStoredBallots(); }, 20000));
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
-  for (QAction* a :
-       {w->startRunAction, w->clearCountsAction, w->editCandidatesAction, w->addCandidateAction,
-        w->undoLastBallotAction, w->endRunAction, w->mergeStationAction, w->mergeRecordsAction}) {
+  for (QAction* a : {Action(*w, "startRunAction"), Action(*w, "clearCountsAction"),
+                     Action(*w, "editCandidatesAction"), Action(*w, "addCandidateAction"),
+                     Action(*w, "undoLastBallotAction"), Action(*w, "endRunAction"),
+                     Action(*w, "mergeStationAction"), Action(*w, "mergeRecordsAction")}) {
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
   }
-  EXPECT_TRUE(w->exportMenu->menuAction()->isEnabled());
+  EXPECT_TRUE(Menu(*w, "exportMenu")->menuAction()->isEnabled());
   EXPECT_FALSE(w->session().snapshot().countersKnown);
-  EXPECT_FALSE(w->confirmButton->isVisible());
+  EXPECT_FALSE(ConfirmButton(*w)->isVisible());
   QApplication::setActiveWindow(w.get());
   QTest::keyClick(w.get(), Qt::Key_F9);
   EXPECT_EQ(ballots(), 200);

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
@@ -25,10 +25,13 @@
 #include "dialogs/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "tally/election.h"
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using Answer = Prompter::Answer;
 using test::ProgramFolder;
@@ -65,9 +68,9 @@ TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   QTemporaryDir other;
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
-  const QString stored = Stored(w.election().db());
+  const QString stored = Stored(w.session().election().db());
   const QStringList programFiles = FilesIn(pf.path());
   const struct {
     const char* name;
@@ -81,7 +84,7 @@ TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
     SCOPED_TRACE(c.name);
     p.clear();
     p.files = {other.filePath(QString::fromUtf8(c.name))};
-    w.exportSummaryByNumberAction->trigger();
+    Action(w, "exportSummaryByNumberAction")->trigger();
     ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
     const QString m = p.messages().front();
     EXPECT_TRUE(m.startsWith(QStringLiteral("导出出错!\n"))) << m.toStdString();
@@ -93,11 +96,11 @@ TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
   p.clear();
   const QString good = other.filePath(QStringLiteral("计票结果 (一).xls"));
   p.files = {good};
-  w.exportSummaryByNumberAction->trigger();
+  Action(w, "exportSummaryByNumberAction")->trigger();
   EXPECT_EQ(p.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
                                       QDir::toNativeSeparators(good)});
   EXPECT_TRUE(QFileInfo(good).isFile());
-  EXPECT_EQ(Stored(w.election().db()), stored);
+  EXPECT_EQ(Stored(w.session().election().db()), stored);
 }
 
 // The real save dialog: a name typed with a " is refused in the dialog with
@@ -179,10 +182,10 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
       }
       ScriptedPrompter p;
       p.answers = {answer};
-      MainWindow w(pf.path(), p);
-      const QString stored = Stored(w.election().db());
+      OperatorConsole w(pf.path(), p);
+      const QString stored = Stored(w.session().election().db());
       w.startUp();
-      w.buttonRebuildTimer.stop();
+      Timer(w, "buttonRebuildTimer")->stop();
 
       const QStringList aside = QDir(pf.path()).entryList({QStringLiteral("qm.ini.damaged-*")},
                                                           QDir::AllEntries | QDir::Hidden);
@@ -208,24 +211,25 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
       const auto& question = *std::find_if(p.shown.begin(), p.shown.end(),
                                            [](const auto& s) { return s.kind == "ask"; });
       EXPECT_EQ(question.defaultAnswer, Answer::Yes);
-      EXPECT_EQ(w.runOpen(), answer == Answer::Yes);
-      EXPECT_EQ(w.startRunAction->isVisible(), answer == Answer::No);
-      EXPECT_EQ(w.confirmButton->isVisibleTo(&w), answer == Answer::Yes);
-      EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：5"));
-      EXPECT_EQ(Stored(w.election().db()), stored);
+      EXPECT_EQ(w.session().runOpen(), answer == Answer::Yes);
+      EXPECT_EQ(Action(w, "startRunAction")->isVisible(), answer == Answer::No);
+      EXPECT_EQ(ConfirmButton(w)->isVisibleTo(&w), answer == Answer::Yes);
+      EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：5"));
+      EXPECT_EQ(Stored(w.session().election().db()), stored);
       EXPECT_TRUE(p.messages().filter(QStringLiteral("已自动恢复")).isEmpty());
       // A resumed run whose seat count was lost with the file judges no
       // ballot by the default: it asks for the count first.
       if (answer == Answer::Yes) {
-        EXPECT_EQ(w.runState().seats, c.seatsResumed);
+        EXPECT_EQ(w.session().runState().seats, c.seatsResumed);
         EXPECT_EQ(p.messages().filter(QStringLiteral("请先在“设置”中填写应选人数")).size(),
                   c.seatsResumed == 0 ? 1 : 0);
         if (c.seatsResumed == 0) {
           p.clear();
-          w.createMarkButtons();
-          w.confirmAction->trigger();
+          w.show();
+          Fire(Timer(w, "buttonRebuildTimer"));
+          Action(w, "confirmAction")->trigger();
           EXPECT_EQ(p.messages(), QStringList{kSeatsUnsetForBallot});
-          EXPECT_EQ(Stored(w.election().db()), stored);
+          EXPECT_EQ(Stored(w.session().election().db()), stored);
           // 设置 takes the count in the resumed run; then the ballot goes in.
           p.dialogs.push_back([](QDialog& d) {
             auto& settings = dynamic_cast<SettingsDialog&>(d);
@@ -233,11 +237,11 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
             settings.seatsBox->setValue(2);
             return int(QDialog::Accepted);
           });
-          w.settingsAction->trigger();
-          EXPECT_EQ(w.runState().seats, 2);
+          Action(w, "settingsAction")->trigger();
+          EXPECT_EQ(w.session().runState().seats, 2);
           p.answers.push_back(Answer::Yes);  // a ballot without a yes mark
-          w.confirmAction->trigger();
-          EXPECT_EQ(w.election().ballotCount(), 6);
+          Action(w, "confirmAction")->trigger();
+          EXPECT_EQ(w.session().election().ballotCount(), 6);
         }
       }
     }
@@ -251,12 +255,12 @@ TEST(BadInput, DamagedSettingsFileWithoutBallotsIsOnlyReported) {
   pf.addCandidates({QStringLiteral("甲")});
   WriteAll(pf.iniPath(), QByteArray("\0\1\2\3[SYSTEM]", 12));
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
   ASSERT_EQ(p.errors().size(), 1);
   EXPECT_TRUE(p.questions().isEmpty());
-  EXPECT_FALSE(w.runOpen());
-  EXPECT_TRUE(w.startRunAction->isVisible());
+  EXPECT_FALSE(w.session().runOpen());
+  EXPECT_TRUE(Action(w, "startRunAction")->isVisible());
 }
 
 // --- 3. settings out of range ----------------------------------------------
@@ -284,9 +288,9 @@ TEST(BadInput, ImpossibleSeatCountIsSaidAndNotTaken) {
     if (c.stored) ini += QByteArray("BDY=") + c.stored + "\r\n";
     WriteAll(pf.iniPath(), ini);
     ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();
-    EXPECT_EQ(w.runState().seats, c.seats);
+    EXPECT_EQ(w.session().runState().seats, c.seats);
     if (c.said) {
       ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
       EXPECT_TRUE(p.messages().front().contains(QString::fromUtf8(c.said)))
@@ -295,9 +299,9 @@ TEST(BadInput, ImpossibleSeatCountIsSaidAndNotTaken) {
       EXPECT_TRUE(p.messages().isEmpty()) << p.all().join(u'|').toStdString();
     }
     p.clear();
-    w.startRunAction->trigger();
-    w.buttonRebuildTimer.stop();
-    EXPECT_EQ(w.runOpen(), c.seats > 0);
+    Action(w, "startRunAction")->trigger();
+    Timer(w, "buttonRebuildTimer")->stop();
+    EXPECT_EQ(w.session().runOpen(), c.seats > 0);
     if (c.seats == 0) {
       EXPECT_EQ(p.messages(), QStringList{QStringLiteral("请先设置有效票标准！")});
     }
@@ -310,7 +314,7 @@ TEST(BadInput, OutOfRangeButtonSettingsAreNamed) {
   ProgramFolder pf;
   WriteAll(pf.iniPath(), "[SYSTEM]\r\nHeight_btns=5000\r\nTransparentMode=x\r\ndirection=-1\r\n");
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
   ASSERT_EQ(p.messages().size(), 1);
   const QString m = p.messages().front();
@@ -327,10 +331,10 @@ class NameEntry : public ::testing::Test {
  protected:
   ProgramFolder pf;
   ScriptedPrompter p;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
 
   void open() {
-    w = std::make_unique<MainWindow>(pf.path(), p);
+    w = std::make_unique<OperatorConsole>(pf.path(), p);
     w->startUp();
   }
   void withEditor(const std::function<void(CandidateEditor&)>& f) {
@@ -338,7 +342,7 @@ class NameEntry : public ::testing::Test {
       f(static_cast<CandidateEditor&>(d));
       return int(QDialog::Rejected);
     });
-    w->editCandidatesAction->trigger();
+    Action(*w, "editCandidatesAction")->trigger();
   }
   void importFile(const QByteArray& bytes) {
     const QString path = pf.path() + QStringLiteral("名单.txt");
@@ -384,24 +388,25 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
   open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    const QString stored = Stored(w->election().db());
+    const QString stored = Stored(w->session().election().db());
     p.clear();
     typeIntoGrid(c.name);
     ASSERT_EQ(p.errors().size(), 1) << p.all().join(u'|').toStdString();
     EXPECT_TRUE(p.errors().front().contains(QString::fromUtf8(c.reason)))
         << p.errors().front().toStdString();
-    EXPECT_EQ(Stored(w->election().db()), stored);
+    EXPECT_EQ(Stored(w->session().election().db()), stored);
   }
 
   // The import takes the good lines and names each line it left out.
-  ClearCandidates(w->election());
-  w->reloadCandidates();
+  ClearCandidates(w->session().election());
+  w->session().reload();
   QByteArray file = "甲\r\n\r\n   \r\n";
   for (const auto& c : cases) file += c.name.toUtf8() + "\r\n";
   file += "乙\r\n 甲 \r\n";
   p.clear();
   importFile(file);
-  EXPECT_EQ(Stored(w->election().db()), QStringLiteral("abc:1|甲|0|0|0|0\nabc:2|乙|0|0|0|0"));
+  EXPECT_EQ(Stored(w->session().election().db()),
+            QStringLiteral("abc:1|甲|0|0|0|0\nabc:2|乙|0|0|0|0"));
   ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
   const QString m = p.messages().front();
   EXPECT_TRUE(
@@ -417,21 +422,21 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
   EXPECT_TRUE(m.contains(QStringLiteral("第%1行“甲”：与第1行重名").arg(int(std::size(cases)) + 5)));
 
   // 添加候选人 during a run.
-  ASSERT_TRUE(w->election().createDetailTable());
-  w->reloadCandidates();
+  ASSERT_TRUE(w->session().election().createDetailTable());
+  w->session().reload();
   WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
   w = nullptr;
   p.clear();
   open();
-  ASSERT_TRUE(w->runOpen());
-  w->buttonRebuildTimer.stop();
+  ASSERT_TRUE(w->session().runOpen());
+  Timer(*w, "buttonRebuildTimer")->stop();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    const QString stored = Stored(w->election().db());
-    const QStringList columns = w->election().db().columns(QStringLiteral("detail"));
+    const QString stored = Stored(w->session().election().db());
+    const QStringList columns = w->session().election().db().columns(QStringLiteral("detail"));
     p.clear();
     p.inputs = {c.name};
-    w->addCandidateAction->trigger();
+    Action(*w, "addCandidateAction")->trigger();
     ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
     if (QString::fromUtf8(c.reason) == QStringLiteral("姓名不能以数字开头")) {
       EXPECT_EQ(p.messages().front(), QStringLiteral("候(另)选人不能以数字开头！"));
@@ -439,8 +444,8 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
       EXPECT_TRUE(p.messages().front().contains(QString::fromUtf8(c.reason)))
           << p.messages().front().toStdString();
     }
-    EXPECT_EQ(Stored(w->election().db()), stored);
-    EXPECT_EQ(w->election().db().columns(QStringLiteral("detail")), columns);
+    EXPECT_EQ(Stored(w->session().election().db()), stored);
+    EXPECT_EQ(w->session().election().db().columns(QStringLiteral("detail")), columns);
   }
 }
 
@@ -449,12 +454,12 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
 TEST_F(NameEntry, StartRefusesANameOfSpaces) {
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral(" \u3000 ")});
   open();
-  w->startRunAction->trigger();
+  Action(*w, "startRunAction")->trigger();
   ASSERT_EQ(p.messages().size(), 1);
   EXPECT_TRUE(p.messages().front().contains(QStringLiteral("2号：姓名为空")))
       << p.messages().front().toStdString();
-  EXPECT_FALSE(w->runOpen());
-  EXPECT_FALSE(w->election().tableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(w->session().runOpen());
+  EXPECT_FALSE(w->session().election().tableExists(QStringLiteral("detail")));
 }
 
 // --- 5. the engine's limit on columns -------------------------------------
@@ -463,50 +468,51 @@ TEST_F(NameEntry, StartRefusesANameOfSpaces) {
 // whole and the start refuses the list, each saying "候选人最多 N 名".
 TEST_F(NameEntry, OneNameTooManyIsRefusedAtImportAndAtStart) {
   open();
-  const int max = MaxCandidates(w->election().db());
+  const int max = MaxCandidates(w->session().election().db());
   EXPECT_EQ(max, 1998);
   QByteArray file;
   for (int i = 1; i <= max + 1; ++i) file += "代表" + QByteArray::number(i) + "\n";
   importFile(file);
   EXPECT_EQ(p.messages(), QStringList{QStringLiteral("候选人最多 1998 名，文件中有 1999 个姓名，"
                                                      "没有导入。请分开选举或删减名单。")});
-  EXPECT_EQ(Stored(w->election().db()), QString());
+  EXPECT_EQ(Stored(w->session().election().db()), QString());
 
   QStringList names;
   for (int i = 1; i <= max + 1; ++i) names << QStringLiteral("代表%1").arg(i);
   pf.addCandidates(names);
-  w->reloadCandidates();
+  w->session().reload();
   p.clear();
-  w->startRunAction->trigger();
+  Action(*w, "startRunAction")->trigger();
   EXPECT_EQ(p.messages(), QStringList{QStringLiteral("候选人最多 1998 名，现有 1999 名，"
                                                      "无法生成明细表。请在编辑界面删减名单。")});
-  EXPECT_FALSE(w->runOpen());
-  EXPECT_FALSE(w->election().tableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(w->session().runOpen());
+  EXPECT_FALSE(w->session().election().tableExists(QStringLiteral("detail")));
 }
 
 // At the limit everything works: the start, a ballot, the recount, the
 // exports of the details and their statistics.
 TEST_F(NameEntry, AFullListCountsAndExports) {
   open();
-  const int max = MaxCandidates(w->election().db());
+  const int max = MaxCandidates(w->session().election().db());
   QStringList names;
   for (int i = 1; i <= max; ++i) names << QStringLiteral("代表%1").arg(i);
   pf.addCandidates(names);
-  w->reloadCandidates();
-  w->startRunAction->trigger();
-  w->buttonRebuildTimer.stop();
-  ASSERT_TRUE(w->runOpen()) << p.all().join(u'|').toStdString();
+  w->session().reload();
+  Action(*w, "startRunAction")->trigger();
+  Timer(*w, "buttonRebuildTimer")->stop();
+  ASSERT_TRUE(w->session().runOpen()) << p.all().join(u'|').toStdString();
   std::vector<int> marks(size_t(max), MarkBlank);
   marks[0] = MarkYes;
   marks[size_t(max) - 1] = MarkNo;
-  w->election().storeBallots(BallotType::Valid, marks, 2);
-  w->election().recountCandidates();
-  EXPECT_EQ(w->election().db().scalarInt(QStringLiteral("select zc from abc where id=1")), 2);
+  w->session().election().storeBallots(BallotType::Valid, marks, 2);
+  w->session().election().recountCandidates();
+  EXPECT_EQ(w->session().election().db().scalarInt(QStringLiteral("select zc from abc where id=1")),
+            2);
   QTemporaryDir out;
   p.clear();
   p.files = {out.filePath(QStringLiteral("明细.xlsx")), out.filePath(QStringLiteral("统计.xlsx"))};
-  w->exportBallotDetailsAction->trigger();
-  w->exportDetailStatisticsAction->trigger();
+  Action(*w, "exportBallotDetailsAction")->trigger();
+  Action(*w, "exportDetailStatisticsAction")->trigger();
   ASSERT_EQ(p.messages().size(), 2) << p.all().join(u'|').toStdString();
   for (const QString& m : p.messages()) {
     EXPECT_TRUE(m.startsWith(QStringLiteral("数据已成功导出!"))) << m.toStdString();
@@ -541,14 +547,14 @@ TEST_F(NameEntry, ImportReadsEveryEncodingAndSaysWhenThereAreNoNames) {
   open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearCandidates(w->election());
-    w->reloadCandidates();
+    ClearCandidates(w->session().election());
+    w->session().reload();
     p.clear();
     importFile(c.bytes);
     EXPECT_EQ(p.messages(),
               c.said.isEmpty() ? QStringList{} : QStringList{QString::fromUtf8(c.said)});
     EXPECT_EQ(
-        Stored(w->election().db()),
+        Stored(w->session().election().db()),
         c.said.isEmpty() ? QStringLiteral("abc:1|张三|0|0|0|0\nabc:2|李四|0|0|0|0") : QString());
   }
 }

@@ -8,12 +8,13 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "support/counting_window.h"
 
 using namespace qm;
+using namespace qm::test;
 
 namespace {
 
@@ -42,7 +43,7 @@ struct Counting : qm::test::CountingWindow {
   }
   QStringList captions() const {
     QStringList out;
-    for (const MarkButton* b : w->markButtons) out << b->text();
+    for (const MarkButton* b : MarkButtons(*w)) out << b->text();
     return out;
   }
   void type(const QString& keys) {
@@ -55,8 +56,8 @@ struct Counting : qm::test::CountingWindow {
   // The candidates marked yes on the ballot stored last.
   QStringList yesOnLastBallot() {
     QStringList out;
-    Database& db = w->election().db();
-    for (const Candidate& c : w->candidates()) {
+    Database& db = w->session().election().db();
+    for (const Candidate& c : w->session().snapshot().candidates) {
       const QString mark = db.scalarText(QStringLiteral("select ") + QuoteIdent(c.name) +
                                          QStringLiteral(" from detail order by id desc limit 1"));
       if (mark == QStringLiteral("O")) out << c.name;
@@ -89,8 +90,8 @@ TEST(CandidateNumbers, ButtonShortcutAndTypedNumberNameTheSameCandidate) {
       const QString name = list.rows[i].name;
       SCOPED_TRACE(name.toStdString());
       // The button under the bar stands under that bar.
-      MarkButton* b = c.w->markButtons[i];
-      EXPECT_EQ(b->x(), c.w->resultsChart->barLeft(int(i)) - 2);
+      MarkButton* b = MarkButtons(*c.w)[i];
+      EXPECT_EQ(b->x(), Chart(*c.w)->barLeft(int(i)) - 2);
       QTest::mouseClick(b, Qt::LeftButton);
       QTest::keyClick(c.w.get(), Qt::Key_F9);
       EXPECT_EQ(c.yesOnLastBallot(), QStringList{name}) << "button";
@@ -119,8 +120,8 @@ TEST(CandidateNumbers, MissingOrSharedNumbersAreRefusedAtTheStart) {
     Counting c(rows);
     EXPECT_EQ(c.prompter.messages(),
               QStringList{QStringLiteral("候选人编号有误，请在编辑界面进行排序！")});
-    EXPECT_FALSE(c.w->runOpen());
-    EXPECT_TRUE(c.w->markButtons.empty());
+    EXPECT_FALSE(c.w->session().runOpen());
+    EXPECT_TRUE(MarkButtons(*c.w).empty());
   }
 }
 
@@ -128,9 +129,9 @@ TEST(CandidateNumbers, MissingOrSharedNumbersAreRefusedAtTheStart) {
 // the buttons and shortcuts go by place; the shared number types nobody.
 TEST(CandidateNumbers, ASharedNumberInAResumedRunMarksNobody) {
   Counting c({{1, kJia}, {2, kYi}, {2, kBing}, {3, kDing}}, true);
-  ASSERT_TRUE(c.w->runOpen());
+  ASSERT_TRUE(c.w->session().runOpen());
   ASSERT_EQ(c.captions(), (QStringList{kJia, kYi, kBing, kDing}));
-  QTest::mouseClick(c.w->markButtons[2], Qt::LeftButton);
+  QTest::mouseClick(MarkButtons(*c.w)[2], Qt::LeftButton);
   QTest::keyClick(c.w.get(), Qt::Key_F9);
   EXPECT_EQ(c.yesOnLastBallot(), QStringList{kBing});
   c.type(QStringLiteral("2+3+"));
@@ -142,9 +143,9 @@ TEST(CandidateNumbers, ASharedNumberInAResumedRunMarksNobody) {
 TEST(CandidateNumbers, TheTableViewShowsTheCandidatesOwnNumbers) {
   Counting c({{1, kJia}, {3, kBing}, {4, kDing}});
   std::vector<std::optional<int>> shown;
-  for (const ChartBar& b : c.w->resultsChart->bars()) shown.push_back(b.number);
+  for (const ChartBar& b : Chart(*c.w)->bars()) shown.push_back(b.number);
   EXPECT_EQ(shown, (std::vector<std::optional<int>>{1, 3, 4}));
-  EXPECT_EQ(c.w->resultsChart->bars()[1].numberText(1), QStringLiteral("3"));
+  EXPECT_EQ(Chart(*c.w)->bars()[1].numberText(1), QStringLiteral("3"));
 }
 
 }  // namespace

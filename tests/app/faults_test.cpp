@@ -8,14 +8,16 @@
 
 #include <string_view>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/fault_vfs.h"
 #include "display/mark_button.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "tally/election.h"
 
 using namespace qm;
+using namespace qm::test;
 using qm::test::ProgramFolder;
 using qm::test::ScriptedPrompter;
 
@@ -58,8 +60,8 @@ class ColumnReadFault {
   bool created = false;
 };
 
-qint64 Rows(MainWindow& w) {
-  return w.election().db().scalarInt(QStringLiteral("select count(*) from detail"));
+qint64 Rows(OperatorConsole& w) {
+  return w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail"));
 }
 
 }  // namespace
@@ -72,37 +74,37 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
     ProgramFolder pf;
     pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
     ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();
-    w.startRunAction->trigger();
-    w.buttonRebuildTimer.stop();
-    w.createMarkButtons();
-    w.markButtons[0]->click();
-    w.markButtons[2]->click();
-    w.markButtons[2]->click();
-    w.confirmBallot();
+    w.show();
+    Action(w, "startRunAction")->trigger();
+    Fire(Timer(w, "buttonRebuildTimer"));
+    MarkButtons(w)[0]->click();
+    MarkButtons(w)[2]->click();
+    MarkButtons(w)[2]->click();
+    Action(w, "confirmAction")->trigger();
     ASSERT_EQ(Rows(w), 1);
 
-    w.markButtons[1]->click();
+    MarkButtons(w)[1]->click();
     SetWriteFault(fault);
-    w.confirmBallot();
+    Action(w, "confirmAction")->trigger();
     ASSERT_EQ(p.errors().size(), 1);
     // Explained in Chinese first, the engine's own words after.
     EXPECT_TRUE(p.errors()[0].startsWith(fault == WriteFault::ReadOnly
                                              ? QStringLiteral("这张选票没有保存：数据库文件只读")
                                              : QStringLiteral("这张选票没有保存：磁盘已满")))
         << p.errors()[0].toStdString();
-    EXPECT_EQ(w.markButtons[1]->mark, MarkYes);  // the marks stay
+    EXPECT_EQ(w.session().draft()[1], MarkYes);  // the marks stay
     SetWriteFault(WriteFault::None);
     EXPECT_EQ(Rows(w), 1);
-    EXPECT_EQ(w.election().counters().total, 1);
-    w.confirmBallot();
+    EXPECT_EQ(w.session().election().counters().total, 1);
+    Action(w, "confirmAction")->trigger();
     EXPECT_EQ(Rows(w), 2);
-    EXPECT_EQ(w.election().counters().total, 2);
-    EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：2"));
-    const auto list = w.election().candidates();
+    EXPECT_EQ(w.session().election().counters().total, 2);
+    EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：2"));
+    const auto list = w.session().election().candidates();
     EXPECT_EQ(list[1].yes, 1);
-    EXPECT_EQ(w.election().db().scalarText(QStringLiteral("PRAGMA integrity_check")),
+    EXPECT_EQ(w.session().election().db().scalarText(QStringLiteral("PRAGMA integrity_check")),
               QStringLiteral("ok"));
   }
 }
@@ -112,7 +114,7 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
 TEST(Faults, UnwritableSettingsAtClosing) {
   ProgramFolder pf;
   ScriptedPrompter p;
-  auto w = std::make_unique<MainWindow>(pf.path(), p);
+  auto w = std::make_unique<OperatorConsole>(pf.path(), p);
   w->startUp();
   w->show();
   w->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
@@ -133,10 +135,10 @@ TEST(Faults, KilledWhileStoringBallots) {
   pf.addCandidates(names);
   {
     ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();
-    w.startRunAction->trigger();  // writes zcjs=0: a run is open
-    w.buttonRebuildTimer.stop();
+    Action(w, "startRunAction")->trigger();  // writes zcjs=0: a run is open
+    Timer(w, "buttonRebuildTimer")->stop();
   }
   for (int round = 0; round < 3; ++round) {
     QProcess loop;
@@ -169,13 +171,14 @@ TEST(Faults, KilledWhileStoringBallots) {
     EXPECT_EQ(e.candidates(), stored);
   }
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
   EXPECT_EQ(p.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
-  EXPECT_EQ(w.totalCountLabel->text(),
+  EXPECT_EQ(Label(w, "totalCountLabel")->text(),
             QStringLiteral("总票数：%1")
-                .arg(w.election().db().scalarInt(QStringLiteral("select count(*) from detail"))));
+                .arg(w.session().election().db().scalarInt(
+                    QStringLiteral("select count(*) from detail"))));
 }
 
 // A start-up that cannot count the stored ballots keeps the stored phase and
@@ -188,18 +191,18 @@ TEST(Faults, SettingsAppliedAfterAFailedStartKeepTheBallotsSafe) {
   // A ballot table the counts cannot be read from stops the start-up.
   pf.open().exec(QStringLiteral("create table detail (id integer primary key)"));
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
   w.show();
   ASSERT_EQ(p.errors().size(), 1);
-  const bool openBefore = w.runOpen();
+  const bool openBefore = w.session().runOpen();
 
   p.clear();
   p.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
-  w.settingsAction->trigger();
-  EXPECT_EQ(w.runOpen(), openBefore);
-  EXPECT_FALSE(w.startRunAction->isVisible());
-  EXPECT_FALSE(w.confirmButton->isVisible());
+  Action(w, "settingsAction")->trigger();
+  EXPECT_EQ(w.session().runOpen(), openBefore);
+  EXPECT_FALSE(Action(w, "startRunAction")->isVisible());
+  EXPECT_FALSE(ConfirmButton(w)->isVisible());
   p.clear();
   QTest::keyClick(&w, Qt::Key_F9);
   EXPECT_TRUE(p.shown.empty()) << p.all().join(QLatin1Char('\n')).toStdString();
@@ -213,20 +216,19 @@ TEST(Faults, InterruptedStoreKeepsTheWindowWorking) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
   w.show();
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-  w.buttonRebuildTimer.stop();
-  w.rebuildMarkButtons();
-  ASSERT_EQ(w.markButtons.size(), 2u);
+  Fire(Timer(w, "buttonRebuildTimer"));
+  ASSERT_EQ(MarkButtons(w).size(), 2u);
   QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
 
   w.batchProgress = [](int, int) -> bool { throw std::runtime_error("interrupted"); };
   p.inputs.push_back(QStringLiteral("2"));
-  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(p.errors(), QStringList{QStringLiteral("interrupted")});
   EXPECT_EQ(Rows(w), 0);
   w.batchProgress = nullptr;
@@ -234,7 +236,7 @@ TEST(Faults, InterruptedStoreKeepsTheWindowWorking) {
   p.clear();
   QTest::keyClick(&w, Qt::Key_F9);
   EXPECT_EQ(Rows(w), 1);
-  EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：1"));
+  EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：1"));
   // The menu's commands answer again.
   QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Rows(w), 0);
@@ -248,14 +250,14 @@ TEST(Faults, UnreadableBallotColumnsStopTheStartWithAMessage) {
   ProgramFolder pf;
   pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
   w.show();
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   p.clear();
   {
-    ColumnReadFault fault(w.election().db().rawHandle());
+    ColumnReadFault fault(w.session().election().db().rawHandle());
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(fault.fired);
   }
@@ -265,14 +267,14 @@ TEST(Faults, UnreadableBallotColumnsStopTheStartWithAMessage) {
   EXPECT_TRUE(p.all().front() == kCreateDetailFailed ||
               p.all().front().startsWith(QStringLiteral("唱票没有开始：")))
       << p.all().front().toStdString();
-  EXPECT_FALSE(w.runOpen());
-  EXPECT_TRUE(w.startRunAction->isVisible());
-  EXPECT_FALSE(w.confirmButton->isVisible());
+  EXPECT_FALSE(w.session().runOpen());
+  EXPECT_TRUE(Action(w, "startRunAction")->isVisible());
+  EXPECT_FALSE(ConfirmButton(w)->isVisible());
   EXPECT_FALSE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
 
   p.clear();
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(p.shown.empty()) << p.all().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(w.runOpen());
+  EXPECT_TRUE(w.session().runOpen());
   EXPECT_TRUE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
 }

@@ -7,14 +7,16 @@
 #include <QLineEdit>
 #include <cerrno>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/file_write.h"
 #include "dialogs/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "tally/election.h"
 
 using namespace qm;
+using namespace qm::test;
 using qm::test::ProgramFolder;
 using qm::test::ReadAll;
 using qm::test::ScriptedPrompter;
@@ -41,7 +43,7 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
   WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=2\r\nTitle=第十届代表大会\r\n");
   {
     ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();
     w.show();
     const QByteArray settingsBefore = ReadAll(pf.iniPath());
@@ -52,20 +54,20 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
         dynamic_cast<SettingsDialog&>(d).titleEdit->setText(QStringLiteral("第十一届代表大会"));
         return int(QDialog::Accepted);
       });
-      w.settingsAction->trigger();
+      Action(w, "settingsAction")->trigger();
     }
     ASSERT_EQ(p.errors().size(), 1) << p.all().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(p.errors().front().contains(QStringLiteral("磁盘已满")));
     EXPECT_EQ(ReadAll(pf.iniPath()), settingsBefore);
     p.clear();
-    w.startRunAction->trigger();
-    w.buttonRebuildTimer.stop();
+    Action(w, "startRunAction")->trigger();
+    Timer(w, "buttonRebuildTimer")->stop();
   }  // not closed: the run stays open, as after a crash
   QByteArray before = ReadAll(pf.iniPath());
   ASSERT_TRUE(before.contains("zcjs=0"));
   {
     ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();  // resumes the run
     w.show();
     p.clear();
@@ -79,10 +81,10 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
     EXPECT_EQ(ReadAll(pf.iniPath()), before);
   }
   ScriptedPrompter p;
-  MainWindow w(pf.path(), p);
+  OperatorConsole w(pf.path(), p);
   w.startUp();
-  EXPECT_TRUE(w.runOpen());
-  EXPECT_EQ(w.runState().seats, 2);
+  EXPECT_TRUE(w.session().runOpen());
+  EXPECT_EQ(w.session().runState().seats, 2);
   EXPECT_EQ(p.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
 }
@@ -99,7 +101,7 @@ TEST(FileFaults, ReadOnlyFilesStopTheStartBeforeAnythingIsDropped) {
     const QByteArray bytes = ReadAll(file);
     ScriptedPrompter p;
     try {
-      MainWindow w(pf.path(), p);
+      OperatorConsole w(pf.path(), p);
       ADD_FAILURE() << name << " read-only, yet the program started";
     } catch (const StartupError& e) {
       EXPECT_TRUE(e.message.contains(QStringLiteral("只读"))) << e.message.toStdString();
@@ -135,9 +137,10 @@ TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
   }
   db.rollback();
   ScriptedPrompter p;
-  MainWindow w(crashed.path(), p);
+  OperatorConsole w(crashed.path(), p);
   w.startUp();
   EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(w.election().db().scalarInt(QStringLiteral("select count(*) from detail")), 3);
-  EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：3"));
+  EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")),
+            3);
+  EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：3"));
 }

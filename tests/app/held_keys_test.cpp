@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "support/counting_window.h"
 #include "support/held_keys.h"
@@ -16,6 +16,7 @@
 #include "support/test_util.h"
 
 using namespace qm;
+using namespace qm::test;
 using qm::test::HoldKey;
 using qm::test::KeyboardTarget;
 using qm::test::PressKey;
@@ -34,15 +35,11 @@ struct Hall : qm::test::CountingWindow {
     open({}, &asks);
     startRunAndWaitForButtons();
   }
-  std::vector<int> marks() const {
-    std::vector<int> m;
-    for (const MarkButton* b : w->markButtons) m.push_back(b->mark);
-    return m;
-  }
+  std::vector<int> marks() const { return w->session().draft(); }
   void focusConfirm() {
     w->movePointer = [](const QPoint&) {};
     PressKey(w.get(), Qt::Key_F9, Qt::ControlModifier);
-    ASSERT_TRUE(w->confirmButton->hasFocus());
+    ASSERT_TRUE(ConfirmButton(*w)->hasFocus());
   }
 };
 
@@ -91,7 +88,7 @@ TEST(HeldKeys, ABatchFromTheKeyboardWithTheInfoRowHidden) {
   ScriptedPrompter p;
   p.inputs = {QStringLiteral("12")};
   Hall h(p, "ShowInfoLbls=0\r\n");
-  ASSERT_FALSE(h.w->confirmButton->isVisibleTo(h.w.get()));
+  ASSERT_FALSE(ConfirmButton(*h.w)->isVisibleTo(h.w.get()));
   PressKey(h.w.get(), Qt::Key_F9, Qt::ControlModifier);
   ASSERT_EQ(p.shown.size(), 1u);
   EXPECT_EQ(p.shown[0].kind, QStringLiteral("input"));
@@ -168,13 +165,13 @@ TEST(HeldKeys, ConfirmWhileANewCandidatesButtonIsComing) {
   Hall h(p);
   p.inputs = {QStringLiteral("丁")};
   PressKey(h.w.get(), Qt::Key_A, Qt::ControlModifier);  // 添加候选人
-  ASSERT_EQ(h.w->candidates().size(), 4u);
-  ASSERT_TRUE(h.w->buttonRebuildTimer.isActive());
+  ASSERT_EQ(h.w->session().snapshot().candidates.size(), 4u);
+  ASSERT_TRUE(Timer(*h.w, "buttonRebuildTimer")->isActive());
   PressKey(h.w.get(), Qt::Key_F9);
   EXPECT_EQ(p.messages(), QStringList{kWaitForNewButton});
   EXPECT_EQ(p.errors(), QStringList());
   EXPECT_EQ(h.ballots(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(h.w->markButtons.size(), size_t(4), 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(MarkButtons(*h.w).size(), size_t(4), 3000);
   p.answers = {Prompter::Answer::Yes};  // four yes marks, three seats: void
   PressKey(h.w.get(), Qt::Key_F9);
   EXPECT_EQ(h.ballots(), 1);

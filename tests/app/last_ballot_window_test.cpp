@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
@@ -15,6 +15,7 @@
 #include "support/counting_window.h"
 
 using namespace qm;
+using namespace qm::test;
 using qm::test::PressKey;
 
 namespace {
@@ -43,19 +44,19 @@ struct Station : qm::test::CountingWindow {
 
 TEST(LastBallotInWindow, SaysWhatWasStoredAndWhatWasUndone) {
   Station s(5, "BDY=2\r\n");
-  MainWindow& w = *s.w;
-  LastBallotStrip& strip = *w.lastBallotStrip;
+  OperatorConsole& w = *s.w;
+  LastBallotStrip& strip = *Strip(w);
   EXPECT_FALSE(strip.isVisibleTo(&w));  // no run
-  EXPECT_EQ(w.resultsChart->reservedBottom(), 0);
+  EXPECT_EQ(Chart(w)->reservedBottom(), 0);
   s.startRun();
   ASSERT_TRUE(strip.isVisibleTo(&w));
   EXPECT_EQ(strip.shownText(), QString());  // nothing stored yet
-  EXPECT_EQ(w.resultsChart->reservedBottom(), strip.height());
-  EXPECT_EQ(s.inWindow(&strip).bottom() + 1, s.inWindow(w.infoRow).top());
+  EXPECT_EQ(Chart(w)->reservedBottom(), strip.height());
+  EXPECT_EQ(s.inWindow(&strip).bottom() + 1, s.inWindow(Widget(w, "infoRow")).top());
 
-  w.markButtons[0]->click();  // 赵… yes
-  w.markButtons[2]->click();  // 孙… no
-  w.markButtons[2]->click();
+  MarkButtons(w)[0]->click();  // 赵… yes
+  MarkButtons(w)[2]->click();  // 孙… no
+  MarkButtons(w)[2]->click();
   PressKey(&w, Qt::Key_F9);
   const QStringList names = Names(5);
   EXPECT_EQ(strip.shownText(),
@@ -71,7 +72,7 @@ TEST(LastBallotInWindow, SaysWhatWasStoredAndWhatWasUndone) {
   s.prompter.answers = {Prompter::Answer::Yes};
   PressKey(&w, Qt::Key_E, Qt::ControlModifier);  // 结束唱票
   EXPECT_FALSE(strip.isVisibleTo(&w));
-  EXPECT_EQ(w.resultsChart->reservedBottom(), 0);
+  EXPECT_EQ(Chart(w)->reservedBottom(), 0);
 }
 
 // Off: the chart, the buttons and the info row stand where they stood
@@ -80,14 +81,14 @@ TEST(LastBallotInWindow, SaysWhatWasStoredAndWhatWasUndone) {
 TEST(LastBallotInWindow, OffGivesThePlainScreenAndTheStripFollowsTheInfoRow) {
   Station off(5, "ShowLastBallot=0\r\n");
   off.startRun();
-  EXPECT_FALSE(off.w->lastBallotStrip->isVisibleTo(off.w.get()));
-  EXPECT_EQ(off.w->resultsChart->reservedBottom(), 0);
-  EXPECT_EQ(off.w->bottomPanel->height(), 122);
+  EXPECT_FALSE(Strip(*off.w)->isVisibleTo(off.w.get()));
+  EXPECT_EQ(Chart(*off.w)->reservedBottom(), 0);
+  EXPECT_EQ(Widget(*off.w, "bottomPanel")->height(), 122);
 
   Station noRow(5, "ShowInfoLbls=0\r\n");
   noRow.startRun();
-  const QRect strip = noRow.inWindow(noRow.w->lastBallotStrip);
-  EXPECT_TRUE(noRow.w->lastBallotStrip->isVisibleTo(noRow.w.get()));
+  const QRect strip = noRow.inWindow(Strip(*noRow.w));
+  EXPECT_TRUE(Strip(*noRow.w)->isVisibleTo(noRow.w.get()));
   EXPECT_EQ(strip.bottom() + 1, noRow.w->height());
 }
 
@@ -107,18 +108,18 @@ TEST(LastBallotInWindow, ClearOfNamesAndButtonsAtEveryScreen) {
       SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << n);
       Station s(n, "BDY=5\r\nShowNo=1\r\nSubTitle=第一选区\r\n", size);
       s.startRun();
-      MainWindow& w = *s.w;
-      for (int i = 0; i < n; i += 3) w.markButtons[size_t(i)]->click();
+      OperatorConsole& w = *s.w;
+      for (int i = 0; i < n; i += 3) MarkButtons(w)[size_t(i)]->click();
       if (n > 5) s.prompter.answers = {Prompter::Answer::Yes};  // more yes than seats
       PressKey(&w, Qt::Key_F9);
       ASSERT_EQ(w.session().snapshot().counters.total, 1);
-      const QRect strip = s.inWindow(w.lastBallotStrip);
+      const QRect strip = s.inWindow(Strip(w));
       EXPECT_GE(strip.height(), size.height() / 20);
-      for (const MarkButton* b : w.markButtons)
+      for (const MarkButton* b : MarkButtons(w))
         EXPECT_FALSE(s.inWindow(b).intersects(strip)) << b->text().toStdString();
-      for (const QRect& r : w.resultsChart->layout().names) EXPECT_LT(r.bottom(), strip.top());
-      const QFontMetrics fm(w.lastBallotStrip->captionFont());
-      EXPECT_LE(fm.horizontalAdvance(w.lastBallotStrip->shownText()), strip.width());
+      for (const QRect& r : Chart(w)->layout().names) EXPECT_LT(r.bottom(), strip.top());
+      const QFontMetrics fm(Strip(w)->captionFont());
+      EXPECT_LE(fm.horizontalAdvance(Strip(w)->shownText()), strip.width());
       QApplication::processEvents();
       EXPECT_TRUE(w.grab().save(ShotDir() + QStringLiteral("/window_strip_%1x%2_%3.png")
                                                 .arg(size.width())

@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/results_chart.h"
 #include "documents/docx_reader.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 class MainDocumentsTest : public ::testing::Test {
  protected:
@@ -26,11 +29,11 @@ class MainDocumentsTest : public ::testing::Test {
 TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
   folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
   folder.addCandidates({QStringLiteral("王五")}, true);
-  MainWindow w(folder.path(), prompter);
-  w.resultsChart->setTitleText(QStringLiteral("职代会\r\n"));
-  w.election().setCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
+  OperatorConsole w(folder.path(), prompter);
+  Chart(w)->setTitleText(QStringLiteral("职代会\r\n"));
+  w.session().election().setCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
 
-  w.makeReport(1);
+  Action(w, "reportByVotesAction")->trigger();
 
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_TRUE(prompter.errors().isEmpty());
@@ -54,10 +57,10 @@ TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
 
 TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
   folder.addCandidates({QStringLiteral("张三")});
-  MainWindow w(folder.path(), prompter);
-  w.mutableRunState().seats = 7;
-  w.makeBallotPaper();
-  w.makeBallotPaper();
+  OperatorConsole w(folder.path(), prompter);
+  w.session().mutableRunState().seats = 7;
+  Action(w, "makeBallotPaperAction")->trigger();
+  Action(w, "makeBallotPaperAction")->trigger();
 
   ASSERT_EQ(prompter.openedExternally.size(), 2);
   EXPECT_NE(prompter.openedExternally[0], prompter.openedExternally[1]);
@@ -75,9 +78,10 @@ TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
 
 TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
   test::WriteAll(documentsFolder(), "in the way");  // a file where the folder belongs
-  MainWindow w(folder.path(), prompter);
+  OperatorConsole w(folder.path(), prompter);
   for (const auto& command :
-       std::vector<std::function<void()>>{[&] { w.makeReport(0); }, [&] { w.makeBallotPaper(); }}) {
+       std::vector<std::function<void()>>{[&] { Action(w, "reportByNumberAction")->trigger(); },
+                                          [&] { Action(w, "makeBallotPaperAction")->trigger(); }}) {
     prompter.clear();
     command();
     EXPECT_EQ(prompter.all(), QStringList(QStringLiteral("Word连接失败")));
@@ -89,9 +93,9 @@ TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
 }
 
 TEST_F(MainDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
-  MainWindow w(folder.path(), prompter);
+  OperatorConsole w(folder.path(), prompter);
   prompter.externalOpenSucceeds = false;
-  w.makeBallotPaper();
+  Action(w, "makeBallotPaperAction")->trigger();
   ASSERT_EQ(prompter.openedExternally.size(), 1);
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages().first().contains(
@@ -104,7 +108,7 @@ TEST_F(MainDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
                 QDir::toNativeSeparators(prompter.openedExternally.first()));
   // Its button opens the folder that holds the document.
   prompter.openSavedFolder = true;
-  w.makeBallotPaper();
+  Action(w, "makeBallotPaperAction")->trigger();
   ASSERT_EQ(prompter.openedExternally.size(), 3);
   EXPECT_EQ(prompter.openedExternally.last(),
             QFileInfo(prompter.openedExternally.at(1)).absolutePath());

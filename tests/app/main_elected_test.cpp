@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <random>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "dialogs/election_facts_dialog.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
@@ -22,6 +22,7 @@
 #include "dialogs/settings_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "support/xls_reader.h"
 
 using namespace qm;
@@ -49,7 +50,7 @@ ElectedStatus Expected(const std::vector<int>& yes, size_t i, int total) {
 struct ElectedWindow : ::testing::Test {
   ProgramFolder pf;
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
 
   void TearDown() override {
     if (!w) return;
@@ -57,38 +58,37 @@ struct ElectedWindow : ::testing::Test {
     w->close();
     w.reset();
   }
-  MainWindow& Start(const QByteArray& ini) {
+  OperatorConsole& Start(const QByteArray& ini) {
     QStringList names;
     for (int i = 0; i < 11; ++i) names << QStringLiteral("候选%1").arg(i + 1);
     pf.addCandidates(names);
     pf.addCandidates({QStringLiteral("另选")}, true);
     WriteAll(pf.iniPath(), ini);
-    w = std::make_unique<MainWindow>(pf.path(), prompter);
+    w = std::make_unique<OperatorConsole>(pf.path(), prompter);
     w->startUp();
     w->show();
     return *w;
   }
   void StartRun() {
-    w->startRunAction->trigger();
-    w->buttonRebuildTimer.stop();
-    w->createMarkButtons();
+    Action(*w, "startRunAction")->trigger();
+    Fire(Timer(*w, "buttonRebuildTimer"));
   }
   void Confirm(const std::vector<size_t>& yes) {
-    for (size_t i : yes) w->markButtons[i]->click();  // blank -> yes
-    w->confirmButton->click();
+    for (size_t i : yes) MarkButtons(*w)[i]->click();  // blank -> yes
+    ConfirmButton(*w)->click();
   }
-  QImage Chart() const {
-    QImage img(w->resultsChart->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage ChartImage() const {
+    QImage img(Chart(*w)->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
-    w->resultsChart->paintChart(p);
+    Chart(*w)->paintChart(p);
     return img;
   }
 };
 
 TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
-  MainWindow& win = Start("[SYSTEM]\r\nBDY=3\r\nShowElected=1\r\nBallotsIssued=60\r\n");
+  OperatorConsole& win = Start("[SYSTEM]\r\nBDY=3\r\nShowElected=1\r\nBallotsIssued=60\r\n");
   StartRun();
-  ASSERT_EQ(win.markButtons.size(), 12u);
+  ASSERT_EQ(MarkButtons(win).size(), 12u);
 
   // Three favourites (one of them the write-in) and a field; at most three
   // marks a ballot.
@@ -102,8 +102,8 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
       if (std::bernoulli_distribution(weight[i])(rng)) marks.push_back(i);
     Confirm(marks);
     for (size_t i : marks) ++yes[i];
-    ASSERT_EQ(win.election().counters().total, ballot);
-    const ChartElected& shown = win.resultsChart->elected();
+    ASSERT_EQ(win.session().election().counters().total, ballot);
+    const ChartElected& shown = Chart(win)->elected();
     ASSERT_EQ(shown.threshold, ballot / 2 + 1) << "ballot " << ballot;
     ASSERT_EQ(shown.status.size(), 12u);
     for (size_t i = 0; i < 12; ++i)
@@ -112,14 +112,14 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
   }
   EXPECT_GE(elected, 2);
   EXPECT_TRUE(prompter.shown.empty()) << "no question within the ballots issued";
-  EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));
+  EXPECT_FALSE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
 
   // The badges stand where the layout puts them.
-  const QImage img = Chart();
-  const ChartLayout& l = win.resultsChart->layout();
-  const QFont font = BadgeFont(win.resultsChart->look().marksFont);
+  const QImage img = ChartImage();
+  const ChartLayout& l = Chart(win)->layout();
+  const QFont font = BadgeFont(Chart(win)->look().marksFont);
   for (int k = 0; k < l.count; ++k) {
-    const ElectedStatus s = win.resultsChart->elected().status[size_t(k)];
+    const ElectedStatus s = Chart(win)->elected().status[size_t(k)];
     if (s == ElectedStatus::NotElected) continue;
     const QRect r = BadgeRect(l, k, BadgeSize(font, s));
     const QColor c = img.pixelColor(r.left() + 3, r.center().y());
@@ -132,25 +132,26 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
   Confirm({0});
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("发出选票60张")));
-  EXPECT_EQ(win.election().counters().total, 60);
-  EXPECT_EQ(win.markButtons[0]->mark, MarkYes);  // the marks stay for a second try
+  EXPECT_EQ(win.session().election().counters().total, 60);
+  EXPECT_EQ(win.session().draft()[0], MarkYes);  // the marks stay for a second try
   prompter.answers.push_back(Answer::Yes);
-  win.confirmButton->click();
-  EXPECT_EQ(win.election().counters().total, 61);
-  EXPECT_TRUE(win.overIssuedLabel->isVisibleTo(&win));
-  EXPECT_EQ(win.overIssuedLabel->text(), QStringLiteral("收回选票多于发出选票"));
+  ConfirmButton(win)->click();
+  EXPECT_EQ(win.session().election().counters().total, 61);
+  EXPECT_TRUE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
+  EXPECT_EQ(Label(win, "overIssuedLabel")->text(), QStringLiteral("收回选票多于发出选票"));
   // Clear of the other labels and inside the row.
-  for (const QLabel* l : {win.seatsLabel, win.validCountLabel, win.invalidCountLabel,
-                          win.abstainedCountLabel, win.totalCountLabel})
-    EXPECT_FALSE(win.overIssuedLabel->geometry().intersects(l->geometry()))
+  for (const QLabel* l :
+       {Label(win, "seatsLabel"), Label(win, "validCountLabel"), Label(win, "invalidCountLabel"),
+        Label(win, "abstainedCountLabel"), Label(win, "totalCountLabel")})
+    EXPECT_FALSE(Label(win, "overIssuedLabel")->geometry().intersects(l->geometry()))
         << l->text().toStdString();
-  EXPECT_LE(win.overIssuedLabel->geometry().right(), win.width());
+  EXPECT_LE(Label(win, "overIssuedLabel")->geometry().right(), win.width());
   // The one warning the hall must not miss is no smaller than the counts.
-  EXPECT_GE(QFontInfo(win.overIssuedLabel->font()).pixelSize(),
-            QFontInfo(win.totalCountLabel->font()).pixelSize());
-  win.undoLastBallotAction->trigger();
-  ASSERT_EQ(win.election().counters().total, 60);
-  EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));
+  EXPECT_GE(QFontInfo(Label(win, "overIssuedLabel")->font()).pixelSize(),
+            QFontInfo(Label(win, "totalCountLabel")->font()).pixelSize());
+  Action(win, "undoLastBallotAction")->trigger();
+  ASSERT_EQ(win.session().election().counters().total, 60);
+  EXPECT_FALSE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
 
   // The report and the summary, read back.
   const std::vector<int> finalYes(yes);
@@ -162,10 +163,12 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
                      [&](size_t a, size_t b) { return finalYes[a] > finalYes[b]; });
     for (size_t i : order)
       if (Expected(finalYes, i, 60) == ElectedStatus::Elected)
-        electedNames << QStringLiteral("%1（%2票）").arg(win.candidates()[i].name).arg(finalYes[i]);
+        electedNames << QStringLiteral("%1（%2票）")
+                            .arg(win.session().snapshot().candidates[i].name)
+                            .arg(finalYes[i]);
   }
   prompter.clear();
-  win.reportByVotesAction->trigger();
+  Action(win, "reportByVotesAction")->trigger();
   ASSERT_EQ(prompter.openedExternally.size(), 1);
   const DocxContent doc = ReadDocx(prompter.openedExternally.first());
   ASSERT_EQ(doc.error, QString());
@@ -179,7 +182,7 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
 
   const QString xls = pf.path() + QStringLiteral("s.xls");
   prompter.files.push_back(xls);
-  win.exportSummaryByNumberAction->trigger();
+  Action(win, "exportSummaryByNumberAction")->trigger();
   const ReadWorkbook book = ReadXls(xls);
   ASSERT_EQ(book.error, FREEXL_OK);
   ASSERT_EQ(book.rows.size(), 13u);
@@ -194,21 +197,21 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
 }
 
 TEST_F(ElectedWindow, offByDefaultNothingIsShownNorWritten) {
-  MainWindow& win = Start("[SYSTEM]\r\nBDY=3\r\n");
+  OperatorConsole& win = Start("[SYSTEM]\r\nBDY=3\r\n");
   StartRun();
   Confirm({0, 1});
-  EXPECT_EQ(win.resultsChart->elected(), ChartElected{});
-  EXPECT_FALSE(win.overIssuedLabel->isVisibleTo(&win));
+  EXPECT_EQ(Chart(win)->elected(), ChartElected{});
+  EXPECT_FALSE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
   EXPECT_EQ(ReadAll(pf.iniPath()).contains("ShowElected"), false);
 }
 
 TEST_F(ElectedWindow, factsDialogRefusesWhatIsNotANumberAndStoresTheRest) {
-  MainWindow& win = Start("[SYSTEM]\r\nBDY=1\r\nShowElected=1\r\n");
+  OperatorConsole& win = Start("[SYSTEM]\r\nBDY=1\r\nShowElected=1\r\n");
   StartRun();
   Confirm({0});
   Confirm({0});
   Confirm({1});
-  ASSERT_EQ(win.resultsChart->elected().status[0], ElectedStatus::Elected);  // 2 of 3
+  ASSERT_EQ(Chart(win)->elected().status[0], ElectedStatus::Elected);  // 2 of 3
 
   const struct {
     const char* due;
@@ -227,7 +230,7 @@ TEST_F(ElectedWindow, factsDialogRefusesWhatIsNotANumberAndStoresTheRest) {
       f.accept();
       return f.result();
     });
-    win.electionFactsAction->trigger();
+    Action(win, "electionFactsAction")->trigger();
     EXPECT_EQ(prompter.errors().size(), e.accepted ? 0 : 1);
     if (!e.accepted) {
       EXPECT_EQ(prompter.errors().value(0),
@@ -241,14 +244,14 @@ TEST_F(ElectedWindow, factsDialogRefusesWhatIsNotANumberAndStoresTheRest) {
   EXPECT_EQ(stored.base, MajorityBase::DelegatesDue);
   // The views follow at once: 3 ballots of 2 issued void the vote, so the
   // chart has no majority line and marks nobody; it says 选举无效.
-  EXPECT_TRUE(win.resultsChart->elected().voided);
-  EXPECT_EQ(win.resultsChart->elected().threshold, std::nullopt);
-  EXPECT_TRUE(win.resultsChart->elected().status.empty());
-  EXPECT_TRUE(win.overIssuedLabel->isVisibleTo(&win));
+  EXPECT_TRUE(Chart(win)->elected().voided);
+  EXPECT_EQ(Chart(win)->elected().threshold, std::nullopt);
+  EXPECT_TRUE(Chart(win)->elected().status.empty());
+  EXPECT_TRUE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
 }
 
 TEST_F(ElectedWindow, settingsDialogSwitchesShowElected) {
-  MainWindow& win = Start("[SYSTEM]\r\nBDY=2\r\n");
+  OperatorConsole& win = Start("[SYSTEM]\r\nBDY=2\r\n");
   for (bool on : {true, false}) {
     prompter.dialogs.push_back([&](QDialog& d) {
       auto& s = dynamic_cast<SettingsDialog&>(d);
@@ -256,9 +259,9 @@ TEST_F(ElectedWindow, settingsDialogSwitchesShowElected) {
       s.showElectedBox->setChecked(on);
       return int(QDialog::Accepted);
     });
-    win.settingsAction->trigger();
+    Action(win, "settingsAction")->trigger();
     EXPECT_EQ(Settings(pf.iniPath()).read(keys::ShowElected), on);
-    EXPECT_EQ(win.resultsChart->elected().threshold.has_value(), on);
+    EXPECT_EQ(Chart(win)->elected().threshold.has_value(), on);
   }
 }
 

@@ -3,9 +3,10 @@
 
 #include <QDir>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "support/xls_reader.h"
 #include "tally/election.h"
 
@@ -32,7 +33,7 @@ struct ExportCommands : ::testing::Test {
 
 TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
   StoreBallots();
-  MainWindow w(folder.path(), prompter);
+  OperatorConsole w(folder.path(), prompter);
   struct Case {
     QAction* action;
     QString proposed;
@@ -40,14 +41,14 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
     QString firstHeader;
     size_t rows;
   } cases[] = {
-      {w.exportSummaryByNumberAction, QStringLiteral("计票结果_序号.xls"),
+      {Action(w, "exportSummaryByNumberAction"), QStringLiteral("计票结果_序号.xls"),
        QStringLiteral("<计票结果_序号>"), QStringLiteral("序号"), 4},
-      {w.exportSummaryByVotesAction, QStringLiteral("计票结果_票数.xls"),
+      {Action(w, "exportSummaryByVotesAction"), QStringLiteral("计票结果_票数.xls"),
        QStringLiteral("<计票结果_票数>"), QStringLiteral("序号"), 4},
-      {w.exportBallotDetailsAction, QStringLiteral("计票明细.xls"), QStringLiteral("<计票明细>"),
-       QStringLiteral("id"), 4},
-      {w.exportDetailStatisticsAction, QStringLiteral("明细统计.xls"), QStringLiteral("<明细统计>"),
-       QStringLiteral("票数"), 3},
+      {Action(w, "exportBallotDetailsAction"), QStringLiteral("计票明细.xls"),
+       QStringLiteral("<计票明细>"), QStringLiteral("id"), 4},
+      {Action(w, "exportDetailStatisticsAction"), QStringLiteral("明细统计.xls"),
+       QStringLiteral("<明细统计>"), QStringLiteral("票数"), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proposed.toStdString());
@@ -77,9 +78,10 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
 
 TEST_F(ExportCommands, cancelledDialog_endsSilently) {
   StoreBallots();
-  MainWindow w(folder.path(), prompter);
-  for (QAction* a : {w.exportSummaryByNumberAction, w.exportSummaryByVotesAction,
-                     w.exportBallotDetailsAction, w.exportDetailStatisticsAction}) {
+  OperatorConsole w(folder.path(), prompter);
+  for (QAction* a :
+       {Action(w, "exportSummaryByNumberAction"), Action(w, "exportSummaryByVotesAction"),
+        Action(w, "exportBallotDetailsAction"), Action(w, "exportDetailStatisticsAction")}) {
     prompter.clear();
     prompter.files.push_back(QString());
     a->trigger();
@@ -90,9 +92,9 @@ TEST_F(ExportCommands, cancelledDialog_endsSilently) {
 
 TEST_F(ExportCommands, unwritableTarget_saysExportFailed) {
   StoreBallots();
-  MainWindow w(folder.path(), prompter);
+  OperatorConsole w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("没有这个文件夹/计票明细.xls")));
-  w.exportBallotDetailsAction->trigger();
+  Action(w, "exportBallotDetailsAction")->trigger();
   ASSERT_EQ(prompter.messages().size(), 1);
   EXPECT_TRUE(prompter.messages().at(0).startsWith(QStringLiteral("导出出错!\n无法保存文件")))
       << prompter.messages().at(0).toStdString();
@@ -111,15 +113,15 @@ TEST_F(ExportCommands, sheetTooWideForXls_proposesXlsxAndExplains) {
     ASSERT_TRUE(e.createDetailTable());
     e.storeBallots(BallotType::Abstained, {}, 1);
   }
-  MainWindow w(folder.path(), prompter);
+  OperatorConsole w(folder.path(), prompter);
   struct Case {
     QAction* action;
     QString proposed;
     QString reason;
   } cases[] = {
-      {w.exportBallotDetailsAction, QStringLiteral("计票明细.xlsx"),
+      {Action(w, "exportBallotDetailsAction"), QStringLiteral("计票明细.xlsx"),
        QStringLiteral("此表共 305 列，超出 .xls 文件 256 列的上限，请存为 .xlsx 文件")},
-      {w.exportDetailStatisticsAction, QStringLiteral("明细统计.xlsx"),
+      {Action(w, "exportDetailStatisticsAction"), QStringLiteral("明细统计.xlsx"),
        QStringLiteral("此表共 304 列，超出 .xls 文件 256 列的上限，请存为 .xlsx 文件")},
   };
   for (const Case& c : cases) {
@@ -147,14 +149,14 @@ TEST_F(ExportCommands, sheetTooWideForXls_proposesXlsxAndExplains) {
   // The summary has a row, not a column, per candidate: .xls holds it.
   prompter.clear();
   prompter.files.push_back(QString());
-  w.exportSummaryByNumberAction->trigger();
+  Action(w, "exportSummaryByNumberAction")->trigger();
   EXPECT_EQ(prompter.shown.at(0).file.fileName, QStringLiteral("计票结果_序号.xls"));
 }
 
 TEST_F(ExportCommands, detailsWithoutBallotTable_saysExportFailed) {
-  MainWindow w(folder.path(), prompter);
+  OperatorConsole w(folder.path(), prompter);
   prompter.files.push_back(Out(QStringLiteral("计票明细.xls")));
-  w.exportBallotDetailsAction->trigger();
+  Action(w, "exportBallotDetailsAction")->trigger();
   EXPECT_EQ(prompter.messages(),
             QStringList{
                 QStringLiteral("导出出错!\n还没有选票明细：选票表 detail 不存在，请先开始唱票。")});
@@ -162,8 +164,8 @@ TEST_F(ExportCommands, detailsWithoutBallotTable_saysExportFailed) {
 }
 
 TEST_F(ExportCommands, statisticsWithoutBallotTable_showsTheEngineErrorAndNoDialog) {
-  MainWindow w(folder.path(), prompter);
-  w.exportDetailStatisticsAction->trigger();
+  OperatorConsole w(folder.path(), prompter);
+  Action(w, "exportDetailStatisticsAction")->trigger();
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("error"));
   EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("detail")))
@@ -176,8 +178,8 @@ TEST_F(ExportCommands, statisticsWithoutCandidateColumns_doesNothing) {
     db.exec(QStringLiteral(
         "create table detail (id integer primary key autoincrement, \"票类型\" char(6))"));
   }
-  MainWindow w(folder.path(), prompter);
-  w.exportDetailStatisticsAction->trigger();
+  OperatorConsole w(folder.path(), prompter);
+  Action(w, "exportDetailStatisticsAction")->trigger();
   EXPECT_TRUE(prompter.shown.empty());
 }
 

@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "support/rendered_text.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 using namespace qm;
+using namespace qm::test;
 
 // The window as the hall sees it during a run: info labels inside the row,
 // apart and readable, mark buttons under their bars. With QM_SHOT_DIR set the
@@ -27,32 +29,22 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     pf.addCandidates(names);
     qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\n");
     qm::test::ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();
     w.setGeometry(0, 0, 1920, 1080);
     w.show();
-    w.startRunAction->trigger();
-    w.buttonRebuildTimer.stop();
-    w.createMarkButtons();
+    Action(w, "startRunAction")->trigger();
+    Fire(Timer(w, "buttonRebuildTimer"));
     for (int b = 0; b < 30; ++b) {
-      for (int i = 0; i < n; i += 1 + b % 3) w.markButtons[size_t(i)]->click();
-      if (CountYes([&] {
-            std::vector<int> m;
-            for (auto* x : w.markButtons) m.push_back(x->mark);
-            return m;
-          }()) > 5 ||
-          CountYes([&] {
-            std::vector<int> m;
-            for (auto* x : w.markButtons) m.push_back(x->mark);
-            return m;
-          }()) == 0)
+      for (int i = 0; i < n; i += 1 + b % 3) MarkButtons(w)[size_t(i)]->click();
+      if (CountYes(w.session().draft()) > 5 || CountYes(w.session().draft()) == 0)
         p.answers.push_back(Prompter::Answer::Yes);
-      w.confirmBallot();
+      Action(w, "confirmAction")->trigger();
     }
     QTest::qWait(50);
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(w.confirmButton->isVisible());
+    EXPECT_TRUE(ConfirmButton(w)->isVisible());
     const QImage img = w.grab().toImage();
     if (!shots.isEmpty()) {
       QDir().mkpath(shots);
@@ -60,9 +52,13 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
     }
     // The labels of the info row stand inside the window, left to right,
     // without overlapping.
-    QList<QWidget*> row{w.confirmButton,     w.seatsLabel,          w.validCountLabel,
-                        w.invalidCountLabel, w.abstainedCountLabel, w.totalCountLabel,
-                        w.lastBallotLabel};
+    QList<QWidget*> row{ConfirmButton(w),
+                        Label(w, "seatsLabel"),
+                        Label(w, "validCountLabel"),
+                        Label(w, "invalidCountLabel"),
+                        Label(w, "abstainedCountLabel"),
+                        Label(w, "totalCountLabel"),
+                        Label(w, "lastBallotLabel")};
     for (int i = 0; i < row.size(); ++i) {
       const QRect r(row[i]->mapTo(&w, QPoint(0, 0)), row[i]->size());
       EXPECT_TRUE(w.rect().contains(r)) << n << " " << row[i]->objectName().toStdString();
@@ -80,8 +76,8 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
       EXPECT_GE(t.contrast, 4.5) << row[i]->objectName().toStdString();
     }
     for (int i = 0; i < n; ++i) {
-      const QRect r(w.markButtons[size_t(i)]->mapTo(&w, QPoint(0, 0)),
-                    w.markButtons[size_t(i)]->size());
+      const QRect r(MarkButtons(w)[size_t(i)]->mapTo(&w, QPoint(0, 0)),
+                    MarkButtons(w)[size_t(i)]->size());
       EXPECT_TRUE(w.rect().contains(r)) << n << " button " << i;
     }
   }
@@ -98,15 +94,14 @@ TEST(MainWindowLook, AutomaticSizingKeepsTheOperatorsChoices) {
     qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nFontSize_Lbls=36\r\nICON=-1\r\nAutoConfig=" +
                                          QByteArray(autoSize ? "1" : "0") + "\r\n");
     qm::test::ScriptedPrompter p;
-    MainWindow w(pf.path(), p);
+    OperatorConsole w(pf.path(), p);
     w.startUp();
     w.show();
-    pixels[autoSize] = QFontInfo(w.totalCountLabel->font()).pixelSize();
+    pixels[autoSize] = QFontInfo(Label(w, "totalCountLabel")->font()).pixelSize();
     if (!autoSize) {
-      w.startRunAction->trigger();
-      w.buttonRebuildTimer.stop();
-      w.createMarkButtons();
-      EXPECT_EQ(w.markButtons[0]->layout(), MarkButton::Layout::GlyphTop);
+      Action(w, "startRunAction")->trigger();
+      Fire(Timer(w, "buttonRebuildTimer"));
+      EXPECT_EQ(MarkButtons(w)[0]->layout(), MarkButton::Layout::GlyphTop);
     }
   }
   EXPECT_EQ(pixels[1], pixels[0]);

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <functional>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "candidates/candidate_list.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
@@ -18,6 +18,7 @@
 #include "support/counting_window.h"
 
 using namespace qm;
+using namespace qm::test;
 
 namespace {
 
@@ -36,19 +37,20 @@ TEST(MidCount, ButtonsAndCountsFollowTheWindowsSize) {
   for (const QByteArray& ini : {QByteArray(), QByteArray("AutoConfig=1\r\n")}) {
     SCOPED_TRACE(ini.toStdString());
     Count c(12, ini);
-    ASSERT_EQ(c.w->markButtons.size(), 12u);
+    ASSERT_EQ(MarkButtons(*c.w).size(), 12u);
     for (const QSize size : {QSize(900, 600), QSize(500, 400), QSize(1920, 1080)}) {
       c.w->resize(size);
       QApplication::processEvents();
       ASSERT_EQ(c.w->size(), size);
-      const ResultsChart& chart = *c.w->resultsChart;
+      const ResultsChart& chart = *Chart(*c.w);
       for (int i = 0; i < 12; ++i) {
-        const MarkButton* b = c.w->markButtons[size_t(i)];
+        const MarkButton* b = MarkButtons(*c.w)[size_t(i)];
         EXPECT_EQ(b->x(), chart.barLeft(i) - 2) << size.width() << " button " << i;
         EXPECT_EQ(b->width(), chart.barWidth() + 4) << size.width() << " button " << i;
       }
-      for (const QLabel* l : {c.w->seatsLabel, c.w->validCountLabel, c.w->invalidCountLabel,
-                              c.w->abstainedCountLabel, c.w->totalCountLabel}) {
+      for (const QLabel* l : {Label(*c.w, "seatsLabel"), Label(*c.w, "validCountLabel"),
+                              Label(*c.w, "invalidCountLabel"), Label(*c.w, "abstainedCountLabel"),
+                              Label(*c.w, "totalCountLabel")}) {
         const QRect r(l->mapTo(c.w.get(), QPoint(0, 0)), l->size());
         EXPECT_LE(r.right(), size.width()) << size.width() << " " << l->text().toStdString();
       }
@@ -79,13 +81,13 @@ TEST(MidCount, ButtonsFollowTheirBarsAfterTheSettingsChange) {
       QTest::mouseClick(d.findChild<QAbstractButton*>(QStringLiteral("okButton")), Qt::LeftButton);
       return d.result();
     });
-    count.w->settingsAction->trigger();
+    Action(*count.w, "settingsAction")->trigger();
     ASSERT_TRUE(count.prompter.dialogs.empty());
     QApplication::processEvents();
-    const ResultsChart& chart = *count.w->resultsChart;
-    ASSERT_EQ(count.w->markButtons.size(), 12u);
+    const ResultsChart& chart = *Chart(*count.w);
+    ASSERT_EQ(MarkButtons(*count.w).size(), 12u);
     for (int i = 0; i < 12; ++i) {
-      const MarkButton* b = count.w->markButtons[size_t(i)];
+      const MarkButton* b = MarkButtons(*count.w)[size_t(i)];
       EXPECT_EQ(b->mapTo(count.w.get(), QPoint(0, 0)).x(),
                 chart.mapTo(count.w.get(), QPoint(chart.barLeft(i) - 2, 0)).x())
           << "button " << i;
@@ -98,10 +100,10 @@ TEST(MidCount, ButtonsFollowTheirBarsAfterTheSettingsChange) {
 // nothing: a reflex Enter would have added an abstained ballot.
 TEST(MidCount, ADoubleClickOnConfirmStoresOneBallot) {
   Count c(3);
-  QTest::mouseClick(c.w->markButtons[0], Qt::LeftButton);
+  QTest::mouseClick(MarkButtons(*c.w)[0], Qt::LeftButton);
   // As the window system sends a double click: the second press comes with
   // a double-click event.
-  QWidget* ok = c.w->confirmButton;
+  QWidget* ok = ConfirmButton(*c.w);
   QTest::mousePress(ok, Qt::LeftButton);
   QTest::mouseRelease(ok, Qt::LeftButton);
   QTest::mousePress(ok, Qt::LeftButton);
@@ -109,15 +111,15 @@ TEST(MidCount, ADoubleClickOnConfirmStoresOneBallot) {
   QTest::mouseRelease(ok, Qt::LeftButton);
   EXPECT_EQ(c.ballots(), 1);
   EXPECT_TRUE(c.prompter.shown.empty());
-  EXPECT_FALSE(c.w->confirmButton->isChecked());
+  EXPECT_FALSE(ConfirmButton(*c.w)->isChecked());
   // A ballot marked in between is a ballot, however quick.
-  QTest::mouseClick(c.w->markButtons[1], Qt::LeftButton);
-  QTest::mouseClick(c.w->confirmButton, Qt::LeftButton);
+  QTest::mouseClick(MarkButtons(*c.w)[1], Qt::LeftButton);
+  QTest::mouseClick(ConfirmButton(*c.w), Qt::LeftButton);
   EXPECT_EQ(c.ballots(), 2);
   // Later, an untouched ballot is the operator's to confirm: it is asked about.
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   c.prompter.answers = {Prompter::Answer::No};
-  QTest::mouseClick(c.w->confirmButton, Qt::LeftButton);
+  QTest::mouseClick(ConfirmButton(*c.w), Qt::LeftButton);
   ASSERT_EQ(c.prompter.shown.size(), 1u);
   EXPECT_EQ(c.prompter.shown[0].text, kAskAbstained);
   EXPECT_EQ(c.ballots(), 2);
@@ -128,13 +130,13 @@ TEST(MidCount, ADoubleClickOnConfirmStoresOneBallot) {
 TEST(MidCount, UndoIsToldOnTheStripWithoutABox) {
   for (const bool strip : {true, false}) {
     Count c(3, strip ? QByteArray() : QByteArray("ShowLastBallot=0\r\n"));
-    QTest::mouseClick(c.w->markButtons[0], Qt::LeftButton);
+    QTest::mouseClick(MarkButtons(*c.w)[0], Qt::LeftButton);
     QTest::keyClick(c.w.get(), Qt::Key_F9);
     QTest::keyClick(c.w.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(c.ballots(), 0);
     if (strip) {
       EXPECT_TRUE(c.prompter.shown.empty());
-      EXPECT_EQ(c.w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 1 张：有效票"));
+      EXPECT_EQ(Strip(*c.w)->shownText(), QStringLiteral("已撤销第 1 张：有效票"));
     } else {
       EXPECT_EQ(c.prompter.messages(), QStringList{UndoneText(1, QStringLiteral("有效票"))});
     }
@@ -145,14 +147,14 @@ TEST(MidCount, UndoIsToldOnTheStripWithoutABox) {
 // ballot number reads 0 again, not the old number.
 TEST(MidCount, ClearingTheListClearsTheLastBallotNumber) {
   Count c(2, "Showno=1\r\n");
-  QTest::mouseClick(c.w->markButtons[0], Qt::LeftButton);
+  QTest::mouseClick(MarkButtons(*c.w)[0], Qt::LeftButton);
   QTest::keyClick(c.w.get(), Qt::Key_F9);
-  ASSERT_EQ(c.w->lastBallotLabel->text(), QStringLiteral("上次票号：1"));
+  ASSERT_EQ(Label(*c.w, "lastBallotLabel")->text(), QStringLiteral("上次票号：1"));
   c.prompter.answers = {Prompter::Answer::Yes};
-  c.w->endRunAction->trigger();
-  ClearCandidates(c.w->election());  // what the editor's 清空 does, then:
-  c.w->showTotals();
-  EXPECT_EQ(c.w->lastBallotLabel->text(), QStringLiteral("上次票号：0"));
+  Action(*c.w, "endRunAction")->trigger();
+  ClearCandidates(c.w->session().election());  // what the editor's 清空 does, then:
+  c.w->session().countersSet();
+  EXPECT_EQ(Label(*c.w, "lastBallotLabel")->text(), QStringLiteral("上次票号：0"));
 }
 
 }  // namespace

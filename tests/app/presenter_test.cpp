@@ -68,7 +68,7 @@ class Screens {
   QJsonObject original_;
 };
 
-ProjectorView* Projector(MainWindow& w) {
+ProjectorView* Projector(OperatorConsole& w) {
   // The view belongs to the operator's window wherever it stands.
   return w.findChild<ProjectorView*>(QStringLiteral("projectorView"));
 }
@@ -92,7 +92,7 @@ class PresenterTest : public ::testing::Test {
 
 TEST_F(PresenterTest, ProjectorStandsAloneOnItsScreenAndTheOperatorKeepsTheControls) {
   CountingWindow cw(CountingWindow::Numbered(5), kPresenterIni);
-  MainWindow& w = cw.open();
+  OperatorConsole& w = cw.open();
   cw.startRun();
   ProjectorView* projector = Projector(w);
   ASSERT_TRUE(projector);
@@ -128,6 +128,12 @@ TEST_F(PresenterTest, ProjectorStandsAloneOnItsScreenAndTheOperatorKeepsTheContr
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->glyph(), 1);
   QTRY_VERIFY(!miniature->picture().isNull());
+  // With QM_SHOTS_DIR set, both screens are kept as pictures to look at.
+  if (const QString dir = qEnvironmentVariable("QM_SHOTS_DIR"); !dir.isEmpty()) {
+    miniature->refresh();
+    w.grab().save(dir + QStringLiteral("/presenter_operator.png"));
+    projectorWindow->grab().save(dir + QStringLiteral("/presenter_projector.png"));
+  }
 
   // The keys go to the operator's window: F9 stores the ballot.
   QTest::keyClick(&w, Qt::Key_F9);
@@ -138,7 +144,7 @@ TEST_F(PresenterTest, ProjectorStandsAloneOnItsScreenAndTheOperatorKeepsTheContr
 
 TEST_F(PresenterTest, UnpluggedProjectorComesBackIntoTheWindowWithTheBallotBeingEntered) {
   CountingWindow cw(CountingWindow::Numbered(6), kPresenterIni);
-  MainWindow& w = cw.open();
+  OperatorConsole& w = cw.open();
   cw.startRun();
   ProjectorView* projector = Projector(w);
   ASSERT_NE(projector->window(), &w);
@@ -187,7 +193,7 @@ TEST_F(PresenterTest, UnpluggedProjectorComesBackIntoTheWindowWithTheBallotBeing
 
 TEST_F(PresenterTest, KeySwapsTheScreensAndTheChoiceIsRemembered) {
   CountingWindow cw(CountingWindow::Numbered(4), kPresenterIni);
-  MainWindow& w = cw.open();
+  OperatorConsole& w = cw.open();
   ProjectorView* projector = Projector(w);
   ASSERT_NE(projector->window(), &w);
   QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
@@ -199,7 +205,7 @@ TEST_F(PresenterTest, KeySwapsTheScreensAndTheChoiceIsRemembered) {
 
 TEST_F(PresenterTest, OffOrWithoutASecondScreenTheWindowIsAsWithOneScreen) {
   CountingWindow cw(CountingWindow::Numbered(4));
-  MainWindow& w = cw.open();
+  OperatorConsole& w = cw.open();
   EXPECT_EQ(Projector(w)->window(), &w);
   EXPECT_FALSE(w.findChild<ProjectorMiniature*>(QStringLiteral("projectorMiniature"))->isVisible());
   cw.close();
@@ -208,7 +214,7 @@ TEST_F(PresenterTest, OffOrWithoutASecondScreenTheWindowIsAsWithOneScreen) {
   // one screen.
   CountingWindow other(CountingWindow::Numbered(4),
                        "PresenterMode=1\r\nProjectorScreen=HDMI-2\r\n");
-  MainWindow& w2 = other.open();
+  OperatorConsole& w2 = other.open();
   EXPECT_EQ(Projector(w2)->window(), &w2);
   other.close();
 }

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
@@ -14,6 +14,7 @@
 #include "support/test_util.h"
 
 using namespace qm;
+using namespace qm::test;
 using qm::test::ProgramFolder;
 using qm::test::ScriptedPrompter;
 using Answer = Prompter::Answer;
@@ -44,7 +45,7 @@ struct Station : qm::test::CountingWindow {
     writeIni("[SYSTEM]\r\nzcjs=0\r\n" + moreIni);
     ASSERT_TRUE(Election(pf.open()).createDetailTable());
   }
-  MainWindow& start() { return open({}, &hooked); }
+  OperatorConsole& start() { return open({}, &hooked); }
   void close() {
     hooked.answers.push_back(Answer::Yes);
     w->close();
@@ -52,29 +53,26 @@ struct Station : qm::test::CountingWindow {
   }
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w.get(), k, m); }
   // The buttons the pending rebuild would make, now.
-  void buildButtons() {
-    w->buttonRebuildTimer.stop();
-    w->rebuildMarkButtons();
-  }
+  void buildButtons() { Fire(Timer(*w, "buttonRebuildTimer")); }
   // Steps the first buttons round to the given marks with the digit keys.
   void mark(const std::vector<int>& marks) {
     for (size_t i = 0; i < marks.size(); ++i) {
-      while (w->markButtons[i]->mark != marks[i])
+      while (w->session().draft()[i] != marks[i])
         key(Qt::Key(Qt::Key_1 + int(i)), Qt::ControlModifier);
     }
   }
   // Ctrl held in the click on the confirm button; with the info row hidden
-  // the button cannot be clicked and the window is asked directly.
+  // the button cannot be clicked and Ctrl+F9 enters the batch.
   void confirmBatch() {
-    if (w->confirmButton->isVisibleTo(w.get())) {
-      QTest::mouseClick(w->confirmButton, Qt::LeftButton, Qt::ControlModifier);
+    if (ConfirmButton(*w)->isVisibleTo(w.get())) {
+      QTest::mouseClick(ConfirmButton(*w), Qt::LeftButton, Qt::ControlModifier);
     } else {
-      w->confirmBallot(true);
+      key(Qt::Key_F9, Qt::ControlModifier);
     }
   }
   qint64 rows() {
-    if (!w->election().tableExists(QStringLiteral("detail"))) return 0;
-    return w->election().db().scalarInt(QStringLiteral("select count(*) from detail"));
+    if (!w->session().election().tableExists(QStringLiteral("detail"))) return 0;
+    return w->session().election().db().scalarInt(QStringLiteral("select count(*) from detail"));
   }
 };
 
@@ -100,7 +98,7 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       } else {
         s.writeIni("[SYSTEM]\r\n" + ini);
       }
-      MainWindow& w = s.start();
+      OperatorConsole& w = s.start();
       if (ph == Started || ph == Ended) s.key(Qt::Key_S, Qt::ControlModifier);
       if (ph == Ended) {
         s.hooked.answers.push_back(Answer::Yes);
@@ -109,16 +107,16 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       s.buildButtons();
       s.hooked.clear();
       if (ph == NotStarted || ph == Ended) {
-        EXPECT_FALSE(w.runOpen()) << where;
+        EXPECT_FALSE(w.session().runOpen()) << where;
         s.key(Qt::Key_F9);
-        QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
-        w.confirmBallot(true);
+        QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
+        s.key(Qt::Key_F9, Qt::ControlModifier);
         EXPECT_TRUE(s.hooked.shown.empty()) << where;
         EXPECT_EQ(s.rows(), 0) << where;
         continue;
       }
-      ASSERT_EQ(w.markButtons.size(), 3u) << where;
-      EXPECT_EQ(w.markButtons[0]->mark, checkAll ? MarkYes : MarkBlank) << where;
+      ASSERT_EQ(MarkButtons(w).size(), 3u) << where;
+      EXPECT_EQ(w.session().draft()[0], checkAll ? MarkYes : MarkBlank) << where;
       s.mark({MarkYes, MarkNo, MarkBlank});
       s.key(Qt::Key_F9);  // valid
       s.mark({MarkYes, MarkYes, MarkYes});
@@ -132,14 +130,14 @@ TEST(RunPhases, ConfirmingFollowsTheRunInEverySetting) {
       s.confirmBatch();
       EXPECT_TRUE(s.hooked.errors().isEmpty())
           << where << s.hooked.errors().join(QLatin1Char('\n')).toStdString();
-      EXPECT_EQ(w.election().counters(), (BallotCounters{4, 1, 1, 6})) << where;
-      const auto list = w.election().candidates();
+      EXPECT_EQ(w.session().election().counters(), (BallotCounters{4, 1, 1, 6})) << where;
+      const auto list = w.session().election().candidates();
       EXPECT_EQ(list[0].yes, 1) << where;
       EXPECT_EQ(list[1].yes, 3) << where;
       EXPECT_EQ(list[0].no, 3) << where;
-      EXPECT_EQ(w.totalCountLabel->text(), QStringLiteral("总票数：6")) << where;
+      EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：6")) << where;
       if (showNo) {
-        EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：6")) << where;
+        EXPECT_EQ(Label(w, "lastBallotLabel")->text(), QStringLiteral("上次票号：6")) << where;
       }
     }
   }
@@ -165,19 +163,19 @@ TEST(RunPhases, OddNamesCountWithBatches) {
     Station s;
     s.pf.addCandidates(names);
     s.writeIni("[SYSTEM]\r\nBDY=3\r\n");
-    MainWindow& w = s.start();
+    OperatorConsole& w = s.start();
     s.key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(s.hooked.shown.empty()) << s.hooked.all().join(QLatin1Char('\n')).toStdString();
     s.buildButtons();
-    ASSERT_EQ(w.markButtons.size(), size_t(names.size()));
+    ASSERT_EQ(MarkButtons(w).size(), size_t(names.size()));
     std::vector<std::array<int, 3>> expected(size_t(names.size()), {0, 0, 0});
     auto enter = [&](const std::vector<int>& marks, int n, bool invalid) {
       for (size_t i = 0; i < marks.size(); ++i)
-        while (w.markButtons[i]->mark != marks[i]) w.markButtons[i]->click();
+        while (w.session().draft()[i] != marks[i]) MarkButtons(w)[i]->click();
       if (invalid) s.hooked.answers.push_back(Answer::Yes);
       if (n > 1) {
         s.hooked.inputs.push_back(QString::number(n));
-        QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+        QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
       } else {
         s.key(Qt::Key_F9);
       }
@@ -193,16 +191,16 @@ TEST(RunPhases, OddNamesCountWithBatches) {
     enter({MarkBlank, MarkYes, MarkBlank, MarkBlank, MarkNo, MarkNo}, 1, false);
     EXPECT_TRUE(s.hooked.errors().isEmpty())
         << s.hooked.errors().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(w.election().counters(), (BallotCounters{252, 4, 0, 256}));
-    const auto list = w.election().candidates();
+    EXPECT_EQ(w.session().election().counters(), (BallotCounters{252, 4, 0, 256}));
+    const auto list = w.session().election().candidates();
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(list[i].yes, expected[i][0]) << names[int(i)].left(20).toStdString();
       EXPECT_EQ(list[i].no, expected[i][1]) << names[int(i)].left(20).toStdString();
       EXPECT_EQ(list[i].blank, expected[i][2]) << names[int(i)].left(20).toStdString();
     }
     // A full recount from the stored ballots agrees.
-    w.election().recountCandidates();
-    EXPECT_EQ(w.election().candidates(), list);
+    w.session().election().recountCandidates();
+    EXPECT_EQ(w.session().election().candidates(), list);
   }
 }
 
@@ -212,7 +210,7 @@ TEST(RunPhases, StartNamesTheCandidatesThatCannotBeColumns) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("x"), QStringLiteral("X"), QString(),
                       QStringLiteral("ID"), QStringLiteral("票类型"), QStringLiteral("甲")});
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   s.key(Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(s.hooked.messages().size(), 1);
   const QString m = s.hooked.messages()[0];
@@ -221,8 +219,8 @@ TEST(RunPhases, StartNamesTheCandidatesThatCannotBeColumns) {
        {"3号“X”：与2号重名", "4号：姓名为空", "5号“ID”", "6号“票类型”", "7号“甲”：与1号重名"})
     EXPECT_TRUE(m.contains(QString::fromUtf8(part))) << part << "\n" << m.toStdString();
   EXPECT_FALSE(m.contains(QStringLiteral("2号“x”")));
-  EXPECT_FALSE(w.election().tableExists(QStringLiteral("detail")));
-  EXPECT_FALSE(w.runOpen());
+  EXPECT_FALSE(w.session().election().tableExists(QStringLiteral("detail")));
+  EXPECT_FALSE(w.session().runOpen());
   EXPECT_FALSE(s.ini().contains("zcjs=0"));
 }
 
@@ -233,30 +231,30 @@ TEST(RunPhases, ResumeEndSettingsCloseStartFindsTheRunEnded) {
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   s.leaveRunOpen("ShowNo=1\r\n");
   Election(s.pf.open()).storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   EXPECT_EQ(s.hooked.messages(), QStringList{kResumed});
   // The resumed run is the run that was open: undo works, the settings open
   // (the seat count locked), the info row shows where the count stands at once.
-  EXPECT_TRUE(w.undoLastBallotAction->isVisible());
-  EXPECT_TRUE(w.settingsAction->isEnabled());
-  EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("有效票标准：≤5"));
-  EXPECT_EQ(w.lastBallotLabel->text(), QStringLiteral("上次票号：2"));
+  EXPECT_TRUE(Action(w, "undoLastBallotAction")->isVisible());
+  EXPECT_TRUE(Action(w, "settingsAction")->isEnabled());
+  EXPECT_EQ(Label(w, "seatsLabel")->text(), QStringLiteral("有效票标准：≤5"));
+  EXPECT_EQ(Label(w, "lastBallotLabel")->text(), QStringLiteral("上次票号：2"));
   s.key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(s.rows(), 1);
 
   s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_E, Qt::ControlModifier);
   EXPECT_TRUE(s.ini().contains("zcjs=1"));
-  w.openSettings();  // the dialog is cancelled; the file is applied again
-  EXPECT_FALSE(w.runOpen());
+  Action(w, "settingsAction")->trigger();  // the dialog is cancelled; the file is applied again
+  EXPECT_FALSE(w.session().runOpen());
   s.close();
   EXPECT_TRUE(s.ini().contains("zcjs=1"));
 
   s.hooked.clear();
-  MainWindow& w2 = s.start();
+  OperatorConsole& w2 = s.start();
   EXPECT_TRUE(s.hooked.messages().isEmpty());
-  EXPECT_FALSE(w2.runOpen());
-  EXPECT_TRUE(w2.startRunAction->isVisible());
+  EXPECT_FALSE(w2.session().runOpen());
+  EXPECT_TRUE(Action(w2, "startRunAction")->isVisible());
   s.key(Qt::Key_F9);
   EXPECT_EQ(s.rows(), 1);
   s.close();
@@ -276,23 +274,26 @@ TEST(RunPhases, ADamagedBallotTableAtStartUpOffersNothingThatTouchesTheBallots) 
       db.exec(QStringLiteral("create table detail (id integer)"));  // damaged
       db.exec(QStringLiteral("insert into detail values (1)"));
     }
-    MainWindow& w = s.start();
+    OperatorConsole& w = s.start();
     ASSERT_EQ(s.hooked.errors().size(), 1);
     EXPECT_TRUE(s.hooked.errors()[0].startsWith(BallotsDamagedText(QString()).left(20)));
-    for (QAction* a : {w.startRunAction, w.clearCountsAction, w.editCandidatesAction,
-                       w.addCandidateAction, w.addWriteInAction, w.undoLastBallotAction,
-                       w.endRunAction, w.mergeStationAction, w.mergeRecordsAction}) {
+    for (QAction* a : {Action(w, "startRunAction"), Action(w, "clearCountsAction"),
+                       Action(w, "editCandidatesAction"), Action(w, "addCandidateAction"),
+                       Action(w, "addWriteInAction"), Action(w, "undoLastBallotAction"),
+                       Action(w, "endRunAction"), Action(w, "mergeStationAction"),
+                       Action(w, "mergeRecordsAction")}) {
       EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
     }
-    for (QAction* a : {w.exportMenu->menuAction(), w.exportBallotDetailsAction, w.closeAction})
+    for (QAction* a : {Menu(w, "exportMenu")->menuAction(), Action(w, "exportBallotDetailsAction"),
+                       Action(w, "closeAction")})
       EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
     // Neither the keys nor the timer bring a ballot in.
     s.key(Qt::Key_S, Qt::ControlModifier);
     s.key(Qt::Key_E, Qt::ControlModifier);
     s.buildButtons();
     s.key(Qt::Key_F9);
-    EXPECT_TRUE(w.markButtons.empty());
-    EXPECT_FALSE(w.confirmButton->isVisibleTo(&w));
+    EXPECT_TRUE(MarkButtons(w).empty());
+    EXPECT_FALSE(ConfirmButton(w)->isVisibleTo(&w));
     EXPECT_EQ(s.rows(), 1);
     EXPECT_EQ(s.hooked.errors().size(), 1);
     s.close();
@@ -306,19 +307,19 @@ TEST(RunPhases, EndingStopsThePendingButtonRebuild) {
   for (bool addCandidate : {false, true}) {
     Station s;
     s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-    MainWindow& w = s.start();
+    OperatorConsole& w = s.start();
     s.key(Qt::Key_S, Qt::ControlModifier);
     if (addCandidate) {
       s.buildButtons();
       s.hooked.inputs.push_back(QStringLiteral("丙"));
       s.key(Qt::Key_A, Qt::ControlModifier);
     }
-    ASSERT_TRUE(w.buttonRebuildTimer.isActive());
+    ASSERT_TRUE(Timer(w, "buttonRebuildTimer")->isActive());
     s.hooked.answers.push_back(Answer::Yes);
     s.key(Qt::Key_E, Qt::ControlModifier);
     QTest::qWait(1300);
-    for (MarkButton* b : w.markButtons) EXPECT_FALSE(b->isVisibleTo(&w));
-    EXPECT_FALSE(w.buttonRebuildTimer.isActive());
+    for (MarkButton* b : MarkButtons(w)) EXPECT_FALSE(b->isVisibleTo(&w));
+    EXPECT_FALSE(Timer(w, "buttonRebuildTimer")->isActive());
   }
 }
 
@@ -332,19 +333,19 @@ TEST(RunPhases, ResumedRunBuildsItsButtonsUnderTheBarsOnceShown) {
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
                       QStringLiteral("丁"), QStringLiteral("戊")});
   s.leaveRunOpen();
-  s.w = std::make_unique<MainWindow>(s.pf.path(), s.hooked);
-  MainWindow& w = *s.w;
+  s.w = std::make_unique<OperatorConsole>(s.pf.path(), s.hooked);
+  OperatorConsole& w = *s.w;
   w.startUp();
-  ASSERT_TRUE(w.runOpen());
+  ASSERT_TRUE(w.session().runOpen());
   QTest::qWait(1300);  // the resume message stays open a while
   w.setGeometry(0, 0, 1024, 768);
   w.show();
   QTest::qWait(1300);
-  ASSERT_EQ(w.markButtons.size(), 5u);
+  ASSERT_EQ(MarkButtons(w).size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    const MarkButton* b = w.markButtons[size_t(i)];
-    const int centre = b->mapTo(w.resultsChart, b->rect().center()).x();
-    const int bar = w.resultsChart->barLeft(i) + w.resultsChart->barWidth() / 2;
+    const MarkButton* b = MarkButtons(w)[size_t(i)];
+    const int centre = b->mapTo(Chart(w), b->rect().center()).x();
+    const int bar = Chart(w)->barLeft(i) + Chart(w)->barWidth() / 2;
     EXPECT_NEAR(centre, bar, 3) << i;
   }
 }
@@ -353,22 +354,22 @@ TEST(RunPhases, NoRebuildWhileTheBallotQuestionIsOpen) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
   s.writeIni("[SYSTEM]\r\nBDY=1\r\n");
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   s.mark({MarkYes, MarkYes, MarkNo});
   s.hooked.whileAsking = [&] {
-    w.buttonRebuildTimer.start(0);
+    Timer(w, "buttonRebuildTimer")->start(0);
     QTest::qWait(50);
   };
   s.hooked.answers.push_back(Answer::Yes);
   s.key(Qt::Key_F9);
   s.hooked.whileAsking = nullptr;
-  EXPECT_EQ(w.election().counters().invalid, 1);
-  EXPECT_EQ(
-      w.election().db().scalarText(QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
-      QStringLiteral("OOX"));
-  EXPECT_TRUE(w.buttonRebuildTimer.isActive());  // it comes after the question
+  EXPECT_EQ(w.session().election().counters().invalid, 1);
+  EXPECT_EQ(w.session().election().db().scalarText(
+                QStringLiteral("select \"甲\"||\"乙\"||\"丙\" from detail")),
+            QStringLiteral("OOX"));
+  EXPECT_TRUE(Timer(w, "buttonRebuildTimer")->isActive());  // it comes after the question
 }
 
 // 开始唱票 over the ballots of an earlier election asks first; a settings
@@ -381,14 +382,14 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
     ASSERT_TRUE(e.createDetailTable());
     e.storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 52);
   }
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   const QString question = QStringLiteral("现有 52 张选票将被清除，确定开始新的唱票吗？");
 
   s.hooked.answers.push_back(Answer::No);
   s.key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(s.hooked.questions(), QStringList{question});
   EXPECT_EQ(s.rows(), 52);
-  EXPECT_FALSE(w.runOpen());
+  EXPECT_FALSE(w.session().runOpen());
 
   s.hooked.clear();
   w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
@@ -397,7 +398,7 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
   ASSERT_EQ(s.hooked.errors().size(), 1);
   EXPECT_TRUE(s.hooked.errors()[0].startsWith(QStringLiteral("无法写入设置文件")));
   EXPECT_EQ(s.rows(), 52);
-  EXPECT_FALSE(w.runOpen());
+  EXPECT_FALSE(w.session().runOpen());
   w.settings().store().setWriter(&IniStore::atomicWrite);
 
   s.hooked.clear();
@@ -405,8 +406,8 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
   s.key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(s.hooked.questions(), QStringList{question});
   EXPECT_EQ(s.rows(), 0);
-  EXPECT_TRUE(w.runOpen());
-  EXPECT_EQ(w.candidates()[0].yes, 0);
+  EXPECT_TRUE(w.session().runOpen());
+  EXPECT_EQ(w.session().snapshot().candidates[0].yes, 0);
 }
 
 // Large batches: a question above the limit, progress that can cancel, and
@@ -414,7 +415,7 @@ TEST(RunPhases, StartingAgainKeepsTheBallotsUnlessConfirmed) {
 TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   s.mark({MarkYes, MarkNo});
@@ -426,11 +427,11 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   };
   s.hooked.inputs.push_back(QStringLiteral("50000"));
   s.hooked.answers.push_back(Answer::Yes);
-  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(s.rows(), 0);
-  EXPECT_EQ(w.election().candidates()[0].yes, 0);
-  EXPECT_EQ(w.markButtons[0]->mark, MarkYes);
+  EXPECT_EQ(w.session().election().candidates()[0].yes, 0);
+  EXPECT_EQ(w.session().draft()[0], MarkYes);
 
   seen.clear();
   w.batchProgress = [&](int done, int) {
@@ -439,18 +440,18 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
   };
   s.hooked.inputs.push_back(QStringLiteral("50000"));
   s.hooked.answers.push_back(Answer::Yes);
-  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(seen.back(), 50000);
   EXPECT_EQ(s.rows(), 50000);
-  EXPECT_EQ(w.election().candidates()[0].yes, 50000);
-  EXPECT_EQ(w.election().candidates()[1].no, 50000);
+  EXPECT_EQ(w.session().election().candidates()[0].yes, 50000);
+  EXPECT_EQ(w.session().election().candidates()[1].no, 50000);
 
   // The window's own progress dialog.
   w.batchProgress = nullptr;
   s.mark({MarkYes, MarkNo});
   s.hooked.inputs.push_back(QStringLiteral("50000"));
   s.hooked.answers.push_back(Answer::Yes);
-  QTest::mouseClick(w.confirmButton, Qt::LeftButton, Qt::ControlModifier);
+  QTest::mouseClick(ConfirmButton(w), Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(s.rows(), 100000);
   EXPECT_TRUE(s.hooked.errors().isEmpty());
 }
@@ -459,7 +460,7 @@ TEST(RunPhases, LargeBatchesAskShowProgressAndCancel) {
 TEST(RunPhases, OnlyCtrlInTheConfirmingEventMakesABatch) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲")});
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   // Ctrl went down for the next ballot before the plain F9 or click was
@@ -468,7 +469,7 @@ TEST(RunPhases, OnlyCtrlInTheConfirmingEventMakesABatch) {
   QTest::keyPress(&w, Qt::Key_Control);
   s.key(Qt::Key_F9);
   s.mark({MarkYes});
-  QTest::mouseClick(w.confirmButton, Qt::LeftButton);
+  QTest::mouseClick(ConfirmButton(w), Qt::LeftButton);
   QTest::keyRelease(&w, Qt::Key_Control);
   EXPECT_TRUE(s.hooked.shown.empty()) << s.hooked.all().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(s.rows(), 2);
@@ -482,21 +483,21 @@ TEST(RunPhases, StoredSettingsAreKeptInTheirRanges) {
   s.writeIni(
       "[SYSTEM]\r\nHeight_btns=-5\r\ntop_btns=5000\r\nBDY=99999999\r\nICON=7\r\n"
       "BarColor0=abc\r\nBarColor1=255\r\n");
-  MainWindow& w = s.start();
-  EXPECT_EQ(w.runState().seats, 999);
-  EXPECT_EQ(w.seatsLabel->text(), QStringLiteral("应选人数：≤999"));
+  OperatorConsole& w = s.start();
+  EXPECT_EQ(w.session().runState().seats, 999);
+  EXPECT_EQ(Label(w, "seatsLabel")->text(), QStringLiteral("应选人数：≤999"));
   Station plain;
   plain.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  MainWindow& p = plain.start();
-  EXPECT_EQ(w.resultsChart->barColor(0), p.resultsChart->barColor(0));
-  EXPECT_EQ(w.resultsChart->barColor(1), ColorFromInt(255));
+  OperatorConsole& p = plain.start();
+  EXPECT_EQ(Chart(w)->barColor(0), Chart(p)->barColor(0));
+  EXPECT_EQ(Chart(w)->barColor(1), ColorFromInt(255));
 
-  w.startRunAction->trigger();
+  Action(w, "startRunAction")->trigger();
   s.buildButtons();
-  ASSERT_EQ(w.markButtons.size(), 2u);
-  EXPECT_EQ(w.markButtons[0]->height(), 16);
-  EXPECT_EQ(w.markButtons[0]->y(), 110);
-  EXPECT_EQ(w.markButtons[0]->layout(), MarkButton::Layout::GlyphTop);
+  ASSERT_EQ(MarkButtons(w).size(), 2u);
+  EXPECT_EQ(MarkButtons(w)[0]->height(), 16);
+  EXPECT_EQ(MarkButtons(w)[0]->y(), 110);
+  EXPECT_EQ(MarkButtons(w)[0]->layout(), MarkButton::Layout::GlyphTop);
 }
 
 // Ending is stored before it shows: a settings file that cannot be written
@@ -504,7 +505,7 @@ TEST(RunPhases, StoredSettingsAreKeptInTheirRanges) {
 TEST(RunPhases, EndingThatCannotBeStoredKeepsTheRunOpen) {
   Station s;
   s.pf.addCandidates({QStringLiteral("甲")});
-  MainWindow& w = s.start();
+  OperatorConsole& w = s.start();
   s.key(Qt::Key_S, Qt::ControlModifier);
   s.buildButtons();
   w.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
@@ -512,8 +513,8 @@ TEST(RunPhases, EndingThatCannotBeStoredKeepsTheRunOpen) {
   s.key(Qt::Key_E, Qt::ControlModifier);
   ASSERT_EQ(s.hooked.errors().size(), 1);
   EXPECT_TRUE(s.hooked.errors()[0].startsWith(QStringLiteral("无法写入设置文件，唱票没有结束")));
-  EXPECT_TRUE(w.runOpen());
-  EXPECT_TRUE(w.markButtons[0]->isVisibleTo(&w));
+  EXPECT_TRUE(w.session().runOpen());
+  EXPECT_TRUE(MarkButtons(w)[0]->isVisibleTo(&w));
   EXPECT_TRUE(s.ini().contains("zcjs=0"));
   w.settings().store().setWriter(&IniStore::atomicWrite);
 }

@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "app/typed_number.h"
 #include "display/mark_button.h"
 #include "support/counting_window.h"
 
 using namespace qm;
+using namespace qm::test;
 
 namespace {
 
@@ -129,61 +130,66 @@ TEST(TypedNumber, TheTypedNumberIsTheCandidatesOwn) {
   }
 }
 
-std::vector<int> Marks(const MainWindow& w) {
-  std::vector<int> m;
-  for (const MarkButton* b : w.markButtons) m.push_back(b->mark);
-  return m;
+std::vector<int> Marks(OperatorConsole& w) {
+  return w.session().draft();
 }
 
 TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
   qm::test::CountingWindow c;
   c.pf.addCandidates(qm::test::CountingWindow::Numbered(40, QStringLiteral("候选")));
-  MainWindow& w = c.open(qm::test::CountingWindow::kFullHd);
+  OperatorConsole& w = c.open(qm::test::CountingWindow::kFullHd);
   qint64 now = 1000;
   w.nowMs = [&] { return now; };
 
   // No run: digits and Space do nothing.
   QTest::keyClicks(&w, QStringLiteral("3"));
-  EXPECT_FALSE(w.typedNumberLabel->isVisible());
+  EXPECT_FALSE(Label(w, "typedNumberLabel")->isVisible());
 
   c.startRun();
-  ASSERT_EQ(w.markButtons.size(), 40u);
+  ASSERT_EQ(MarkButtons(w).size(), 40u);
 
   // The confirm button has the focus (Ctrl+F9): Space with a number pending
   // steps the candidate and does not confirm.
-  w.focusConfirmButton();
-  QTest::keyClick(w.confirmButton, Qt::Key_3);
-  QTest::keyClick(w.confirmButton, Qt::Key_7);
-  EXPECT_TRUE(w.typedNumberLabel->isVisible());
-  EXPECT_EQ(w.typedNumberLabel->text(), QStringLiteral("37号"));
-  QTest::keyClick(w.confirmButton, Qt::Key_Space);
-  EXPECT_EQ(w.markButtons[36]->mark, MarkYes);
-  EXPECT_EQ(w.election().counters().total, 0);
-  QTest::keyClick(w.confirmButton, Qt::Key_Minus, Qt::KeypadModifier);
-  EXPECT_EQ(w.markButtons[36]->mark, MarkNo);
-  QTest::keyClick(w.confirmButton, Qt::Key_4);
-  QTest::keyClick(w.confirmButton, Qt::Key_0);
-  QTest::keyClick(w.confirmButton, Qt::Key_Asterisk, Qt::ShiftModifier);
-  EXPECT_EQ(w.markButtons[39]->mark, MarkBlank);
-  QTest::keyClick(w.confirmButton, Qt::Key_1);
-  QTest::keyClick(w.confirmButton, Qt::Key_Plus, Qt::ShiftModifier);
-  EXPECT_EQ(w.markButtons[0]->mark, MarkYes);
+  QTest::keyClick(&w, Qt::Key_F9, Qt::ControlModifier);
+  ASSERT_TRUE(ConfirmButton(w)->hasFocus());
+  QTest::keyClick(ConfirmButton(w), Qt::Key_3);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_7);
+  EXPECT_TRUE(Label(w, "typedNumberLabel")->isVisible());
+  EXPECT_EQ(Label(w, "typedNumberLabel")->text(), QStringLiteral("37号"));
+  QTest::keyClick(ConfirmButton(w), Qt::Key_Space);
+  EXPECT_EQ(w.session().draft()[36], MarkYes);
+  EXPECT_EQ(w.session().election().counters().total, 0);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(w.session().draft()[36], MarkNo);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_4);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_0);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_Asterisk, Qt::ShiftModifier);
+  EXPECT_EQ(w.session().draft()[39], MarkBlank);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_1);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_EQ(w.session().draft()[0], MarkYes);
   std::vector<int> expected(40, MarkBlank);
   expected[0] = MarkYes;
   expected[36] = MarkNo;
   EXPECT_EQ(Marks(w), expected);
 
-  // The Ctrl and Alt digit shortcuts are left to their actions.
-  EXPECT_FALSE(w.typedNumberKey(Qt::Key_2, Qt::ControlModifier));
-  EXPECT_FALSE(w.typedNumberKey(Qt::Key_2, Qt::AltModifier));
+  // The Ctrl and Alt digit shortcuts are left to their actions: they step
+  // candidates 2 and 12 and leave the typed number as it was.
+  const QString typed = Label(w, "typedNumberLabel")->text();
+  QTest::keyClick(ConfirmButton(w), Qt::Key_2, Qt::ControlModifier);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_2, Qt::AltModifier);
+  EXPECT_EQ(Label(w, "typedNumberLabel")->text(), typed);
+  expected[1] = MarkYes;
+  expected[11] = MarkYes;
+  EXPECT_EQ(Marks(w), expected);
 
   // The time-out hides the number; Space then belongs to the focused button.
-  w.typedNumberTimer.setInterval(1);
-  QTest::keyClick(w.confirmButton, Qt::Key_5);
-  EXPECT_TRUE(w.typedNumberLabel->isVisible());
+  Timer(w, "typedNumberTimer")->setInterval(1);
+  QTest::keyClick(ConfirmButton(w), Qt::Key_5);
+  EXPECT_TRUE(Label(w, "typedNumberLabel")->isVisible());
   now += TypedNumber::kTimeoutMs;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.typedNumberLabel->isVisible(); }, 3000));
-  EXPECT_EQ(w.markButtons[4]->mark, MarkBlank);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Label(w, "typedNumberLabel")->isVisible(); }, 3000));
+  EXPECT_EQ(w.session().draft()[4], MarkBlank);
 }
 
 // A number left pending when a ballot is stored does not run on into the
@@ -191,12 +197,12 @@ TEST(TypedNumberInWindow, MarksAnyCandidateOnlyWhileTheRunIsOpen) {
 TEST(TypedNumberInWindow, AStoredBallotEndsThePendingNumber) {
   qm::test::CountingWindow c;
   c.pf.addCandidates(qm::test::CountingWindow::Numbered(40, QStringLiteral("候选")));
-  MainWindow& w = c.open();
+  OperatorConsole& w = c.open();
   c.startRun();
   QTest::keyClicks(&w, QStringLiteral("1+2"));
   QTest::keyClick(&w, Qt::Key_F9);
-  ASSERT_EQ(w.election().counters().total, 1);
-  EXPECT_FALSE(w.typedNumberLabel->isVisible());
+  ASSERT_EQ(w.session().election().counters().total, 1);
+  EXPECT_FALSE(Label(w, "typedNumberLabel")->isVisible());
   QTest::keyClicks(&w, QStringLiteral("5+"));
   std::vector<int> expected(40, MarkBlank);
   expected[4] = MarkYes;

@@ -6,15 +6,18 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "dialogs/candidate_editor.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using Answer = Prompter::Answer;
 
@@ -31,21 +34,40 @@ class CandidateListTest : public ::testing::Test {
  protected:
   std::vector<Row> rows() {
     std::vector<Row> out;
-    QSqlQuery q = main->election().db().query(QStringLiteral("select id,xm from abc order by id"));
+    QSqlQuery q =
+        main->session().election().db().query(QStringLiteral("select id,xm from abc order by id"));
     while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toString()});
     return out;
   }
-  qint64 count(const char* sql) { return main->election().db().scalarInt(QString::fromUtf8(sql)); }
+  qint64 count(const char* sql) {
+    return main->session().election().db().scalarInt(QString::fromUtf8(sql));
+  }
+  // Starts the run with its command and puts the buttons up, as in the hall.
   void startRun() {
-    ASSERT_TRUE(main->election().createDetailTable());
-    main->reloadCandidates();
+    main->show();
+    Action(*main, "startRunAction")->trigger();
+    ASSERT_TRUE(main->session().runOpen()) << prompter.all().join(u'|').toStdString();
+    Fire(Timer(*main, "buttonRebuildTimer"));
+    prompter.clear();
+  }
+  // A run with an empty list can only be one resumed at start-up: the
+  // program stopped mid-run with its ballot table made.
+  void resumeRun() {
+    open();
+    ASSERT_TRUE(main->session().election().createDetailTable());
+    main->settings().write(keys::RunEnded, false);
+    main.reset();
+    open();
+    main->startUp();
+    ASSERT_TRUE(main->session().runOpen()) << prompter.all().join(u'|').toStdString();
+    prompter.clear();
   }
 
   test::ProgramFolder folder;
   test::ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<OperatorConsole> main;
 
-  void open() { main = std::make_unique<MainWindow>(folder.path(), prompter); }
+  void open() { main = std::make_unique<OperatorConsole>(folder.path(), prompter); }
 };
 
 TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
@@ -57,17 +79,17 @@ TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
     }
   }
   open();
-  main->renumberCandidates();
+  main->session().renumberCandidates();
   EXPECT_EQ(rows(),
             (std::vector<Row>{
                 {1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}, {3, QStringLiteral("丙")}}));
   EXPECT_EQ(count("select sum(zc) from abc"), 15);  // counts untouched
-  EXPECT_EQ(main->candidates().front().id, 1);
+  EXPECT_EQ(main->session().snapshot().candidates.front().id, 1);
 
   // An empty list stays empty and nothing is asked.
-  ClearCandidates(main->election());
-  main->reloadCandidates();
-  main->renumberCandidates();
+  ClearCandidates(main->session().election());
+  main->session().reload();
+  main->session().renumberCandidates();
   EXPECT_TRUE(rows().empty());
   EXPECT_TRUE(prompter.shown.empty());
 }
@@ -80,47 +102,46 @@ TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
   }
   open();
   startRun();
-  main->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
-  main->election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
+  main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  main->session().election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
 
   prompter.inputs = {QStringLiteral(" \t丁 \r\n")};
-  main->addCandidate(0);
+  Action(*main, "addCandidateAction")->trigger();
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加候选人"));
   EXPECT_EQ(prompter.shown.front().title, QStringLiteral("请输入候选人姓名："));
   EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
-  EXPECT_EQ(main->candidates().back().name, QStringLiteral("丁"));
-  EXPECT_FALSE(main->candidates().back().writeIn);
-  EXPECT_EQ(main->election().detailColumns().last(), QStringLiteral("丁"));
-  EXPECT_TRUE(main->buttonRebuildTimer.isActive());
-  EXPECT_TRUE(main->addCandidateAction->isVisible());
+  EXPECT_EQ(main->session().snapshot().candidates.back().name, QStringLiteral("丁"));
+  EXPECT_FALSE(main->session().snapshot().candidates.back().writeIn);
+  EXPECT_EQ(main->session().election().detailColumns().last(), QStringLiteral("丁"));
+  EXPECT_TRUE(Timer(*main, "buttonRebuildTimer")->isActive());
+  EXPECT_TRUE(Action(*main, "addCandidateAction")->isVisible());
 
   // Earlier ballots hold no mark for the newcomer and count nowhere for it.
   EXPECT_EQ(count("select count(*) from detail where \"丁\" is null"), 3);
-  main->election().recountCandidates();
-  main->reloadCandidates();
-  const Candidate& added = main->candidates().back();
+  main->session().election().recountCandidates();
+  main->session().reload();
+  const Candidate& added = main->session().snapshot().candidates.back();
   EXPECT_EQ(added.yes + added.no + added.blank, 0);
-  EXPECT_EQ(main->candidates().front().yes, 2);
+  EXPECT_EQ(main->session().snapshot().candidates.front().yes, 2);
 }
 
 TEST_F(CandidateListTest, AddingAWriteInHidesAddCandidateForGood) {
-  open();
-  startRun();
+  resumeRun();
   prompter.inputs = {QStringLiteral("王五")};
-  main->addCandidate(1);
+  Action(*main, "addWriteInAction")->trigger();
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加另选人"));
   EXPECT_EQ(rows(), (std::vector<Row>{{1, QStringLiteral("王五")}}));  // first in an empty list
-  EXPECT_TRUE(main->candidates().back().writeIn);
-  EXPECT_FALSE(main->addCandidateAction->isVisible());
-  EXPECT_TRUE(main->addWriteInAction->isVisible());
+  EXPECT_TRUE(main->session().snapshot().candidates.back().writeIn);
+  EXPECT_FALSE(Action(*main, "addCandidateAction")->isVisible());
+  EXPECT_TRUE(Action(*main, "addWriteInAction")->isVisible());
 }
 
 TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
   folder.addCandidates({QStringLiteral("Li Lei"), QStringLiteral("张三")});
   open();
   startRun();
-  const QStringList detailBefore = main->election().detailColumns();
+  const QStringList detailBefore = main->session().election().detailColumns();
   const struct {
     std::optional<QString> typed;
     const char* message;  // null: silently ignored
@@ -138,21 +159,26 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
     SCOPED_TRACE(c.typed.value_or(QStringLiteral("<cancel>")).toStdString());
     prompter.clear();
     prompter.inputs = {c.typed};
-    main->addCandidate(0);
+    Action(*main, "addCandidateAction")->trigger();
     EXPECT_EQ(prompter.messages(),
               c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_TRUE(prompter.errors().isEmpty());
     EXPECT_EQ(count("select count(*) from abc"), 2);
-    EXPECT_EQ(main->election().db().columns(QStringLiteral("detail")).mid(1), detailBefore);
-    EXPECT_FALSE(main->buttonRebuildTimer.isActive());
+    EXPECT_EQ(main->session().election().db().columns(QStringLiteral("detail")).mid(1),
+              detailBefore);
+    EXPECT_FALSE(Timer(*main, "buttonRebuildTimer")->isActive());
   }
 }
 
 TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
   folder.addCandidates({QStringLiteral("甲")});
-  open();  // no ballot table: the column cannot be added
+  open();
+  startRun();
+  // The ballot table is gone behind the program's back: the column cannot
+  // be added.
+  main->session().election().db().exec(QStringLiteral("drop table detail"));
   prompter.inputs = {QStringLiteral("乙")};
-  main->guard([&] { main->addCandidate(0); });
+  Action(*main, "addCandidateAction")->trigger();
   EXPECT_EQ(prompter.errors().size(), 1);
   EXPECT_EQ(count("select count(*) from abc"), 1);
 }
@@ -168,7 +194,7 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
                              QStringLiteral("x--y")};
   for (const QString& n : typed) {
     prompter.inputs = {n};
-    main->addCandidate(1);
+    Action(*main, "addWriteInAction")->trigger();
   }
   EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(u'\n').toStdString();
   EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'\n').toStdString();
@@ -176,8 +202,8 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
   std::vector<Row> expected;
   for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
   EXPECT_EQ(rows(), expected);
-  EXPECT_EQ(main->election().detailColumns().mid(1), names);
-  main->renumberCandidates();
+  EXPECT_EQ(main->session().election().detailColumns().mid(1), names);
+  main->session().renumberCandidates();
   EXPECT_EQ(rows(), expected);
 }
 
@@ -191,7 +217,7 @@ class EditorTest : public CandidateListTest {
       f(static_cast<CandidateEditor&>(d));
       return int(QDialog::Accepted);
     });
-    main->editCandidates();
+    Action(*main, "editCandidatesAction")->trigger();
   }
   QString file(const QByteArray& bytes) {
     const QString p = folder.path() + QStringLiteral("名单.txt");
@@ -203,9 +229,11 @@ class EditorTest : public CandidateListTest {
 TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   open();
-  startRun();
-  main->election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
-  main->election().countBallots();
+  // Ballots of an earlier run, ended: the editor is open to the list.
+  ASSERT_TRUE(main->session().election().createDetailTable());
+  main->session().reload();
+  main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  main->session().election().countBallots();
   prompter.answers = {Answer::No, Answer::Yes};
   withEditor([&](CandidateEditor& dlg) {
     dlg.clearButton->click();
@@ -219,13 +247,13 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   EXPECT_EQ(asked.icon, Prompter::Icon::Warning);
   EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNo);
   EXPECT_EQ(count("select count(*) from abc"), 0);
-  EXPECT_FALSE(main->election().tableExists(QStringLiteral("detail")));
-  EXPECT_EQ(main->election().counters(), BallotCounters{});
-  EXPECT_TRUE(main->candidates().empty());
+  EXPECT_FALSE(main->session().election().tableExists(QStringLiteral("detail")));
+  EXPECT_EQ(main->session().election().counters(), BallotCounters{});
+  EXPECT_TRUE(main->session().snapshot().candidates.empty());
   // A new run builds a new ballot table.
   folder.addCandidates({QStringLiteral("丙")});
-  main->reloadCandidates();
-  EXPECT_TRUE(main->election().createDetailTable());
+  main->session().reload();
+  EXPECT_TRUE(main->session().election().createDetailTable());
 }
 
 // Lines are names, trimmed; blank lines are skipped and said, and the names
@@ -249,17 +277,17 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.toStdString());
-    ClearCandidates(main->election());
-    main->reloadCandidates();
+    ClearCandidates(main->session().election());
+    main->session().reload();
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) {
       dlg.importButton->click();
       EXPECT_EQ(dlg.candidateModel->rowCount(), int(c.rows.size()));
-      EXPECT_EQ(main->candidates().size(), c.rows.size());
+      EXPECT_EQ(main->session().snapshot().candidates.size(), c.rows.size());
     });
     EXPECT_EQ(rows(), c.rows);
-    EXPECT_EQ(int(main->candidates().size()), int(c.rows.size()));
+    EXPECT_EQ(int(main->session().snapshot().candidates.size()), int(c.rows.size()));
     EXPECT_EQ(prompter.messages(), c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
     // Rows imported with id and name alone count from zero and are regular.
     EXPECT_EQ(count("select count(*) from abc where zc is 0 and bzc is 0 and qq is 0 and nxr is 0"),
@@ -300,15 +328,15 @@ TEST_F(EditorTest, ImportRefusalsAndFailures) {
   open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearCandidates(main->election());
-    main->reloadCandidates();
+    ClearCandidates(main->session().election());
+    main->session().reload();
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
     EXPECT_EQ(prompter.messages(),
               c.said ? QStringList{kImportFailed + QString::fromUtf8(c.said)} : QStringList{});
     EXPECT_EQ(int(count("select count(*) from abc")), c.rowsAfter);
-    EXPECT_EQ(int(main->candidates().size()), c.rowsAfter);
+    EXPECT_EQ(int(main->session().snapshot().candidates.size()), c.rowsAfter);
   }
 }
 
@@ -332,7 +360,7 @@ TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
 // As many names as the ballot table can hold, one of them long, import.
 TEST_F(EditorTest, AFullListAndLongLinesImport) {
   open();
-  const int max = MaxCandidates(main->election().db());
+  const int max = MaxCandidates(main->session().election().db());
   QByteArray bytes;
   for (int i = 1; i < max; ++i) bytes += "\xB4\xFA\xB1\xED" + QByteArray::number(i) + "\r\n";
   bytes += QByteArray(10000, 'x');
@@ -340,10 +368,11 @@ TEST_F(EditorTest, AFullListAndLongLinesImport) {
   withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(count("select count(*) from abc"), max);
-  EXPECT_EQ(main->election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
-            QStringLiteral("代表999"));
-  EXPECT_EQ(main->election().db().scalarInt(QStringLiteral("select length(xm) from abc where id=?"),
-                                            {max}),
+  EXPECT_EQ(
+      main->session().election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
+      QStringLiteral("代表999"));
+  EXPECT_EQ(main->session().election().db().scalarInt(
+                QStringLiteral("select length(xm) from abc where id=?"), {max}),
             10000);
 }
 
@@ -363,7 +392,7 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
     EXPECT_FALSE(m.isEditing());
     // The post went through the session: the window behind the editor
     // already shows the new candidate.
-    EXPECT_EQ(main->candidates().size(), 2u);
+    EXPECT_EQ(main->session().snapshot().candidates.size(), 2u);
 
     // A change cancelled is not stored.
     EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral("丙")));
@@ -374,7 +403,7 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
     dlg.deleteButton->click();  // answered No
     EXPECT_EQ(count("select count(*) from abc"), 2);
     dlg.deleteButton->click();  // answered Yes
-    EXPECT_EQ(main->candidates().size(), 1u);
+    EXPECT_EQ(main->session().snapshot().candidates.size(), 1u);
   });
   EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("删除记录？")));
   EXPECT_EQ(rows(), (std::vector<Row>{{5, QStringLiteral("乙")}}));

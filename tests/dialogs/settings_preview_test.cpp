@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "dialogs/settings_dialog.h"
 #include "display/results_chart.h"
 #include "settings/display_look.h"
@@ -106,7 +106,7 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
     picture.fill(QColor(0x33, 0x66, 0x99));
     ASSERT_TRUE(picture.save(folder.path() + QStringLiteral("bg.png")));
     ScriptedPrompter prompter;
-    MainWindow main(folder.path(), prompter);
+    OperatorConsole main(folder.path(), prompter);
     main.startUp();
     const ChartLook chart = main.resultsChart->look();
     const DisplayLook stored = LookFromSettings(main.settings(), folder.path(), chart);
@@ -134,7 +134,7 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
 TEST(SettingsPreview, CancelShowsTheStoredLook) {
   ProgramFolder folder;
   ScriptedPrompter prompter;
-  MainWindow main(folder.path(), prompter);
+  OperatorConsole main(folder.path(), prompter);
   main.startUp();
   const ChartLook chart = main.resultsChart->look();
   std::optional<DisplayLook> previewed;

@@ -6,15 +6,18 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/chart_template.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 QStringList Names(int n) {
   QStringList names;
@@ -25,29 +28,35 @@ QStringList Names(int n) {
 struct ChartWindow : ::testing::Test {
   test::ProgramFolder folder;
   test::ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
 
   void open(int candidates) {
     folder.addCandidates(Names(candidates));
-    w = std::make_unique<MainWindow>(folder.path(), prompter);
+    w = std::make_unique<OperatorConsole>(folder.path(), prompter);
     w->resize(1024, 768);
   }
-  ResultsChart& chart() { return *w->resultsChart; }
+  ResultsChart& chart() { return *Chart(*w); }
+  // A click on bar i, low on the bar where even an empty one can be hit.
+  void clickBar(int i) {
+    const QPoint at(chart().barLeft(i) + chart().barWidth() / 2,
+                    chart().layout().plot.bottom() - 3);
+    QTest::mouseClick(&chart(), Qt::LeftButton, Qt::NoModifier, at);
+  }
 };
 
 TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
   open(14);
-  w->barColorAction->setVisible(true);
+  Action(*w, "barColorAction")->setVisible(true);
   // Outside the mode a click on a bar asks nothing.
-  w->chooseBarColor(2);
+  clickBar(2);
   EXPECT_TRUE(prompter.shown.empty());
 
-  w->barColorAction->trigger();
-  ASSERT_TRUE(w->barColorAction->isChecked());
+  Action(*w, "barColorAction")->trigger();
+  ASSERT_TRUE(Action(*w, "barColorAction")->isChecked());
   prompter.colors = {QColor(0x11, 0x22, 0x33), std::nullopt, QColor(0x44, 0x55, 0x66)};
-  w->chooseBarColor(2);
-  w->chooseBarColor(3);  // cancelled: no change
-  w->chooseBarColor(4);
+  clickBar(2);
+  clickBar(3);  // cancelled: no change
+  clickBar(4);
   EXPECT_EQ(chart().barColor(2), QColor(0x11, 0x22, 0x33));
   EXPECT_FALSE(chart().hasOwnColor(3));
   // The dialog starts at the colour chosen last.
@@ -56,8 +65,8 @@ TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
   EXPECT_FALSE(w->settings().hasBarColor(0));
 
   // Leaving the mode stores every bar, unchanged ones with their palette colour.
-  w->toggleBarColorMode();
-  EXPECT_FALSE(w->barColorAction->isChecked());
+  Action(*w, "barColorAction")->trigger();
+  EXPECT_FALSE(Action(*w, "barColorAction")->isChecked());
   for (int i = 0; i < 14; ++i) {
     ASSERT_TRUE(w->settings().hasBarColor(i)) << i;
     EXPECT_EQ(w->settings().barColor(i, -1), ColorToInt(chart().barColor(i))) << i;
@@ -73,18 +82,18 @@ TEST_F(ChartWindow, StoredColoursReturnShortlyAfterEachReload) {
   w->settings().setBarColor(7, ColorToInt(QColor(0xBB, 0x00, 0x00)));  // no such bar now
 
   // With the mode off a reload shows the palette and stays so.
-  w->mutableRunState().barColorMode = false;
-  w->reloadCandidates();
-  EXPECT_FALSE(w->barColorLoadTimer.isActive());
+  w->session().mutableRunState().barColorMode = false;
+  w->session().reload();
+  EXPECT_FALSE(Timer(*w, "barColorLoadTimer")->isActive());
   EXPECT_FALSE(chart().hasOwnColor(1));
 
-  w->mutableRunState().barColorMode = true;
-  w->reloadCandidates();
+  w->session().mutableRunState().barColorMode = true;
+  w->session().reload();
   EXPECT_FALSE(chart().hasOwnColor(1));  // not at once ...
-  EXPECT_TRUE(w->barColorLoadTimer.isActive());
+  EXPECT_TRUE(Timer(*w, "barColorLoadTimer")->isActive());
   QTRY_VERIFY_WITH_TIMEOUT(chart().hasOwnColor(1), 1000);  // ... but about 50 ms later
   EXPECT_EQ(chart().barColor(1), QColor(0xAA, 0x00, 0x00));
-  EXPECT_FALSE(w->barColorLoadTimer.isActive());
+  EXPECT_FALSE(Timer(*w, "barColorLoadTimer")->isActive());
   EXPECT_FALSE(chart().hasOwnColor(0));
 }
 
@@ -107,19 +116,19 @@ TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
     look = chart().look();
     look.axisFont.setPointSize(18);
     chart().setLook(look);
-    w->mutableRunState().autoSize = true;
+    w->session().mutableRunState().autoSize = true;
     chart().grab();
-    EXPECT_TRUE(w->nameFontTimer.isActive()) << c.chartWidth;
-    w->fitNameFont();
-    EXPECT_FALSE(w->nameFontTimer.isActive());
+    EXPECT_TRUE(Timer(*w, "nameFontTimer")->isActive()) << c.chartWidth;
+    Fire(Timer(*w, "nameFontTimer"));
+    EXPECT_FALSE(Timer(*w, "nameFontTimer")->isActive());
     EXPECT_EQ(chart().look().axisFont.pointSize(), c.expectedPoints) << chart().barWidth();
   }
   // Without automatic sizing a draw disarms the timer and the tick does nothing.
-  w->mutableRunState().autoSize = false;
+  w->session().mutableRunState().autoSize = false;
   chart().grab();
-  EXPECT_FALSE(w->nameFontTimer.isActive());
+  EXPECT_FALSE(Timer(*w, "nameFontTimer")->isActive());
   w->resize(432, 700);
-  w->fitNameFont();
+  Fire(Timer(*w, "nameFontTimer"));
   EXPECT_EQ(chart().look().axisFont.pointSize(), 18);
 }
 
@@ -131,8 +140,8 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   chart().setLook(look);
 
   prompter.files = {folder.path() + QStringLiteral("result"), QString()};
-  w->saveChartTemplate();
-  w->saveChartTemplate();  // cancelled
+  Action(*w, "saveChartTemplateAction")->trigger();
+  Action(*w, "saveChartTemplateAction")->trigger();  // cancelled
   ASSERT_EQ(prompter.shown.size(), 2u);
   const Prompter::FileDialog& save = prompter.shown[0].file;
   EXPECT_EQ(save.defaultExt, QStringLiteral("tee"));
@@ -144,7 +153,7 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   chart().setLook(ChartLook());
   prompter.clear();
   prompter.files = {folder.path() + QStringLiteral("result.tee")};
-  w->loadChartTemplate();
+  Action(*w, "loadChartTemplateAction")->trigger();
   EXPECT_EQ(prompter.shown.at(0).file.filter, QStringLiteral("TeeChart模板文件|*.tee"));
   EXPECT_TRUE(chart().look() == look);
   EXPECT_TRUE(prompter.errors().isEmpty());
@@ -152,7 +161,7 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   // A foreign file is refused with a message; the chart keeps its look.
   test::WriteAll(folder.path() + QStringLiteral("other.tee"), "TPF0 TDBChart");
   prompter.files = {folder.path() + QStringLiteral("other.tee")};
-  w->loadChartTemplate();
+  Action(*w, "loadChartTemplateAction")->trigger();
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors()[0].contains(QStringLiteral("模板")));
   EXPECT_TRUE(chart().look() == look);
@@ -173,7 +182,7 @@ TEST_F(ChartWindow, EditorChangesStayButTitlesComeFromSettings) {
     d.findChild<QCheckBox*>(QStringLiteral("view3D"))->click();
     return int(QDialog::Accepted);
   });
-  w->editChartLook();
+  QTest::mouseDClick(&chart(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
   EXPECT_EQ(chart().titleText(), QStringLiteral("第一届职工代表选举\r\n"));
   EXPECT_EQ(chart().subtitleText(), QString());  // no subtitle stored
   EXPECT_EQ(chart().look().view3D, !was3D);

@@ -12,9 +12,10 @@
 #include <map>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "tally/election.h"
 
 #ifdef Q_OS_UNIX
@@ -23,6 +24,8 @@
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using test::ProgramFolder;
 using test::ReadAll;
@@ -74,16 +77,16 @@ QStringList Listing(const QString& dir) {
 struct OwnStation {
   ProgramFolder folder;
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<OperatorConsole> window;
 
-  void open() { window = std::make_unique<MainWindow>(folder.path(), prompter); }
+  void open() { window = std::make_unique<OperatorConsole>(folder.path(), prompter); }
   void merge(const QString& file, std::deque<Prompter::Answer> answers = {}) {
     prompter.clear();
     prompter.files = {file};
     prompter.answers = std::move(answers);
-    window->mergeStationAction->trigger();
+    Action(*window, "mergeStationAction")->trigger();
   }
-  Election& election() { return window->election(); }
+  Election& election() { return window->session().election(); }
   int ballots() {
     return int(election().db().scalarInt(QStringLiteral("select count(*) from detail")));
   }
@@ -135,7 +138,7 @@ TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   EXPECT_EQ(counts[QStringLiteral("李四")], (std::array<int, 3>{30, 100, 0}));
   EXPECT_EQ(counts[QStringLiteral("王五")], (std::array<int, 3>{30, 0, 100}));
   // The chart shows the reloaded list.
-  EXPECT_EQ(own.window->candidates(), own.election().candidates());
+  EXPECT_EQ(own.window->session().snapshot().candidates, own.election().candidates());
 
   // The other file was only read.
   EXPECT_EQ(ReadAll(other.dbPath()), otherBytes);

@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "dialogs/merge_records_dialog.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
@@ -19,6 +19,7 @@
 #include "session/counting_session.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 #include "support/xls_reader.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -27,6 +28,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using test::ProgramFolder;
 using test::ScriptedPrompter;
@@ -42,16 +45,15 @@ const Marks kE = {MarkYes, MarkNo, MarkYes};
 struct Station {
   std::unique_ptr<ProgramFolder> folder = std::make_unique<ProgramFolder>();
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
 
-  MainWindow& start() {
-    w = std::make_unique<MainWindow>(folder->path(), prompter);
+  OperatorConsole& start() {
+    w = std::make_unique<OperatorConsole>(folder->path(), prompter);
     w->startUp();
     w->show();
     QApplication::setActiveWindow(w.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->buttonRebuildTimer.stop();
-    w->rebuildMarkButtons();
+    Fire(Timer(*w, "buttonRebuildTimer"));
     prompter.clear();
     return *w;
   }
@@ -71,17 +73,16 @@ struct Station {
   }
   void startRun() {
     key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(w->runOpen());
-    w->buttonRebuildTimer.stop();
-    w->rebuildMarkButtons();
+    ASSERT_TRUE(w->session().runOpen());
+    Fire(Timer(*w, "buttonRebuildTimer"));
   }
   // One valid ballot, marked with the digit keys and confirmed with F9.
   void count(const Marks& marks) {
-    ASSERT_EQ(w->markButtons.size(), marks.size());
+    ASSERT_EQ(MarkButtons(*w).size(), marks.size());
     for (size_t i = 0; i < marks.size(); ++i) {
-      for (int press = 0; press < 3 && w->markButtons[i]->mark != marks[i]; ++press)
+      for (int press = 0; press < 3 && w->session().draft()[i] != marks[i]; ++press)
         key(Qt::Key(Qt::Key_1 + int(i)), Qt::ControlModifier);
-      ASSERT_EQ(w->markButtons[i]->mark, marks[i]);
+      ASSERT_EQ(w->session().draft()[i], marks[i]);
     }
     key(Qt::Key_F9);
   }
@@ -123,9 +124,9 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   ASSERT_EQ(d->total(), 5);
 
   main.start();
-  main.command(main.w->mergeStationAction, {c->path()});
+  main.command(Action(*main.w, "mergeStationAction"), {c->path()});
   EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已成功导入选票3张!")});
-  main.command(main.w->mergeStationAction, {d->path()});
+  main.command(Action(*main.w, "mergeStationAction"), {d->path()});
   EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已成功导入选票5张!")});
   EXPECT_TRUE(main.prompter.questions().isEmpty());
   EXPECT_EQ(main.total(), 8);
@@ -141,7 +142,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   main.key(Qt::Key_Z, Qt::ControlModifier);
   // The last-ballot strip says which ballot went; no box.
   EXPECT_TRUE(main.prompter.messages().isEmpty());
-  EXPECT_EQ(main.w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 10 张：有效票"));
+  EXPECT_EQ(Strip(*main.w)->shownText(), QStringLiteral("已撤销第 10 张：有效票"));
   EXPECT_EQ(main.total(), 9);
 
   // C undoes a ballot it had delivered and counts two more: merging it again
@@ -150,10 +151,10 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   c->key(Qt::Key_Z, Qt::ControlModifier);
   // The last-ballot strip says which ballot went; no box.
   EXPECT_TRUE(c->prompter.messages().isEmpty());
-  EXPECT_EQ(c->w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 3 张：有效票"));
+  EXPECT_EQ(Strip(*c->w)->shownText(), QStringLiteral("已撤销第 3 张：有效票"));
   c->count(kD);
   c->count(kE);
-  main.command(main.w->mergeStationAction, {c->path()}, {Answer::Yes});
+  main.command(Action(*main.w, "mergeStationAction"), {c->path()}, {Answer::Yes});
   ASSERT_EQ(main.prompter.questions().size(), 1);
   EXPECT_TRUE(main.prompter.questions().front().contains(
       QStringLiteral("撤销了 1 张本站已计入的选票（本站编号为 3）")))
@@ -165,7 +166,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
                            "已撤下 1 张在该文件中已撤销的选票。"));
   EXPECT_EQ(main.total(), 10);
   // The same file once more: nothing new, nothing asked.
-  main.command(main.w->mergeStationAction, {c->path()});
+  main.command(Action(*main.w, "mergeStationAction"), {c->path()});
   EXPECT_TRUE(main.prompter.questions().isEmpty());
   EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
   EXPECT_EQ(main.total(), 10);
@@ -175,7 +176,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   const QString renamed = usb.filePath(QStringLiteral("计票点2.mdb"));
   ASSERT_TRUE(QFile::copy(main.path(), renamed));
   for (const QString& file : {main.path(), renamed}) {
-    main.command(main.w->mergeStationAction, {file});
+    main.command(Action(*main.w, "mergeStationAction"), {file});
     ASSERT_EQ(main.prompter.messages().size(), 1);
     EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
     EXPECT_EQ(main.total(), 10);
@@ -194,11 +195,11 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
     QTest::mouseClick(records.withdrawButton, Qt::LeftButton);
     return int(QDialog::Rejected);
   });
-  main.w->mergeRecordsAction->trigger();
+  Action(*main.w, "mergeRecordsAction")->trigger();
   EXPECT_EQ(listed, 2);
   EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已撤回 5 张选票。")});
   EXPECT_EQ(main.total(), 5);
-  EXPECT_EQ(main.w->candidates(), main.w->election().candidates());
+  EXPECT_EQ(main.w->session().snapshot().candidates, main.w->session().election().candidates());
 
   // 核对 at D against C's file: the same stack up to C's undone ballot.
   QTemporaryDir out;
@@ -213,7 +214,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
     QTest::mouseClick(check.saveButton, Qt::LeftButton);
     return int(QDialog::Rejected);
   });
-  d->w->checkCountsAction->trigger();
+  Action(*d->w, "checkCountsAction")->trigger();
   EXPECT_TRUE(summary.contains(QStringLiteral("有 3 张不一致"))) << summary.toStdString();
   EXPECT_EQ(d->prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
   EXPECT_EQ(test::ReadXls(saved).sheetName, kCountCheckSheet);
@@ -235,7 +236,7 @@ TEST(StationsThroughTheWindow, UndoAfterAMoveTravelsToTheMainStation) {
   main.folder->addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   main.start();
   main.startRun();
-  main.command(main.w->mergeStationAction, {first.path()});
+  main.command(Action(*main.w, "mergeStationAction"), {first.path()});
   ASSERT_EQ(main.total(), 2);
 
   auto moved = first.copy();
@@ -245,12 +246,12 @@ TEST(StationsThroughTheWindow, UndoAfterAMoveTravelsToTheMainStation) {
   EXPECT_TRUE(moved->prompter.questions().isEmpty());
   // The last-ballot strip says which ballot went; no box.
   EXPECT_TRUE(moved->prompter.messages().isEmpty());
-  EXPECT_EQ(moved->w->lastBallotStrip->shownText(), QStringLiteral("已撤销第 2 张：有效票"));
+  EXPECT_EQ(Strip(*moved->w)->shownText(), QStringLiteral("已撤销第 2 张：有效票"));
   EXPECT_EQ(moved->total(), 1);
   // Enter on the question keeps the ballot; 是 takes the undo over.
-  main.command(main.w->mergeStationAction, {moved->path()}, {Answer::No});
+  main.command(Action(*main.w, "mergeStationAction"), {moved->path()}, {Answer::No});
   EXPECT_EQ(main.total(), 2);
-  main.command(main.w->mergeStationAction, {moved->path()}, {Answer::Yes});
+  main.command(Action(*main.w, "mergeStationAction"), {moved->path()}, {Answer::Yes});
   EXPECT_EQ(main.total(), 1);
 }
 

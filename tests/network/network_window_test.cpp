@@ -14,15 +14,18 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/station_row.h"
 #include "network/pg_test_server.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using test::PgTestServer;
 using test::ProgramFolder;
@@ -55,21 +58,24 @@ QString Connect(QDialog& d, const PgTestServer& server, const Form& f) {
 struct Window {
   ProgramFolder folder;
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
   void start() {
-    w = std::make_unique<MainWindow>(folder.path(), prompter);
+    w = std::make_unique<OperatorConsole>(folder.path(), prompter);
     w->startUp();
     w->setGeometry(0, 0, 1024, 768);
     w->show();
   }
   QString row() const {
-    auto* r = qobject_cast<StationRow*>(w->stationRow);
+    auto* r = qobject_cast<StationRow*>(Widget(*w, "stationRow"));
     return r && r->isVisible() ? r->shownText() : QString();
   }
   QAction* action(const char* name) const {
     return w->findChild<QAction*>(QString::fromLatin1(name));
   }
-  int shownTotal() const { return w->shownSnapshot().counters.total; }
+  // The total the info row shows (the whole election, or the station's own).
+  int shownTotal() const {
+    return Label(*w, "totalCountLabel")->text().section(QStringLiteral("："), 1).toInt();
+  }
 };
 
 TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
@@ -92,9 +98,9 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
               QStringLiteral("已添加计票点“甲”。"));
     return int(QDialog::Rejected);
   });
-  org.w->networkAction->trigger();
+  Action(*org.w, "networkAction")->trigger();
   EXPECT_FALSE(status.contains(QStringLiteral("无法"))) << status.toStdString();
-  EXPECT_TRUE(org.w->runOpen());
+  EXPECT_TRUE(org.w->session().runOpen());
   const QByteArray orgIni = test::ReadAll(org.folder.iniPath());
   EXPECT_FALSE(orgIni.contains(server.organiserPassword().toUtf8()));
 
@@ -106,11 +112,11 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
     status = Connect(d, server, {0, QStringLiteral("甲"), QStringLiteral("wrong-password")});
     return int(QDialog::Rejected);
   });
-  st.w->networkAction->trigger();
+  Action(*st.w, "networkAction")->trigger();
   EXPECT_EQ(status, kServerLoginFailed);
   EXPECT_EQ(test::ReadAll(st.folder.iniPath()), iniBefore);
-  EXPECT_TRUE(st.w->candidates().empty());
-  EXPECT_FALSE(st.w->runOpen());
+  EXPECT_TRUE(st.w->session().snapshot().candidates.empty());
+  EXPECT_FALSE(st.w->session().runOpen());
   EXPECT_TRUE(st.row().isEmpty());
 
   // The right one: the server's list and an open run.
@@ -118,20 +124,21 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
     status = Connect(d, server, {0, QStringLiteral("甲"), kStationPassword});
     return int(QDialog::Rejected);
   });
-  st.w->networkAction->trigger();
-  ASSERT_EQ(st.w->candidates().size(), 2u) << status.toStdString();
-  EXPECT_TRUE(st.w->runOpen());
+  Action(*st.w, "networkAction")->trigger();
+  ASSERT_EQ(st.w->session().snapshot().candidates.size(), 2u) << status.toStdString();
+  EXPECT_TRUE(st.w->session().runOpen());
   EXPECT_FALSE(test::ReadAll(st.folder.iniPath()).contains(kStationPassword.toUtf8()));
 
   // A ballot confirmed at the station by its keys reaches the organiser.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !st.w->markButtons.empty(); }, 5000));
-  st.w->focusConfirmButton();
-  QTest::keyClick(st.w->confirmButton, Qt::Key_1);
-  QTest::keyClick(st.w->confirmButton, Qt::Key_Plus, Qt::ShiftModifier);
-  QTest::keyClick(st.w->confirmButton, Qt::Key_F9);
-  ASSERT_EQ(st.w->election().counters().total, 1) << st.prompter.all().join('|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !MarkButtons(*st.w).empty(); }, 5000));
+  QTest::keyClick(st.w.get(), Qt::Key_F9, Qt::ControlModifier);
+  QTest::keyClick(ConfirmButton(*st.w), Qt::Key_1);
+  QTest::keyClick(ConfirmButton(*st.w), Qt::Key_Plus, Qt::ShiftModifier);
+  QTest::keyClick(ConfirmButton(*st.w), Qt::Key_F9);
+  ASSERT_EQ(st.w->session().election().counters().total, 1)
+      << st.prompter.all().join('|').toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return org.shownTotal() == 1; }, 10000));
-  EXPECT_EQ(org.w->candidates()[0].yes, 1);
+  EXPECT_EQ(org.w->session().snapshot().candidates[0].yes, 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return org.row().contains(QStringLiteral("甲 1")); }, 10000))
       << org.row().toStdString();
   EXPECT_TRUE(org.row().startsWith(QStringLiteral("联网")));
@@ -141,7 +148,8 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   ASSERT_TRUE(ownOnly && ownOnly->isVisible());
   ownOnly->trigger();
   EXPECT_EQ(org.shownTotal(), 0);
-  EXPECT_EQ(org.w->election().counters().total, 1);  // counting itself is the whole file's
+  EXPECT_EQ(org.w->session().election().counters().total,
+            1);  // counting itself is the whole file's
   EXPECT_TRUE(org.row().contains(QStringLiteral("图表：本站")));
   const QByteArray remembered = test::ReadAll(org.folder.iniPath()).toLower();
   EXPECT_TRUE(remembered.contains("netownonly=true") || remembered.contains("netownonly=1"))

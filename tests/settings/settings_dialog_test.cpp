@@ -17,15 +17,18 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
+
+using namespace qm::test;
 
 using test::ProgramFolder;
 using test::ScriptedPrompter;
@@ -34,12 +37,12 @@ class ConfigDialogTest : public ::testing::Test {
  protected:
   ProgramFolder folder;
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<OperatorConsole> main;
 
   Settings file() const { return Settings(folder.iniPath()); }
 
   void Start() {
-    main = std::make_unique<MainWindow>(folder.path(), prompter);
+    main = std::make_unique<OperatorConsole>(folder.path(), prompter);
     main->startUp();
   }
 
@@ -53,7 +56,7 @@ class ConfigDialogTest : public ::testing::Test {
       dialog->show();
       return drive(*dialog);
     });
-    main->openSettings();
+    Action(*main, "settingsAction")->trigger();
     ASSERT_TRUE(prompter.dialogs.empty()) << "the dialog was not shown";
   }
 
@@ -125,12 +128,12 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
       }
     }
     ScriptedPrompter prompter;
-    MainWindow main(folder.path(), prompter);
+    OperatorConsole main(folder.path(), prompter);
     main.startUp();
     prompter.clear();   // what start-up said of values out of range
     QTest::qWait(800);  // the deferred name sizing and bar colours
     const QImage before = main.grab().toImage();
-    const RunState state = main.runState();
+    const RunState state = main.session().runState();
     const QByteArray fileBefore = test::ReadAll(folder.iniPath());
 
     prompter.dialogs.push_back([&](QDialog& d) {
@@ -142,7 +145,7 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
       QTest::mouseClick(dialog.okButton, Qt::LeftButton);
       return dialog.result();
     });
-    main.openSettings();
+    Action(main, "settingsAction")->trigger();
     ASSERT_TRUE(prompter.dialogs.empty());
     QTest::qWait(800);
 
@@ -152,7 +155,7 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
       before.save(QDir::temp().filePath(QStringLiteral("qm-ok-before.png")));
       shownAfter.save(QDir::temp().filePath(QStringLiteral("qm-ok-after.png")));
     }
-    EXPECT_EQ(main.runState(), state);
+    EXPECT_EQ(main.session().runState(), state);
     EXPECT_TRUE(prompter.messages().isEmpty());
     EXPECT_TRUE(prompter.errors().isEmpty());
     const Settings after(folder.iniPath());
@@ -177,15 +180,15 @@ TEST(BarColorMode, LeavingItWritesTheFileOnce) {
   folder.addCandidates(names);
   Settings(folder.iniPath()).write("BarColor", true);
   ScriptedPrompter prompter;
-  MainWindow main(folder.path(), prompter);
+  OperatorConsole main(folder.path(), prompter);
   main.startUp();
   int writes = 0;
   main.settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
     ++writes;
     return IniStore::atomicWrite(path, bytes);
   });
-  main.barColorAction->setChecked(true);
-  main.barColorAction->trigger();  // leaves the mode
+  Action(main, "barColorAction")->setChecked(true);
+  Action(main, "barColorAction")->trigger();  // leaves the mode
   EXPECT_EQ(writes, 1);
   const Settings after(folder.iniPath());
   EXPECT_TRUE(after.hasBarColor(0));
@@ -194,8 +197,8 @@ TEST(BarColorMode, LeavingItWritesTheFileOnce) {
   // A failed write reports and stores none of them.
   main.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
   const QByteArray before = test::ReadAll(folder.iniPath());
-  main.barColorAction->trigger();
-  main.barColorAction->trigger();
+  Action(main, "barColorAction")->trigger();
+  Action(main, "barColorAction")->trigger();
   EXPECT_EQ(test::ReadAll(folder.iniPath()), before);
   EXPECT_FALSE(prompter.errors().isEmpty());
 }
@@ -213,7 +216,8 @@ TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
   s.write("yxpFontColor", 255);
   s.write("BarColor", false);
   Start();
-  main->mutableRunState().seats = 3;  // the dialog shows the seat count in effect, not the file's
+  main->session().mutableRunState().seats =
+      3;  // the dialog shows the seat count in effect, not the file's
   Configure([](SettingsDialog& d) {
     EXPECT_EQ(d.titleEdit->text(), QStringLiteral("第三届理事会选举"));
     EXPECT_EQ(d.subtitleEdit->text(), QStringLiteral("唱票现场"));
@@ -232,15 +236,15 @@ TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
 TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
   file().write("Title", QStringLiteral("旧标题"));
   Start();
-  const ChartLook before = main->resultsChart->look();
-  ASSERT_EQ(main->resultsChart->titleText(), QStringLiteral("旧标题\r\n"));
+  const ChartLook before = Chart(*main)->look();
+  ASSERT_EQ(Chart(*main)->titleText(), QStringLiteral("旧标题\r\n"));
   Configure([this, &before](SettingsDialog& d) {
     d.titleEdit->selectAll();
     const QString typed = QStringLiteral("新一届");
     for (int i = 0; i < typed.size(); ++i) {
       QTest::sendKeyEvent(QTest::Click, d.titleEdit, Qt::Key_unknown, typed.mid(i, 1),
                           Qt::NoModifier);
-      EXPECT_EQ(main->resultsChart->look().titleLines, QStringList{typed.left(i + 1)});
+      EXPECT_EQ(Chart(*main)->look().titleLines, QStringList{typed.left(i + 1)});
     }
     d.subtitleEdit->setText(QStringLiteral("副"));
     d.marginBottomBox->setValue(200);
@@ -249,31 +253,31 @@ TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
     d.alternateBox->setChecked(!d.alternateBox->isChecked());
     d.gradientDirectionBox->setCurrentIndex(4);
     d.autoSizeBox->setChecked(true);
-    const ChartLook& live = main->resultsChart->look();
+    const ChartLook& live = Chart(*main)->look();
     EXPECT_EQ(live.subtitleLines, QStringList{QStringLiteral("副")});
     EXPECT_EQ(live.marginBottom, 200);
     EXPECT_NE(live.view3D, before.view3D);
     EXPECT_NE(live.barPen, before.barPen);
     EXPECT_NE(live.alternate, before.alternate);
     EXPECT_EQ(live.gradientDirection, 4);
-    EXPECT_TRUE(main->runState().autoSize);
+    EXPECT_TRUE(main->session().runState().autoSize);
     return int(QDialog::Rejected);
   });
-  const ChartLook& after = main->resultsChart->look();
-  EXPECT_EQ(main->resultsChart->titleText(), QStringLiteral("旧标题\r\n"));
+  const ChartLook& after = Chart(*main)->look();
+  EXPECT_EQ(Chart(*main)->titleText(), QStringLiteral("旧标题\r\n"));
   EXPECT_EQ(after.subtitleLines, before.subtitleLines);
   EXPECT_EQ(after.marginBottom, before.marginBottom);
   EXPECT_EQ(after.view3D, before.view3D);
   EXPECT_EQ(after.barPen, before.barPen);
   EXPECT_EQ(after.alternate, before.alternate);
   EXPECT_EQ(after.gradientDirection, before.gradientDirection);
-  EXPECT_FALSE(main->runState().autoSize);
+  EXPECT_FALSE(main->session().runState().autoSize);
   EXPECT_FALSE(file().exists("MarginBottom"));
 }
 
 TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   Start();
-  ASSERT_EQ(main->resultsChart->look().axisAngle, 0);
+  ASSERT_EQ(Chart(*main)->look().axisAngle, 0);
   auto font = [](const char* face, int size) {
     Prompter::FontChoice f;
     f.family = QString::fromUtf8(face);
@@ -285,13 +289,13 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   Configure([this](SettingsDialog& d) {
     const auto angleAfterClick = [&] {
       d.axisFontButton->click();
-      return main->resultsChart->look().axisAngle;
+      return Chart(*main)->look().axisAngle;
     };
     EXPECT_EQ(angleAfterClick(), 270);
-    EXPECT_EQ(main->resultsChart->look().axisFont.family(), QStringLiteral("@黑体"));
+    EXPECT_EQ(Chart(*main)->look().axisFont.family(), QStringLiteral("@黑体"));
     EXPECT_EQ(angleAfterClick(), 0);
     EXPECT_EQ(angleAfterClick(), 0) << "a cancelled font dialog changes nothing";
-    EXPECT_EQ(main->resultsChart->look().axisFont.pointSize(), 16);
+    EXPECT_EQ(Chart(*main)->look().axisFont.pointSize(), 16);
     EXPECT_EQ(angleAfterClick(), 270);
 
     d.verticalHowToButton->click();
@@ -304,7 +308,7 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
   EXPECT_EQ(s.read(keys::FontSizeBottomAxis), 22);
   EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(QColor(Qt::darkRed)));
-  EXPECT_EQ(main->resultsChart->look().axisAngle, 270);  // and so after applying the file
+  EXPECT_EQ(Chart(*main)->look().axisAngle, 270);  // and so after applying the file
 }
 
 // The four font colours and a vertical face come from the font dialog the
@@ -335,7 +339,7 @@ TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDia
   EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(axis));
   EXPECT_EQ(s.read(keys::FontColorBtns), ColorToInt(buttons));
   EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
-  EXPECT_EQ(main->resultsChart->look().axisAngle, 270);
+  EXPECT_EQ(Chart(*main)->look().axisAngle, 270);
 }
 
 // Fonts set in the chart editor (double-click on the chart) are the chart's:
@@ -365,15 +369,15 @@ TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
     }
     return int(QDialog::Accepted);
   });
-  QTest::mouseDClick(main->resultsChart, Qt::LeftButton, {}, QPoint(300, 300));
+  QTest::mouseDClick(Chart(*main), Qt::LeftButton, {}, QPoint(300, 300));
   ASSERT_TRUE(prompter.dialogs.empty()) << "the chart editor was not opened";
-  ASSERT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+  ASSERT_EQ(Chart(*main)->look().titleFont.pointSize(), 60);
 
   Configure([](SettingsDialog& d) {
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     return d.result();
   });
-  EXPECT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
+  EXPECT_EQ(Chart(*main)->look().titleFont.pointSize(), 60);
   const Settings s = file();
   EXPECT_EQ(s.read(keys::TitleFontSize), 60);
   EXPECT_EQ(s.read(keys::TitleFontName), QStringLiteral("黑体"));
@@ -385,11 +389,11 @@ TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
 
   main.reset();
   Start();
-  EXPECT_EQ(main->resultsChart->look().titleFont.pointSize(), 60);
-  EXPECT_EQ(main->resultsChart->look().titleFont.family(), QStringLiteral("黑体"));
-  EXPECT_EQ(main->resultsChart->look().axisFont.pointSize(), 28);
-  EXPECT_EQ(main->resultsChart->look().axisColor, names);
-  EXPECT_FALSE(main->resultsChart->look().axisColorAuto);
+  EXPECT_EQ(Chart(*main)->look().titleFont.pointSize(), 60);
+  EXPECT_EQ(Chart(*main)->look().titleFont.family(), QStringLiteral("黑体"));
+  EXPECT_EQ(Chart(*main)->look().axisFont.pointSize(), 28);
+  EXPECT_EQ(Chart(*main)->look().axisColor, names);
+  EXPECT_FALSE(Chart(*main)->look().axisColorAuto);
 }
 
 // 设置 opens in every phase, so the projector's look can be adjusted while
@@ -402,7 +406,8 @@ TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted)
   main->show();
   auto open = [&](bool locked, const QString& title) {
     SCOPED_TRACE(title.toStdString());
-    ASSERT_TRUE(main->settingsAction->isVisible() && main->settingsAction->isEnabled());
+    ASSERT_TRUE(Action(*main, "settingsAction")->isVisible() &&
+                Action(*main, "settingsAction")->isEnabled());
     prompter.dialogs.push_back([&](QDialog& d) {
       auto& dialog = dynamic_cast<SettingsDialog&>(d);
       dialog.show();
@@ -419,26 +424,26 @@ TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted)
       QTest::mouseClick(dialog.okButton, Qt::LeftButton);
       return dialog.result();
     });
-    main->settingsAction->trigger();
+    Action(*main, "settingsAction")->trigger();
     ASSERT_TRUE(prompter.dialogs.empty());
     EXPECT_EQ(file().read(keys::Title), title);
     EXPECT_EQ(file().read(keys::Seats), 2);
   };
   open(false, QStringLiteral("未开始"));
-  main->startRunAction->trigger();
-  ASSERT_TRUE(main->runOpen());
+  Action(*main, "startRunAction")->trigger();
+  ASSERT_TRUE(main->session().runOpen());
   open(true, QStringLiteral("唱票中"));
-  EXPECT_TRUE(main->runOpen());  // the settings never touch the run
+  EXPECT_TRUE(main->session().runOpen());  // the settings never touch the run
   prompter.answers.push_back(Prompter::Answer::Yes);
-  main->endRunAction->trigger();
-  ASSERT_FALSE(main->runOpen());
+  Action(*main, "endRunAction")->trigger();
+  ASSERT_FALSE(main->session().runOpen());
   open(true, QStringLiteral("已结束"));
-  EXPECT_FALSE(main->runOpen());
+  EXPECT_FALSE(main->session().runOpen());
 }
 
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
   Start();
-  const ChartLook before = main->resultsChart->look();
+  const ChartLook before = Chart(*main)->look();
   prompter.colors = {std::nullopt, std::nullopt, std::nullopt};
   prompter.fonts = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   prompter.files = {QString()};
@@ -461,7 +466,7 @@ TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
     return int(QDialog::Rejected);
   });
   EXPECT_TRUE(prompter.colors.empty() && prompter.fonts.empty() && prompter.files.empty());
-  const ChartLook& after = main->resultsChart->look();
+  const ChartLook& after = Chart(*main)->look();
   EXPECT_EQ(after.gradientStart, before.gradientStart);
   EXPECT_EQ(after.titleFont, before.titleFont);
   EXPECT_EQ(after.subtitleFont, before.subtitleFont);
@@ -475,7 +480,7 @@ TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
   Configure([this](SettingsDialog& d) {
     QTest::mouseDClick(d.gradientStartPanel, Qt::LeftButton);
     EXPECT_EQ(d.gradientStartPanel->colorValue(), 255);
-    EXPECT_EQ(main->resultsChart->look().gradientStart, QColor(Qt::red));
+    EXPECT_EQ(Chart(*main)->look().gradientStart, QColor(Qt::red));
     QTest::mouseDClick(d.buttonFocusColorPanel, Qt::LeftButton);
     QTest::mouseDClick(d.invalidCountLabel, Qt::LeftButton);
     d.backImageEdit->browse->click();
@@ -486,7 +491,8 @@ TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
   EXPECT_EQ(s.read(keys::BtnsFocusColor), 0x332211);
   EXPECT_EQ(s.read(keys::WxpFontColor), ColorToInt(QColor(Qt::green)));
   EXPECT_EQ(s.read(keys::BackImage), folder.path() + QStringLiteral("bg.png"));
-  EXPECT_EQ(main->invalidCountLabel->palette().color(QPalette::WindowText), QColor(Qt::green));
+  EXPECT_EQ(Label(*main, "invalidCountLabel")->palette().color(QPalette::WindowText),
+            QColor(Qt::green));
 }
 
 TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
@@ -517,42 +523,46 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   EXPECT_EQ(s.read(keys::FontNameLbls), QStringLiteral("仿宋"));
   EXPECT_EQ(s.read(keys::FontSizeLbls), 20);
   // Cancel applied the file once more: the info labels carry the new font.
-  EXPECT_EQ(main->abstainedCountLabel->font().family(), QStringLiteral("仿宋"));
+  EXPECT_EQ(Label(*main, "abstainedCountLabel")->font().family(), QStringLiteral("仿宋"));
   // Its size as far as the row fits this (small) screen.
-  EXPECT_GT(QFontInfo(main->abstainedCountLabel->font()).pixelSize(), 12);
+  EXPECT_GT(QFontInfo(Label(*main, "abstainedCountLabel")->font()).pixelSize(), 12);
   EXPECT_FALSE(s.exists("Title"));
 }
 
 TEST_F(ConfigDialogTest, MarkButtonsFollowTopHeightAndIconOnlyWhileShown) {
+  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "buttons shown" : "buttons hidden");
     Start();
-    for (int i = 0; i < 2; ++i) {
-      auto* b = new MarkButton(main->bottomPanel);
-      b->setGeometry(10 + 80 * i, 10, 70, 50);
+    main->show();
+    Action(*main, "startRunAction")->trigger();
+    Fire(Timer(*main, "buttonRebuildTimer"));
+    const std::vector<MarkButton*> buttons = MarkButtons(*main);
+    ASSERT_GE(buttons.size(), 2u);
+    for (MarkButton* b : buttons) {
+      b->setGeometry(b->x(), 10, b->width(), 50);
       b->setLayout(MarkButton::Layout::GlyphLeft);
       b->setVisible(shown);
-      main->markButtons.push_back(b);
     }
+    // Top, height and glyph place: the preview's while shown, else the file's.
+    const auto expectPlaced = [&](bool preview) {
+      for (MarkButton* b : buttons) {
+        EXPECT_EQ(b->y(), preview ? 30 : 10);
+        EXPECT_EQ(b->height(), preview ? 60 : 50);
+        EXPECT_EQ(b->layout(),
+                  preview ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
+      }
+    };
     Configure([&](SettingsDialog& d) {
       d.buttonTopBox->setValue(30);
       d.buttonHeightBox->setValue(60);
       d.glyphLayoutBox->setCurrentIndex(1);
-      for (MarkButton* b : main->markButtons) {
-        EXPECT_EQ(b->geometry(), shown ? QRect(b->x(), 30, 70, 60) : QRect(b->x(), 10, 70, 50));
-        EXPECT_EQ(b->layout(),
-                  shown ? MarkButton::Layout::GlyphTop : MarkButton::Layout::GlyphLeft);
-      }
+      expectPlaced(shown);
       return int(QDialog::Rejected);
     });
     // Cancel puts them back as the file has them.
-    for (MarkButton* b : main->markButtons) {
-      EXPECT_EQ(b->y(), 10);
-      EXPECT_EQ(b->height(), 50);
-      EXPECT_EQ(b->layout(), MarkButton::Layout::GlyphLeft);
-    }
+    expectPlaced(false);
     EXPECT_FALSE(file().exists("top_btns"));
-    main->markButtons.clear();
     main.reset();
   }
 }
@@ -595,7 +605,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
     return int(QDialog::Accepted);
   });
   EXPECT_EQ(file().read(keys::Seats), 0);
-  EXPECT_EQ(main->runState().seats, 0);
+  EXPECT_EQ(main->session().runState().seats, 0);
   // Left at the value shown: what the window uses stays stored.
   EXPECT_EQ(file().read(keys::HeightBtns), 5000);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "session/counting_session.h"
+#include "support/window_parts.h"
 
 namespace qm::test {
 
@@ -25,8 +26,8 @@ QStringList CountingWindow::Numbered(int n, const QString& prefix) {
   return names;
 }
 
-MainWindow& CountingWindow::open(QSize size, Prompter* asks) {
-  w = std::make_unique<MainWindow>(pf.path(), asks ? *asks : prompter);
+OperatorConsole& CountingWindow::open(QSize size, Prompter* asks) {
+  w = std::make_unique<OperatorConsole>(pf.path(), asks ? *asks : prompter);
   w->startUp();
   if (size.isValid()) w->setGeometry(0, 0, size.width(), size.height());
   w->show();
@@ -36,18 +37,17 @@ MainWindow& CountingWindow::open(QSize size, Prompter* asks) {
 }
 
 void CountingWindow::startRun() {
-  w->startRunAction->trigger();
+  Action(*w, "startRunAction")->trigger();
   rebuildButtons();
 }
 
 void CountingWindow::startRunAndWaitForButtons() {
-  w->startRunAction->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(!w->markButtons.empty(), 3000);
+  Action(*w, "startRunAction")->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(!MarkButtons(*w).empty(), 3000);
 }
 
 void CountingWindow::rebuildButtons() {
-  w->buttonRebuildTimer.stop();
-  w->rebuildMarkButtons();
+  Fire(Timer(*w, "buttonRebuildTimer"));
 }
 
 void CountingWindow::close() {

@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm::test {
 
@@ -36,7 +37,7 @@ class CountingWindow {
   // (at the given size, if one is given) and waits until it is the active
   // window. Questions go to the scripted prompter, or to the one given (the
   // real boxes, for tests of the keys that answer them).
-  MainWindow& open(QSize size = {}, Prompter* asks = nullptr);
+  OperatorConsole& open(QSize size = {}, Prompter* asks = nullptr);
   static constexpr QSize kFullHd{1920, 1080};
   // Starts the run with the window's own command (Ctrl+S's action) and puts
   // the mark buttons in place at once instead of on the window's timer.
@@ -51,13 +52,14 @@ class CountingWindow {
   void close();
   void writeIni(const QByteArray& text) const { WriteAll(pf.iniPath(), text); }
 
-  MainWindow& window() { return *w; }
-  MainWindow* operator->() { return w.get(); }
+  OperatorConsole& window() { return *w; }
+  OperatorConsole* operator->() { return w.get(); }
+  OperatorConsole& operator*() { return *w; }
   int ballots() const;
 
   ProgramFolder pf;
   ScriptedPrompter prompter;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<OperatorConsole> w;
 };
 
 }  // namespace qm::test

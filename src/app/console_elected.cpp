@@ -1,13 +1,13 @@
 // The election facts the majority line and the elected are judged by.
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "dialogs/election_facts_dialog.h"
 #include "display/results_chart.h"
 
 namespace qm {
 
-void MainWindow::openElectionFacts() {
+void OperatorConsole::openElectionFacts() {
   ElectionFactsDialog dialog(*session_, prompter(), this);
   prompter().execDialog(dialog);
 }

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "app/background_commands.h"
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/database.h"
 #include "db/file_write.h"
 #include "documents/exports.h"
@@ -80,7 +80,7 @@ void RunExport(Prompter& prompter, QWidget* window, const QString& path,
 
 }  // namespace
 
-void MainWindow::exportSummary(int tag) {
+void OperatorConsole::exportSummary(int tag) {
   const bool byYesCount = tag == 1;
   const QString path = AskSheetPath(
       prompter(), byYesCount ? QStringLiteral("计票结果_票数") : QStringLiteral("计票结果_序号"),
@@ -89,14 +89,14 @@ void MainWindow::exportSummary(int tag) {
   RunExport(prompter(), this, path, ExportSummaryJob(*session_, path, byYesCount));
 }
 
-void MainWindow::exportBallotDetails() {
+void OperatorConsole::exportBallotDetails() {
   const QString path =
       AskSheetPath(prompter(), QStringLiteral("计票明细"), session_->ballotDetailsSheetSize());
   if (path.isEmpty()) return;
   RunExport(prompter(), this, path, ExportBallotDetailsJob(*session_, path));
 }
 
-void MainWindow::exportDetailStatistics() {
+void OperatorConsole::exportDetailStatistics() {
   // Reading the columns is outside the export's own error message: a
   // missing ballot table reaches the general error box.
   const QStringList columns = session_->detailCandidateColumns();

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/operator_console.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/background_commands.h"
@@ -31,7 +32,7 @@ const QString kSeatsLostText =
     QStringLiteral("设置文件中没有这次唱票的应选人数。请先在“设置”中填写应选人数，再继续唱票。");
 }  // namespace
 
-MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* parent)
+OperatorConsole::OperatorConsole(const QString& programDir, Prompter& prompter, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), programDir_(programDir), prompter_(prompter) {
   setWindowTitle(kAppTitle);
   const QString dbPath = programDir_ + QString::fromLatin1(kDatabaseFileName);
@@ -74,6 +75,13 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
 
   for (QTimer* t : {&buttonRebuildTimer, &nameFontTimer, &barColorLoadTimer})
     t->setSingleShot(true);
+  // The timers are the window's children, found by name like its widgets.
+  for (auto [t, name] : {std::pair<QTimer*, const char*>{&buttonRebuildTimer, "buttonRebuildTimer"},
+                         {&nameFontTimer, "nameFontTimer"},
+                         {&barColorLoadTimer, "barColorLoadTimer"}}) {
+    t->setParent(this);
+    t->setObjectName(QString::fromLatin1(name));
+  }
   buttonRebuildTimer.setInterval(1000);
   nameFontTimer.setInterval(700);
   barColorLoadTimer.setInterval(50);
@@ -93,12 +101,12 @@ MainWindow::MainWindow(const QString& programDir, Prompter& prompter, QWidget* p
   render(CountingSession::TallyChanged | CountingSession::CommandsChanged);
 }
 
-MainWindow::~MainWindow() {
+OperatorConsole::~OperatorConsole() {
   for (QTimer* t : {&buttonRebuildTimer, &nameFontTimer, &barColorLoadTimer, &typedNumberTimer})
     t->stop();
 }
 
-void MainWindow::guard(const std::function<void()>& f) {
+void OperatorConsole::guard(const std::function<void()>& f) {
   try {
     f();
   } catch (const DbError& e) {
@@ -110,24 +118,13 @@ void MainWindow::guard(const std::function<void()>& f) {
   }
 }
 
-void MainWindow::reloadCandidates() {
+void OperatorConsole::reloadCandidates() {
   session_->reload();
 }
 
-void MainWindow::buildControls() {
+void OperatorConsole::buildControls() {
   projector = new ProjectorView(this);
   resultsChart = projector->chart();
-  bottomPanel = projector->buttonLayer();
-  infoRow = projector->findChild<QWidget*>(QStringLiteral("infoRow"));
-  seatsLabel = projector->findChild<QLabel*>(QStringLiteral("seatsLabel"));
-  validCountLabel = projector->findChild<QLabel*>(QStringLiteral("validCountLabel"));
-  invalidCountLabel = projector->findChild<QLabel*>(QStringLiteral("invalidCountLabel"));
-  abstainedCountLabel = projector->findChild<QLabel*>(QStringLiteral("abstainedCountLabel"));
-  totalCountLabel = projector->findChild<QLabel*>(QStringLiteral("totalCountLabel"));
-  lastBallotLabel = projector->findChild<QLabel*>(QStringLiteral("lastBallotLabel"));
-  overIssuedLabel = projector->findChild<QLabel*>(QStringLiteral("overIssuedLabel"));
-  lastBallotStrip = projector->findChild<LastBallotStrip*>(QStringLiteral("lastBallotStrip"));
-  typedNumberLabel = projector->findChild<QLabel*>(QStringLiteral("typedNumberLabel"));
 
   resultsChart->setToolTip(QStringLiteral("双击可修改"));
   connect(resultsChart, &ResultsChart::doubleClicked, this,
@@ -185,20 +182,20 @@ void MainWindow::buildControls() {
   placeProjector();
 }
 
-void MainWindow::placeProjector() {
+void OperatorConsole::placeProjector() {
   if (!projector || presenting()) return;
   projector->setGeometry(rect());
   projector->relayout();
 }
 
-void MainWindow::resizeEvent(QResizeEvent* e) {
+void OperatorConsole::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // The projector follows the new size (its info row keeps every count in
   // sight); every button stays under its own bar.
   layoutConsole();
 }
 
-QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
+QAction* OperatorConsole::addCommand(QMenu* menu, const QString& caption, const QKeySequence& keys,
                                 std::function<void()> handler) {
   auto* a = new QAction(caption, this);
   if (!keys.isEmpty()) a->setShortcut(keys);
@@ -212,7 +209,7 @@ QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QKeyS
   return a;
 }
 
-void MainWindow::runCommand(QAction* a, const std::function<void()>& handler) {
+void OperatorConsole::runCommand(QAction* a, const std::function<void()>& handler) {
   // A hidden or disabled command does nothing, also by its shortcut key;
   // while a ballot is being stored, nothing else runs.
   if (!a->isVisible() || !a->isEnabled() || session_->storing()) return;
@@ -220,7 +217,7 @@ void MainWindow::runCommand(QAction* a, const std::function<void()>& handler) {
   guard(handler);
 }
 
-void MainWindow::buildMenu() {
+void OperatorConsole::buildMenu() {
   commandMenu = new QMenu(this);
   commandMenu->setObjectName(QStringLiteral("commandMenu"));
   startRunAction = addCommand(commandMenu, QStringLiteral("开始唱票"),
@@ -309,15 +306,55 @@ void MainWindow::buildMenu() {
     const int tag = i;
     digitActions.push_back(addCommand(nullptr, QString(), QKeySequence(mod | digits[i % 10]),
                                       [this, tag] { cycleMarkByKey(tag); }));
+    digitActions.back()->setObjectName(QStringLiteral("digitAction%1").arg(i));
   }
+
+  // Every command and menu is found by its name.
+  const std::pair<QObject*, const char*> named[] = {
+      {startRunAction, "startRunAction"},
+      {candidatesMenu, "candidatesMenu"},
+      {addCandidateAction, "addCandidateAction"},
+      {addWriteInAction, "addWriteInAction"},
+      {editCandidatesAction, "editCandidatesAction"},
+      {settingsAction, "settingsAction"},
+      {electionFactsAction, "electionFactsAction"},
+      {clearCountsAction, "clearCountsAction"},
+      {undoLastBallotAction, "undoLastBallotAction"},
+      {endRunAction, "endRunAction"},
+      {exportMenu, "exportMenu"},
+      {exportSummaryByNumberAction, "exportSummaryByNumberAction"},
+      {exportSummaryByVotesAction, "exportSummaryByVotesAction"},
+      {exportBallotDetailsAction, "exportBallotDetailsAction"},
+      {exportDetailStatisticsAction, "exportDetailStatisticsAction"},
+      {reportByNumberAction, "reportByNumberAction"},
+      {reportByVotesAction, "reportByVotesAction"},
+      {makeBallotPaperAction, "makeBallotPaperAction"},
+      {chartMenu, "chartMenu"},
+      {saveChartTemplateAction, "saveChartTemplateAction"},
+      {loadChartTemplateAction, "loadChartTemplateAction"},
+      {barColorAction, "barColorAction"},
+      {tableViewAction, "tableViewAction"},
+      {systemMenu, "systemMenu"},
+      {minimizeAction, "minimizeAction"},
+      {aboutAction, "aboutAction"},
+      {mergeStationAction, "mergeStationAction"},
+      {mergeRecordsAction, "mergeRecordsAction"},
+      {checkCountsAction, "checkCountsAction"},
+      {networkAction, "networkAction"},
+      {helpAction, "helpAction"},
+      {closeAction, "closeAction"},
+      {focusConfirmAction, "focusConfirmAction"},
+      {confirmAction, "confirmAction"},
+  };
+  for (auto [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 }
 
-void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
+void OperatorConsole::contextMenuEvent(QContextMenuEvent* e) {
   commandMenu->popup(e->globalPos());
   e->accept();
 }
 
-void MainWindow::storedBallotsCounted(int corrected) {
+void OperatorConsole::storedBallotsCounted(int corrected) {
   if (!session_->ballotsDamaged().isEmpty()) {
     prompter_.error(BallotsDamagedText(session_->ballotsDamaged()));
   } else if (corrected > 0) {
@@ -326,7 +363,7 @@ void MainWindow::storedBallotsCounted(int corrected) {
   }
 }
 
-void MainWindow::startUp() {
+void OperatorConsole::startUp() {
   guard([this] {
     // The settings store is open from construction; the seat count first.
     session_->readSettings();
@@ -379,7 +416,7 @@ void MainWindow::startUp() {
   });
 }
 
-void MainWindow::noteConfirmModifiers(QObject* watched, QEvent* e) {
+void OperatorConsole::noteConfirmModifiers(QObject* watched, QEvent* e) {
   if (watched == confirmButton) {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
@@ -399,7 +436,7 @@ void MainWindow::noteConfirmModifiers(QObject* watched, QEvent* e) {
   }
 }
 
-bool MainWindow::confirmClose() {
+bool OperatorConsole::confirmClose() {
   // The run flag is stored before anything is asked; a settings file that
   // cannot be written is reported, and the program can still be closed.
   // Before the stored phase was read the window does not know the run's
@@ -410,7 +447,7 @@ bool MainWindow::confirmClose() {
                        Prompter::Answer::Yes) == Prompter::Answer::Yes;
 }
 
-void MainWindow::closeEvent(QCloseEvent* e) {
+void OperatorConsole::closeEvent(QCloseEvent* e) {
   // Work on a worker ends first: finished, or cancelled in its box.
   if (BackgroundWork::busy()) {
     prompter_.message(BackgroundWork::busyText());
@@ -425,20 +462,20 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   }
 }
 
-void MainWindow::closeProgram() {
+void OperatorConsole::closeProgram() {
   close();
 }
 
-void MainWindow::minimizeWindow() {
+void OperatorConsole::minimizeWindow() {
   showMinimized();
 }
 
-void MainWindow::showAbout() {
+void OperatorConsole::showAbout() {
   AboutDialog about(this);
   prompter_.execDialog(about);
 }
 
-void MainWindow::showHelp() {
+void OperatorConsole::showHelp() {
   const QString chm = programDir_ + QStringLiteral("启明选举计票工具.chm");
   const QString html = programDir_ + QStringLiteral("help/index.html");
   QString file;

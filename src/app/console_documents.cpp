@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "app/background_commands.h"
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/results_chart.h"
 #include "documents/ballot_paper.h"
 #include "documents/document_file.h"
@@ -26,19 +26,20 @@ const QString kWordFailed = QStringLiteral("Word连接失败");
 // program opens the file, the operator is told where it is.
 // The document is built and stored on a worker (BuildDocumentInBackground);
 // a cancelled one leaves no file.
-void ShowDocument(MainWindow& w, const DocumentJob& build, const QString& stem) {
-  const QString folder = QDir(w.programDir()).filePath(kDocumentsFolder);
+void ShowDocument(QWidget& w, Prompter& prompter, const QString& programDir,
+                  const DocumentJob& build, const QString& stem) {
+  const QString folder = QDir(programDir).filePath(kDocumentsFolder);
   QString path;
   if (!BuildDocumentInBackground(&w, build, folder, stem, &path)) {
-    w.prompter().message(kDocumentCancelled);
+    prompter.message(kDocumentCancelled);
     return;
   }
   if (path.isEmpty()) {
-    w.prompter().error(kWordFailed);
+    prompter.error(kWordFailed);
     return;
   }
-  if (!w.prompter().openExternally(path)) {
-    w.prompter().showSavedFile(
+  if (!prompter.openExternally(path)) {
+    prompter.showSavedFile(
         QStringLiteral("文档已保存为：%1").arg(QDir::toNativeSeparators(path)),
         QFileInfo(path).absolutePath());
     return;
@@ -48,15 +49,15 @@ void ShowDocument(MainWindow& w, const DocumentJob& build, const QString& stem) 
 
 }  // namespace
 
-void MainWindow::makeReport(int tag) {
+void OperatorConsole::makeReport(int tag) {
   ShowDocument(
-      *this,
+      *this, prompter_, programDir_,
       ReportJob(*session_, resultsChart->titleText(), tag == 0 ? 0 : 1, QDate::currentDate()),
       kReportName);
 }
 
-void MainWindow::makeBallotPaper() {
-  ShowDocument(*this, BallotPaperJob(*session_, resultsChart->titleText()), kBallotPaperName);
+void OperatorConsole::makeBallotPaper() {
+  ShowDocument(*this, prompter_, programDir_, BallotPaperJob(*session_, resultsChart->titleText()), kBallotPaperName);
 }
 
 }  // namespace qm

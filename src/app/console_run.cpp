@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/projector_miniature.h"
@@ -19,7 +19,7 @@ void Tell(Prompter& prompter, const SessionMessage& m) {
 
 }  // namespace
 
-void MainWindow::startRun() {
+void OperatorConsole::startRun() {
   const CountingSession::StartCheck check = session_->checkStart(resultsChart->page() == 1);
   if (check.refusal) {
     Tell(prompter_, check.refusal);
@@ -35,7 +35,7 @@ void MainWindow::startRun() {
   if (const SessionMessage m = session_->startRun()) Tell(prompter_, m);
 }
 
-void MainWindow::endRun() {
+void OperatorConsole::endRun() {
   if (!networkAllowsEnd()) return;
   if (prompter_.ask(QStringLiteral("您确定唱票结束?(结束后将不能继续唱票，除非将现有唱票信息清空)"),
                     QStringLiteral("提示"), Prompter::Icon::Information, Prompter::Buttons::YesNo,
@@ -45,7 +45,7 @@ void MainWindow::endRun() {
   if (const SessionMessage m = session_->endRun()) Tell(prompter_, m);
 }
 
-void MainWindow::clearCounts() {
+void OperatorConsole::clearCounts() {
   if (prompter_.ask(QStringLiteral("清空所有候选人选票及明细？"), QStringLiteral("提示"),
                     Prompter::Icon::Warning, Prompter::Buttons::YesNo,
                     Prompter::Answer::No) != Prompter::Answer::Yes) {
@@ -54,7 +54,7 @@ void MainWindow::clearCounts() {
   session_->clearCounts();
 }
 
-void MainWindow::undoLastBallot() {
+void OperatorConsole::undoLastBallot() {
   // The operator sees which ballot went: only this station's own are taken.
   const SessionMessage m = session_->undoLastBallot();
   if (!m) return;
@@ -62,11 +62,11 @@ void MainWindow::undoLastBallot() {
   // that costs a key press in the middle of the count.
   const bool undone = session_->snapshot().lastChange.kind == LastChange::Kind::Undone &&
                       m.text != kNothingToUndo && m.text != kNothingOwnToUndo && !m.isError;
-  if (undone && lastBallotStrip->isVisibleTo(this) && lastBallotStrip->change()) return;
+  if (undone && projector->stripShowsChange()) return;
   Tell(prompter_, m);
 }
 
-void MainWindow::render(CountingSession::Changes what) {
+void OperatorConsole::render(CountingSession::Changes what) {
   if (what & (CountingSession::PhaseChanged | CountingSession::CommandsChanged)) renderCommands();
   if (what & CountingSession::PhaseChanged) renderPhase();
   if (what & CountingSession::TallyChanged) renderTally();
@@ -74,7 +74,7 @@ void MainWindow::render(CountingSession::Changes what) {
   if (presenting()) miniature_->refreshSoon();
 }
 
-void MainWindow::renderCommands() {
+void OperatorConsole::renderCommands() {
   const std::pair<Command, QAction*> actions[] = {
       {Command::StartRun, startRunAction},
       {Command::CandidatesMenu, candidatesMenu->menuAction()},
@@ -99,7 +99,7 @@ void MainWindow::renderCommands() {
   for (QAction* a : {mergeStationAction, mergeRecordsAction}) a->setVisible(ballotsReadable);
 }
 
-void MainWindow::renderPhase() {
+void OperatorConsole::renderPhase() {
   // Announced once per change of phase: what a new phase brings.
   const RunPhase phase = session_->phase();
   if (phase == RunPhase::Open) {
@@ -115,7 +115,7 @@ void MainWindow::renderPhase() {
   if (settingsApplied_) showOnProjector(projector->look());
 }
 
-ProjectorRun MainWindow::projectorRun() const {
+ProjectorRun OperatorConsole::projectorRun() const {
   ProjectorRun run;
   run.seats = session_->runState().seats;
   run.seatsAsStandard = session_->phase() != RunPhase::NotStarted;
@@ -124,11 +124,11 @@ ProjectorRun MainWindow::projectorRun() const {
   return run;
 }
 
-void MainWindow::showOnProjector(const ProjectorLook& look) {
+void OperatorConsole::showOnProjector(const ProjectorLook& look) {
   projector->present(shownSnapshot(), projectorRun(), look);
 }
 
-void MainWindow::renderTally() {
+void OperatorConsole::renderTally() {
   // Before the settings are applied the projector has no look yet.
   if (settingsApplied_)
     showOnProjector(projector->look());
@@ -137,7 +137,7 @@ void MainWindow::renderTally() {
   candidatesLoaded();
 }
 
-void MainWindow::renderDraft() {
+void OperatorConsole::renderDraft() {
   const std::vector<int>& draft = session_->draft();
   for (size_t i = 0; i < markButtons.size() && i < draft.size(); ++i) {
     markButtons[i]->mark = draft[i];

@@ -1,7 +1,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/projector_miniature.h"
 #include "display/results_chart.h"
@@ -9,7 +9,7 @@
 
 namespace qm {
 
-void MainWindow::rebuildMarkButtons() {
+void OperatorConsole::rebuildMarkButtons() {
   buttonRebuildTimer.stop();
   // An ended run shows no buttons; while a question about the current
   // ballot is open, or the ballot is being stored, the buttons wait.
@@ -23,7 +23,7 @@ void MainWindow::rebuildMarkButtons() {
   createMarkButtons();
 }
 
-void MainWindow::createMarkButtons() {
+void OperatorConsole::createMarkButtons() {
   // Every earlier mark button goes, with its mark; the confirm button stays.
   for (MarkButton* b : markButtons) delete b;
   markButtons.clear();
@@ -51,7 +51,7 @@ void MainWindow::createMarkButtons() {
   session_->newDraft();
 }
 
-void MainWindow::placeMarkButtons() {
+void OperatorConsole::placeMarkButtons() {
   // Each button under its bar as the chart lies now: after a change of the
   // window's size, of the screen or of the chart's look the bars move, and
   // a button left where a bar was would mark another candidate.
@@ -77,12 +77,12 @@ void MainWindow::placeMarkButtons() {
   }
 }
 
-void MainWindow::cycleMark(MarkButton* button) {
+void OperatorConsole::cycleMark(MarkButton* button) {
   const auto it = std::find(markButtons.begin(), markButtons.end(), button);
   if (it != markButtons.end()) session_->cycleMark(int(it - markButtons.begin()));
 }
 
-void MainWindow::cycleMarkByKey(int tag) {
+void OperatorConsole::cycleMarkByKey(int tag) {
   // Beyond the last button, or once the buttons are hidden at the end of a
   // run, a digit key does nothing.
   if (tag < 0 || tag >= int(markButtons.size())) return;
@@ -91,7 +91,7 @@ void MainWindow::cycleMarkByKey(int tag) {
   b->click();
 }
 
-void MainWindow::focusConfirmButton() {
+void OperatorConsole::focusConfirmButton() {
   if (!runOpen()) return;
   // With the info row hidden there is no button to go to: Ctrl+F9 then
   // enters the batch itself, or identical ballots could not be entered from

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QUuid>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "candidates/candidate_list.h"
 #include "display/results_chart.h"
 #include "display/station_row.h"
@@ -56,8 +56,8 @@ QStringList CandidateNames(const std::vector<Candidate>& list) {
 
 class NetworkPanel : public QObject, public NetworkDialogHost {
  public:
-  explicit NetworkPanel(MainWindow& w) : QObject(&w), w_(w) {
-    row_ = new StationRow(w.bottomPanel);
+  explicit NetworkPanel(OperatorConsole& w) : QObject(&w), w_(w) {
+    row_ = new StationRow(w.projector);
     row_->hide();
     w.stationRow = row_;
     w.projector->setStationRow(row_);
@@ -81,7 +81,7 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
         QMetaObject::invokeMethod(link_, &NetworkStation::localChanged, Qt::QueuedConnection);
         if (organiser_) {
           std::vector<ServerCandidate> list;
-          for (const Candidate& c : w_.candidates()) list.push_back({c.id, c.name, c.writeIn});
+          for (const Candidate& c : w_.session().snapshot().candidates) list.push_back({c.id, c.name, c.writeIn});
           QMetaObject::invokeMethod(
               link_, [l = link_, list] { l->publishCandidates(list); }, Qt::QueuedConnection);
         }
@@ -450,7 +450,7 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
     }
   }
 
-  MainWindow& w_;
+  OperatorConsole& w_;
   StationRow* row_ = nullptr;
   QAction* ownOnlyAction_ = nullptr;
   QAction* withdrawAction_ = nullptr;
@@ -469,20 +469,20 @@ class NetworkPanel : public QObject, public NetworkDialogHost {
   QString organiserPassword_;  // in memory only, for adding stations
 };
 
-void MainWindow::openNetwork() {
+void OperatorConsole::openNetwork() {
   if (!network_) network_ = new NetworkPanel(*this);
   network_->open(prompter_);
 }
 
-const TallySnapshot& MainWindow::shownSnapshot() const {
+const TallySnapshot& OperatorConsole::shownSnapshot() const {
   return network_ ? network_->shown() : session_->snapshot();
 }
 
-bool MainWindow::networkAllowsEnd() {
+bool OperatorConsole::networkAllowsEnd() {
   return network_ ? network_->allowsEnd(prompter_) : true;
 }
 
-void MainWindow::resumeNetwork() {
+void OperatorConsole::resumeNetwork() {
   if (settings_->read(keys::NetElection).isEmpty()) return;
   if (!network_) network_ = new NetworkPanel(*this);
   network_->resume(prompter_);

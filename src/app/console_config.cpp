@@ -1,13 +1,13 @@
 #include <exception>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "dialogs/settings_dialog.h"
 #include "display/results_chart.h"
 
 namespace qm {
 
-void MainWindow::openSettings() {
+void OperatorConsole::openSettings() {
   auto dialog = std::make_unique<SettingsDialog>(
       *session_, prompter_, programDir_, resultsChart->look(),
       [this](const DisplayLook& look) { applyLook(look); }, this);

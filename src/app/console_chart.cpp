@@ -1,6 +1,6 @@
 #include <QFileInfo>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/chart_editor_dialog.h"
 #include "display/chart_geometry.h"
 #include "display/results_chart.h"
@@ -16,7 +16,7 @@ const QString kTemplateFilter = QStringLiteral("TeeChart模板文件|*.tee");
 
 }  // namespace
 
-void MainWindow::editChartLook() {
+void OperatorConsole::editChartLook() {
   ChartEditorDialog editor(*resultsChart, prompter(), this);
   prompter().execDialog(editor);
   // The editor's other changes stay on the chart; the texts are the
@@ -26,7 +26,7 @@ void MainWindow::editChartLook() {
   projector->adoptChartLook();
 }
 
-void MainWindow::chartDrawn() {
+void OperatorConsole::chartDrawn() {
   // Margins, 3D view, a template or the chart editor may have moved the bars.
   placeMarkButtons();
   if (!runState().autoSize) {
@@ -37,7 +37,7 @@ void MainWindow::chartDrawn() {
   }
 }
 
-void MainWindow::fitNameFont() {
+void OperatorConsole::fitNameFont() {
   nameFontTimer.stop();
   if (!runState().autoSize) return;
   const std::optional<int> size = AutoNameFontSize(resultsChart->barWidth());
@@ -47,14 +47,14 @@ void MainWindow::fitNameFont() {
   showOnProjector(look);
 }
 
-void MainWindow::toggleBarColorMode() {
+void OperatorConsole::toggleBarColorMode() {
   // Chosen from the menu, the action has already flipped its own check
   // mark; called any other way, flip it here.
   if (sender() != barColorAction) barColorAction->setChecked(!barColorAction->isChecked());
   if (!barColorAction->isChecked()) saveBarColors();
 }
 
-void MainWindow::chooseBarColor(int index) {
+void OperatorConsole::chooseBarColor(int index) {
   if (!barColorAction->isChecked()) return;
   const QVariant last = property(kLastPickedColor);
   const QColor initial = last.isValid() ? last.value<QColor>() : QColor(Qt::black);
@@ -64,7 +64,7 @@ void MainWindow::chooseBarColor(int index) {
   resultsChart->setBarColor(index, *c);
 }
 
-void MainWindow::loadBarColors() {
+void OperatorConsole::loadBarColors() {
   for (int i = 0; i < resultsChart->barCount(); ++i) {
     // A stored value that is not a number leaves the bar's colour as it is.
     if (settings().hasBarColor(i)) {
@@ -74,7 +74,7 @@ void MainWindow::loadBarColors() {
   }
 }
 
-void MainWindow::saveBarColors() {
+void OperatorConsole::saveBarColors() {
   // One replacement of the file for all bars, not one per bar.
   Settings::Batch batch(settings());
   for (int i = 0; i < resultsChart->barCount(); ++i) {
@@ -83,22 +83,22 @@ void MainWindow::saveBarColors() {
   batch.commit();
 }
 
-void MainWindow::toggleTableView() {
+void OperatorConsole::toggleTableView() {
   // Chosen from the menu, the action has already flipped its check mark.
   if (sender() != tableViewAction) tableViewAction->setChecked(!tableViewAction->isChecked());
   resultsChart->setTableView(tableViewAction->isChecked());
 }
 
-void MainWindow::candidatesLoaded() {
+void OperatorConsole::candidatesLoaded() {
   if (runState().barColorMode) barColorLoadTimer.start();
 }
 
-void MainWindow::applyStoredBarColors() {
+void OperatorConsole::applyStoredBarColors() {
   barColorLoadTimer.stop();
   loadBarColors();
 }
 
-void MainWindow::saveChartTemplate() {
+void OperatorConsole::saveChartTemplate() {
   Prompter::FileDialog spec;
   spec.defaultExt = QStringLiteral("tee");
   spec.fileName = QStringLiteral("TeeChart模板.tee");
@@ -113,7 +113,7 @@ void MainWindow::saveChartTemplate() {
   if (!resultsChart->saveTemplate(path, &error)) prompter().error(error);
 }
 
-void MainWindow::loadChartTemplate() {
+void OperatorConsole::loadChartTemplate() {
   Prompter::FileDialog spec;
   spec.defaultExt = QStringLiteral("tee");
   spec.filter = kTemplateFilter;

@@ -1,17 +1,17 @@
 // Candidate list commands of the main window: the editor, adding a candidate
 // during a counting run, renumbering.
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "dialogs/candidate_editor.h"
 
 namespace qm {
 
-void MainWindow::editCandidates() {
+void OperatorConsole::editCandidates() {
   // The editor writes through the session: the chart follows every change.
   CandidateEditor dlg(*session_, prompter(), this);
   prompter().execDialog(dlg);
 }
 
-void MainWindow::addCandidate(int tag) {
+void OperatorConsole::addCandidate(int tag) {
   QAction* item = tag == 0 ? addCandidateAction : addWriteInAction;
   const std::optional<QString> typed = prompter().input(
       item->text(),
@@ -24,7 +24,7 @@ void MainWindow::addCandidate(int tag) {
   if (added) buttonRebuildTimer.start();
 }
 
-void MainWindow::renumberCandidates() {
+void OperatorConsole::renumberCandidates() {
   session_->renumberCandidates();
 }
 

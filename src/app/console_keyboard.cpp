@@ -4,15 +4,17 @@
 #include <QDateTime>
 #include <QKeyEvent>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/projector_miniature.h"
 #include "ui/key_repeats.h"
 
 namespace qm {
 
-void MainWindow::setupTypedNumber() {
+void OperatorConsole::setupTypedNumber() {
   nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  typedNumberTimer.setParent(this);
+  typedNumberTimer.setObjectName(QStringLiteral("typedNumberTimer"));
   typedNumberTimer.setSingleShot(true);
   typedNumberTimer.setInterval(int(TypedNumber::kTimeoutMs));
   connect(&typedNumberTimer, &QTimer::timeout, this, [this] {
@@ -24,7 +26,7 @@ void MainWindow::setupTypedNumber() {
   qApp->installEventFilter(this);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+bool OperatorConsole::eventFilter(QObject* watched, QEvent* e) {
   noteConfirmModifiers(watched, e);
   const QEvent::Type type = e->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
@@ -60,7 +62,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
-bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
+bool OperatorConsole::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
   // Only while a run is open and its buttons are up.
   if (!runOpen() || markButtons.empty() || !markButtons.front()->isVisibleTo(this)) {
     if (typedNumber.pending(nowMs()) != 0) {
@@ -97,7 +99,7 @@ bool MainWindow::typedNumberKey(int key, Qt::KeyboardModifiers modifiers) {
   return true;
 }
 
-void MainWindow::showTypedNumber() {
+void OperatorConsole::showTypedNumber() {
   const QString text = typedNumber.text(nowMs());
   if (text.isEmpty()) {
     typedNumberTimer.stop();

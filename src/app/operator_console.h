@@ -40,59 +40,66 @@ class StartupError : public std::runtime_error {
   QString message;
 };
 
-// The one window of the program: a full-screen bar chart with the mark
-// buttons and the info-label row under it, driven by a popup menu and
-// shortcut keys. The counting session owns the run; the window asks the
-// questions the session names and renders its snapshot in one place.
-class MainWindow : public QWidget {
+// The operator's window: the menu and its commands, the keys and typed
+// numbers, the mark buttons showing the ballot being entered, the questions
+// and the file dialogs. What the hall sees is the projector view: inside
+// this window with one screen, on a screen of its own in presenter mode.
+// The counting session owns the run; the console asks the questions the
+// session names, shows its draft on the buttons and hands its tally to the
+// projector.
+class OperatorConsole : public QWidget {
   Q_OBJECT
-  // The network's row, view and questions (main_network.cpp).
+  // The network's row, view and questions (console_network.cpp).
   friend class NetworkPanel;
+  friend bool RefusedWhileWorking(OperatorConsole& w, QAction* a);
 
  public:
   // Opens the election database and the candidate list; throws StartupError
   // when the database is missing, not ours, or has no table abc.
-  MainWindow(const QString& programDir, Prompter& prompter, QWidget* parent = nullptr);
-  ~MainWindow() override;
+  OperatorConsole(const QString& programDir, Prompter& prompter, QWidget* parent = nullptr);
+  ~OperatorConsole() override;
 
   // The start-up sequence; runs before the window is first shown.
   void startUp();
+  // At start-up, a station that was on the network joins again.
+  void resumeNetwork();
+
+  CountingSession& session() { return *session_; }
+  Settings& settings() { return *settings_; }
+
+  // Replaceable for the tests:
+  // the progress of a batch being stored, false to cancel (empty: a
+  // progress dialog appears once the batch takes over a second);
+  std::function<bool(int done, int total)> batchProgress;
+  // moving the mouse pointer (to 确定 on Ctrl+F9);
+  std::function<void(const QPoint& global)> movePointer;
+  // the clock of the typed number.
+  std::function<qint64()> nowMs;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
   // The start-up's count of a large file has ended (on a worker).
   void storedBallotsCounted(int corrected);
-
-  // --- shared state ---------------------------------------------------------
   QString programDir() const { return programDir_; }
-  CountingSession& session() { return *session_; }
   Election& election() { return session_->election(); }
-  Settings& settings() { return *settings_; }
   Prompter& prompter() { return prompter_; }
-
   const RunState& runState() const { return session_->runState(); }
-  // Tests put the window into a given state directly.
   RunState& mutableRunState() { return session_->mutableRunState(); }
-  std::vector<MarkButton*> markButtons;
-
-  // The candidate list as last loaded ("select * from abc order by id").
-  const std::vector<Candidate>& candidates() const { return session_->snapshot().candidates; }
   // Close and reopen the candidate list: the chart redraws from it.
   void reloadCandidates();
 
   // --- controls -------------------------------------------------------------
   // What the hall sees: the chart, the info row and the last-ballot strip.
   ProjectorView* projector = nullptr;
-  ResultsChart* resultsChart = nullptr;
-  QWidget* bottomPanel = nullptr;
-  QWidget* infoRow = nullptr;
+  ResultsChart* resultsChart = nullptr;  // the projector's
   MarkButton* confirmButton = nullptr;
-  QLabel* seatsLabel = nullptr;
-  QLabel* validCountLabel = nullptr;
-  QLabel* invalidCountLabel = nullptr;
-  QLabel* abstainedCountLabel = nullptr;
-  QLabel* totalCountLabel = nullptr;
-  QLabel* lastBallotLabel = nullptr;
-  QLabel* overIssuedLabel = nullptr;  // "收回选票多于发出选票", red
-  // Above the info row while a run is open: what the last ballot was.
-  LastBallotStrip* lastBallotStrip = nullptr;
+  // One per candidate, in the list's order; they show the session's draft.
+  std::vector<MarkButton*> markButtons;
 
   QMenu* commandMenu = nullptr;
   QAction* startRunAction = nullptr;
@@ -133,26 +140,20 @@ class MainWindow : public QWidget {
   QTimer nameFontTimer;
   QTimer barColorLoadTimer;
 
-  // Shows the progress of a batch being stored; returns false to cancel.
-  // Empty: a progress dialog appears once the batch takes over a second.
-  // Tests put their own here.
-  std::function<bool(int done, int total)> batchProgress;
-  // Moves the mouse pointer (replaceable in tests).
-  std::function<void(const QPoint& global)> movePointer;
 
   // --- handlers ---------------------------------------------------------------
   // Runs a handler inside the guard: an error of the database or of the
   // settings file is shown in the error box and the operation stops there.
   void guard(const std::function<void()>& f);
 
-  // Start-up, closing and the shell (main_window.cpp).
+  // Start-up, closing and the shell (operator_console.cpp).
   bool confirmClose();
   void closeProgram();
   void minimizeWindow();
   void showAbout();
   void showHelp();
 
-  // Settings applied to the window (main_settings.cpp).
+  // Settings applied to the window (console_settings.cpp).
   // Changes the look only, never the phase of the run.
   void applySettings();
   // Shows the look: the projector's, then the operator's buttons. The
@@ -161,13 +162,12 @@ class MainWindow : public QWidget {
   // Covers the screen (two screens with DoubleScreen).
   void fitToScreen();
   void watchScreens();
-  static constexpr const char* kBackdropProperty = ProjectorView::kBackdropProperty;
   // The run as the projector's info row states it.
   ProjectorRun projectorRun() const;
   // Shows the session's tally on the projector in the look given.
   void showOnProjector(const ProjectorLook& look);
 
-  // Chart (main_chart.cpp).
+  // Chart (console_chart.cpp).
   void editChartLook();
   void chartDrawn();
   void fitNameFont();
@@ -180,7 +180,7 @@ class MainWindow : public QWidget {
   void saveChartTemplate();
   void loadChartTemplate();
 
-  // Mark buttons (main_buttons.cpp).
+  // Mark buttons (console_buttons.cpp).
   void rebuildMarkButtons();
   void createMarkButtons();
   // Puts every mark button under its bar as the chart lies now.
@@ -189,42 +189,39 @@ class MainWindow : public QWidget {
   void cycleMarkByKey(int tag);
   void focusConfirmButton();
 
-  // Ballots and counts (main_ballot.cpp).
+  // Ballots and counts (console_ballot.cpp).
   // Stores the ballot the marks show; with batch, asks how many copies.
   // Acts only while a run is open, whatever the window shows.
   void confirmBallot(bool batch = false);
-  void showTotals();
 
-  // Counting run (main_run.cpp).
+  // Counting run (console_run.cpp).
   void startRun();
   void endRun();
   void clearCounts();
   void undoLastBallot();
 
-  // Candidate list (main_candidates.cpp).
+  // Candidate list (console_candidates.cpp).
   void editCandidates();
   void addCandidate(int tag);
   void renumberCandidates();
 
-  // Exports (main_exports.cpp).
+  // Exports (console_exports.cpp).
   void exportSummary(int tag);
   void exportBallotDetails();
   void exportDetailStatistics();
 
-  // Documents (main_documents.cpp).
+  // Documents (console_documents.cpp).
   void makeReport(int tag);
   void makeBallotPaper();
 
-  // Merge (main_merge.cpp).
+  // Merge (console_merge.cpp).
   void mergeStation();
   void showMergeRecords();
   void checkCounts();
 
-  // Counting with other stations on a server (main_network.cpp).
+  // Counting with other stations on a server (console_network.cpp).
   QAction* networkAction = nullptr;
   void openNetwork();
-  // At start-up, a station that was on the network joins again.
-  void resumeNetwork();
   // The tally the chart and the info row show: the whole election, or this
   // station's own ballots when so switched on the network.
   const TallySnapshot& shownSnapshot() const;
@@ -234,27 +231,25 @@ class MainWindow : public QWidget {
   // The stations' row along the info row, while on the network.
   QWidget* stationRow = nullptr;
 
-  // Settings dialog (main_config.cpp).
+  // Settings dialog (console_config.cpp).
   void openSettings();
 
-  // Election facts and who is elected (main_elected.cpp).
+  // Election facts and who is elected (console_elected.cpp).
   void openElectionFacts();
 
-  // Marks by typed candidate number (main_keyboard.cpp).
+  // Marks by typed candidate number (console_keyboard.cpp).
   TypedNumber typedNumber;
-  QLabel* typedNumberLabel = nullptr;  // "37号" in the info row while pending
   QTimer typedNumberTimer;             // forgets the number after the time-out
-  std::function<qint64()> nowMs;       // clock of the typed number (replaceable in tests)
   // A plain key for the typed number; true when it was used.
   bool typedNumberKey(int key, Qt::KeyboardModifiers modifiers);
   void showTypedNumber();
   void setupTypedNumber();
 
-  // Table view of the counts (main_chart.cpp).
+  // Table view of the counts (console_chart.cpp).
   QAction* tableViewAction = nullptr;
   void toggleTableView();
 
-  // Presenter mode (main_presenter.cpp): the projector view alone on the
+  // Presenter mode (console_presenter.cpp): the projector view alone on the
   // projector's screen, the operator's window with the controls and a
   // miniature of it.
   QAction* swapScreensAction = nullptr;
@@ -265,13 +260,6 @@ class MainWindow : public QWidget {
   // A counting run is open: ballots can be confirmed.
   bool runOpen() const { return session_->runOpen(); }
 
- protected:
-  void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void contextMenuEvent(QContextMenuEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
   // Keeps the modifiers of the click or key that reaches the confirm button.
   void noteConfirmModifiers(QObject* watched, QEvent* e);
   void buildControls();

@@ -3,7 +3,7 @@
 // and 确定 under a live miniature of what the hall sees.
 #include <QScreen>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "app/projector_screens.h"
 #include "display/mark_button.h"
 #include "display/projector_miniature.h"
@@ -17,20 +17,20 @@ namespace {
 constexpr int kButtonBandHeight = 122;
 }  // namespace
 
-bool MainWindow::presenting() const {
+bool OperatorConsole::presenting() const {
   return screens_ && screens_->presenting();
 }
 
-QWidget* MainWindow::markButtonParent() const {
+QWidget* OperatorConsole::markButtonParent() const {
   return presenting() ? buttonBand_ : projector->buttonLayer();
 }
 
-void MainWindow::swapScreens() {
+void OperatorConsole::swapScreens() {
   if (!screens_->swap()) return;
   layoutConsole();
 }
 
-void MainWindow::projectorPlaced(bool presentingNow) {
+void OperatorConsole::projectorPlaced(bool presentingNow) {
   // Nothing of the ballot being entered is lost: the marks are the
   // session's, the buttons only move.
   const auto moveTo = [](QWidget* w, QWidget* parent) {
@@ -61,7 +61,7 @@ void MainWindow::projectorPlaced(bool presentingNow) {
   renderDraft();
 }
 
-void MainWindow::layoutConsole() {
+void OperatorConsole::layoutConsole() {
   if (!presenting()) {
     placeProjector();
     placeMarkButtons();
@@ -73,9 +73,13 @@ void MainWindow::layoutConsole() {
   buttonBand_->setGeometry(0, miniatureHeight, width(), kButtonBandHeight + rowHeight);
   // 确定 at the left of the row under the buttons, as wide as on the
   // projector's info row.
-  const int confirmHeight = qMax(25, confirmButton->height());
-  confirmButton->move(qMax(8, miniature_->pictureRect().left()),
-                      kButtonBandHeight + (rowHeight - confirmHeight) / 2);
+  QFont f = confirmButton->font();
+  f.setPixelSize(20);
+  confirmButton->setFont(f);
+  const int confirmHeight = rowHeight - 8;
+  confirmButton->setGeometry(qMax(8, miniature_->pictureRect().left()),
+                             kButtonBandHeight + (rowHeight - confirmHeight) / 2,
+                             qMax(120, width() / 10), confirmHeight);
   miniature_->refreshSoon();
   placeMarkButtons();
 }

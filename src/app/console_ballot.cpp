@@ -1,7 +1,7 @@
 #include <QProgressDialog>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "display/mark_button.h"
 
 namespace qm {
@@ -23,7 +23,7 @@ class AskingScope {
 
 }  // namespace
 
-bool MainWindow::askAboutBallot(const Question& q) {
+bool OperatorConsole::askAboutBallot(const Question& q) {
   // While the question is open no timer may rebuild the buttons: the
   // ballot stored afterwards is the one the operator saw.
   AskingScope asking(askingAboutBallot_);
@@ -35,7 +35,7 @@ bool MainWindow::askAboutBallot(const Question& q) {
                        q.defaultAccept ? accept : refuse) == accept;
 }
 
-void MainWindow::confirmBallot(bool batch) {
+void OperatorConsole::confirmBallot(bool batch) {
   const std::optional<BallotConfirmation> possible = session_->prepareConfirmation(1);
   if (!possible) return;
   if (possible->refusal) {
@@ -95,10 +95,6 @@ void MainWindow::confirmBallot(bool batch) {
     typedNumber.clear();
     showTypedNumber();
   }
-}
-
-void MainWindow::showTotals() {
-  session_->countersSet();
 }
 
 }  // namespace qm

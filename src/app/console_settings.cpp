@@ -1,7 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "app/projector_screens.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
@@ -19,7 +19,7 @@ QRect ScreenRect(const QWidget* w) {
 
 }  // namespace
 
-void MainWindow::fitToScreen() {
+void OperatorConsole::fitToScreen() {
   // The window covers the screen, or two screens side by side. While the
   // projector stands on its own screen the window covers the operator's
   // screen alone.
@@ -28,7 +28,7 @@ void MainWindow::fitToScreen() {
   setGeometry(screen.left(), screen.top(), screen.width() * (twoScreens ? 2 : 1), screen.height());
 }
 
-void MainWindow::watchScreens() {
+void OperatorConsole::watchScreens() {
   // A projector plugged in mid-count may change the screen's resolution:
   // the window covers the screen again, and the chart, the buttons and the
   // info row follow its new size.
@@ -41,7 +41,7 @@ void MainWindow::watchScreens() {
   connect(qApp, &QGuiApplication::screenAdded, this, watch);
 }
 
-void MainWindow::applySettings() {
+void OperatorConsole::applySettings() {
   // The look of the window only: the phase of the run is the session's.
   fitToScreen();
   screens_->setPresenter(settings_->read(keys::PresenterMode),
@@ -64,7 +64,7 @@ void MainWindow::applySettings() {
   loadBarColors();
 }
 
-void MainWindow::applyLook(const DisplayLook& look) {
+void OperatorConsole::applyLook(const DisplayLook& look) {
   look_ = look;
   // The name sizing after each drawing of the chart follows the flag.
   mutableRunState().autoSize = look.autoSize;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/background_commands.h"
-#include "app/main_window.h"
+#include "app/operator_console.h"
 #include "db/schema.h"
 #include "dialogs/merge_records_dialog.h"
 #include "merge/count_check_dialog.h"
@@ -19,7 +19,7 @@ Prompter::FileDialog StationFileDialog(const QString& title) {
 
 }  // namespace
 
-void MainWindow::mergeStation() {
+void OperatorConsole::mergeStation() {
   const QString file = prompter().openFile(StationFileDialog(kMergeTitle));
   if (file.isEmpty()) return;
   const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
@@ -32,12 +32,12 @@ void MainWindow::mergeStation() {
   }
 }
 
-void MainWindow::showMergeRecords() {
+void OperatorConsole::showMergeRecords() {
   MergeRecordsDialog dialog(*session_, prompter(), this);
   prompter().execDialog(dialog);
 }
 
-void MainWindow::checkCounts() {
+void OperatorConsole::checkCounts() {
   const QString file = prompter().openFile(StationFileDialog(kCountCheckTitle));
   if (file.isEmpty()) return;
   const QString own = programDir() + QString::fromLatin1(kDatabaseFileName);
