@@ -44,7 +44,6 @@ void OperatorConsole::createMarkButtons() {
     // automatic sizing).
     StyleMarkButton(*b, look_.buttons, look_.autoSize);
     b->show();
-    b->mark = 0;
     connect(b, &QAbstractButton::clicked, this, [this, b] { guard([this, b] { cycleMark(b); }); });
   }
   placeMarkButtons();
@@ -86,9 +85,9 @@ void OperatorConsole::cycleMarkByKey(int tag) {
   // Beyond the last button, or once the buttons are hidden at the end of a
   // run, a digit key does nothing.
   if (tag < 0 || tag >= int(markButtons.size())) return;
-  MarkButton* b = markButtons[size_t(tag)];
-  if (!b->isVisibleTo(this)) return;
-  b->click();
+  if (!markButtons[size_t(tag)]->isVisibleTo(this)) return;
+  // The mark is the session's; the button shows it when the session says so.
+  session_->cycleMark(tag);
 }
 
 void OperatorConsole::focusConfirmButton() {

@@ -140,7 +140,6 @@ void OperatorConsole::renderTally() {
 void OperatorConsole::renderDraft() {
   const std::vector<int>& draft = session_->draft();
   for (size_t i = 0; i < markButtons.size() && i < draft.size(); ++i) {
-    markButtons[i]->mark = draft[i];
     markButtons[i]->setGlyph(draft[i]);
   }
   // The hall sees the ballot being entered under the bars when the buttons

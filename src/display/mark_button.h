@@ -7,8 +7,9 @@ namespace qm {
 
 // A flat button: caption with a 16×16 glyph left of or above it, a font, and
 // three transparency modes (always see-through; see-through unless the
-// pointer is over it; always filled). Mark buttons show their mark in mark;
-// a caption-only button (the confirm button) draws no glyph.
+// pointer is over it; always filled). A mark button shows a mark as its
+// glyph (the marks themselves are the counting session's); a caption-only
+// button (the confirm button) draws no glyph.
 class MarkButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -17,7 +18,6 @@ class MarkButton : public QAbstractButton {
 
   explicit MarkButton(QWidget* parent = nullptr);
 
-  int mark = 0;
   void setCaptionOnly(bool on) { captionOnly_ = on; }
 
   void setGlyph(int markIndex);  // 0 none, 1 green ring, 2 red cross

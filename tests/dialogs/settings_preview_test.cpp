@@ -16,12 +16,14 @@
 #include "settings/display_look.h"
 #include "support/scripted_prompter.h"
 #include "support/test_util.h"
+#include "support/window_parts.h"
 
 namespace qm {
 namespace {
 
 using test::ProgramFolder;
 using test::ScriptedPrompter;
+using test::Chart;
 
 template <typename T>
 T* Find(QWidget& d, const char* name) {
@@ -108,7 +110,7 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
     ScriptedPrompter prompter;
     OperatorConsole main(folder.path(), prompter);
     main.startUp();
-    const ChartLook chart = main.resultsChart->look();
+    const ChartLook chart = Chart(main)->look();
     const DisplayLook stored = LookFromSettings(main.settings(), folder.path(), chart);
 
     std::optional<DisplayLook> previewed;
@@ -136,7 +138,7 @@ TEST(SettingsPreview, CancelShowsTheStoredLook) {
   ScriptedPrompter prompter;
   OperatorConsole main(folder.path(), prompter);
   main.startUp();
-  const ChartLook chart = main.resultsChart->look();
+  const ChartLook chart = Chart(main)->look();
   std::optional<DisplayLook> previewed;
   SettingsDialog dialog(
       main.session(), prompter, folder.path(), chart,
