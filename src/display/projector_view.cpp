@@ -89,6 +89,9 @@ void ProjectorView::present(const TallySnapshot& tally, const ProjectorRun& run,
   const ProjectorRun before = run_;
   run_ = run;
   tally_ = tally;
+  // Once a run has ended its buttons are gone: the band shrinks to the info
+  // row, which then stands at its top.
+  bottomPanelHeight_ = run_.ended ? kInfoRowHeight : kButtonBandHeight;
   if (lookChanged) {
     look_ = look;
     applyLook();
@@ -126,8 +129,6 @@ void ProjectorView::adoptChartLook() {
 void ProjectorView::applyRun(const ProjectorRun& before) {
   seatsLabel_->setText(seatsLabelText());
   seatsLabel_->adjustSize();
-  if (run_.ended && !before.ended) bottomPanelHeight_ = infoRow_->height();
-  if (!run_.ended) bottomPanelHeight_ = 122;
   if (before.seats != run_.seats && lookApplied_ && infoRow_->isVisibleTo(this))
     layoutInfoLabels();
   // The last-ballot strip comes and goes with the open run.

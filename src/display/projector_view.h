@@ -162,7 +162,9 @@ class ProjectorView : public QWidget {
   // warning, and where the warning stands in it.
   bool overIssuedLaidOut_ = false;
   int overIssuedLeft_ = 0;
-  int bottomPanelHeight_ = 122;
+  // The band under the chart: the mark buttons and the info row.
+  static constexpr int kButtonBandHeight = 122;
+  int bottomPanelHeight_ = kButtonBandHeight;
 };
 
 }  // namespace qm

@@ -88,6 +88,11 @@ TEST_F(ProjectorViewTest, ShowsTheTallyItIsGiven) {
   EXPECT_FALSE(view.stripShowsChange());
   EXPECT_FALSE(Label(view, "overIssuedLabel")->isVisible());
   EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("infoRow"))->isVisible());
+  // No buttons after the run: the band under the chart is the info row's.
+  EXPECT_EQ(view.buttonLayer()->height(), ProjectorView::kInfoRowHeight);
+  look.infoRow.shown = true;
+  view.present(HandMadeTally(false), {2, false, true, false}, look);
+  EXPECT_GT(view.buttonLayer()->height(), ProjectorView::kInfoRowHeight);
 }
 
 TEST_F(ProjectorViewTest, TakesTheLookAndPlacesWhatItIsHanded) {
