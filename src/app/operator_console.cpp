@@ -15,6 +15,7 @@
 #include "app/about_dialog.h"
 #include "app/background_commands.h"
 #include "app/projector_screens.h"
+#include "dialogs/guarded.h"
 #include "db/file_write.h"
 #include "db/schema.h"
 #include "display/last_ballot_strip.h"
@@ -107,15 +108,7 @@ OperatorConsole::~OperatorConsole() {
 }
 
 void OperatorConsole::guard(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const DbError& e) {
-    prompter_.error(e.message());
-  } catch (const SettingsWriteError& e) {
-    prompter_.error(e.message());
-  } catch (const std::exception& e) {
-    prompter_.error(QString::fromLocal8Bit(e.what()));
-  }
+  RunGuarded(prompter_, f);
 }
 
 void OperatorConsole::reloadCandidates() {

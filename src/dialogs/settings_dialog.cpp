@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "db/database.h"
+#include "dialogs/guarded.h"
 #include "dialogs/settings_dialog_parts.h"
 #include "session/counting_session.h"
 #include "settings/colors.h"
@@ -249,15 +250,7 @@ void SettingsDialog::loadValues() {
 }
 
 void SettingsDialog::guard(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const SettingsWriteError& e) {
-    prompter_.error(e.message());
-  } catch (const DbError& e) {
-    prompter_.error(e.message());
-  } catch (const std::exception& e) {
-    prompter_.error(QString::fromLocal8Bit(e.what()));
-  }
+  RunGuarded(prompter_, handler);
 }
 
 void SettingsDialog::connectHandlers() {

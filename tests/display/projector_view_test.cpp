@@ -77,7 +77,9 @@ TEST_F(ProjectorViewTest, ShowsTheTallyItIsGiven) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_GE(view.barLeft(i), 0);
     EXPECT_LE(view.barLeft(i) + view.barWidth(), view.width());
-    if (i > 0) EXPECT_GT(view.barLeft(i), view.barLeft(i - 1));
+    if (i > 0) {
+      EXPECT_GT(view.barLeft(i), view.barLeft(i - 1));
+    }
   }
 
   // The run ended, nothing over-issued, the row switched off: each follows.
