@@ -69,7 +69,11 @@ void OperatorConsole::undoLastBallot() {
 void OperatorConsole::render(CountingSession::Changes what) {
   if (what & (CountingSession::PhaseChanged | CountingSession::CommandsChanged)) renderCommands();
   if (what & CountingSession::PhaseChanged) renderPhase();
-  if (what & CountingSession::TallyChanged) renderTally();
+  // The projector once, for the tally and the run's phase alike.
+  if (what & CountingSession::TallyChanged)
+    renderTally();
+  else if (what & CountingSession::PhaseChanged)
+    presentTally();
   if (what & CountingSession::DraftChanged) renderDraft();
   if (presenting()) miniature_->refreshSoon();
 }
@@ -110,9 +114,6 @@ void OperatorConsole::renderPhase() {
     for (MarkButton* b : markButtons) b->hide();
     projector->showMarks({});
   }
-  // The seats label states the standard; the last-ballot strip comes and
-  // goes with the open run.
-  if (settingsApplied_) showOnProjector(projector->look());
 }
 
 ProjectorRun OperatorConsole::projectorRun() const {
@@ -129,12 +130,18 @@ void OperatorConsole::showOnProjector(const ProjectorLook& look) {
 }
 
 void OperatorConsole::renderTally() {
-  // Before the settings are applied the projector has no look yet.
+  presentTally();
+  candidatesLoaded();
+}
+
+void OperatorConsole::presentTally() {
+  // The seats label states the standard once a run has started; the
+  // last-ballot strip comes and goes with the open run. Before the settings
+  // are applied the projector has no look yet.
   if (settingsApplied_)
     showOnProjector(projector->look());
   else
     projector->present(shownSnapshot());
-  candidatesLoaded();
 }
 
 void OperatorConsole::renderDraft() {
@@ -146,7 +153,6 @@ void OperatorConsole::renderDraft() {
   // are on the operator's screen.
   const bool showMarks = presenting() && !markButtons.empty() && !markButtons.front()->isHidden();
   projector->showMarks(showMarks ? draft : std::vector<int>{});
-  if (presenting()) miniature_->refreshSoon();
 }
 
 }  // namespace qm

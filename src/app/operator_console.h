@@ -275,6 +275,9 @@ class OperatorConsole : public QWidget {
   void renderCommands();
   void renderPhase();
   void renderTally();
+  // The tally and the run on the projector (renderTally also reloads the
+  // bars' stored colours).
+  void presentTally();
   void renderDraft();
   // The projector view went onto its own screen or came back.
   void projectorPlaced(bool presenting);
