@@ -2,12 +2,15 @@
 // that fails under a transaction, and a second copy of the program.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QThread>
 
 #include "candidates/candidate_list.h"
@@ -158,6 +161,46 @@ TEST(InstanceLock, SecondCopyIsRefusedWhileTheFirstHoldsTheFolder) {
   EXPECT_TRUE(InstanceLock().acquire(other.path(), &why));  // another folder is free
   first.reset();
   EXPECT_TRUE(second.acquire(pf.path(), &why));
+}
+
+// What a copy killed, or a power cut, between creating its lock file and
+// writing its process id into it leaves: an empty lock that names nobody.
+// It blocks the next start only while someone holds its flock, as a copy
+// does from the moment after it creates the file.
+TEST(InstanceLock, AnEmptyLockLeftBehindIsTakenOverUnlessSomeoneHoldsIt) {
+  struct Case {
+    const char* what;
+    qint64 ageSeconds;
+    bool heldByAnother;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"left long ago", 3600, false, true},
+      {"left a moment ago", 0, false, true},
+      {"held by a copy starting now", 0, true, false},
+      {"held by a copy for an hour", 3600, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder pf;
+    const QString lockPath = pf.path() + QString::fromLatin1(kLockFileName);
+    QFile empty(lockPath);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_TRUE(empty.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                  QFileDevice::FileModificationTime));
+    if (c.heldByAnother) {
+      ASSERT_EQ(::flock(empty.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    InstanceLock lock;
+    QString why;
+    EXPECT_EQ(lock.acquire(pf.path(), &why), c.taken) << why.toStdString();
+    if (!c.taken) {
+      EXPECT_TRUE(why.contains(QStringLiteral("已经在这个文件夹中运行"))) << why.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(lockPath));  // the holder's file is not removed
+    }
+  }
 }
 
 // Two processes: the running program (named to its folder by QM_PROGRAM_DIR)
