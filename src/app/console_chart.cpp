@@ -99,11 +99,11 @@ void OperatorConsole::applyStoredBarColors() {
 }
 
 void OperatorConsole::saveChartTemplate() {
-  Prompter::FileDialog spec;
-  spec.defaultExt = QStringLiteral("tee");
-  spec.fileName = QStringLiteral("TeeChart模板.tee");
-  spec.filter = kTemplateFilter;
-  QString path = prompter().saveFile(spec);
+  Prompter::FileDialog dialog;
+  dialog.defaultExt = QStringLiteral("tee");
+  dialog.fileName = QStringLiteral("TeeChart模板.tee");
+  dialog.filter = kTemplateFilter;
+  QString path = prompter().saveFile(dialog);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) {
     if (!path.endsWith(QLatin1Char('.'))) path += QLatin1Char('.');
@@ -114,10 +114,10 @@ void OperatorConsole::saveChartTemplate() {
 }
 
 void OperatorConsole::loadChartTemplate() {
-  Prompter::FileDialog spec;
-  spec.defaultExt = QStringLiteral("tee");
-  spec.filter = kTemplateFilter;
-  const QString path = prompter().openFile(spec);
+  Prompter::FileDialog dialog;
+  dialog.defaultExt = QStringLiteral("tee");
+  dialog.filter = kTemplateFilter;
+  const QString path = prompter().openFile(dialog);
   if (path.isEmpty()) return;
   QString error;
   if (!resultsChart->loadTemplate(path, &error)) prompter().error(error);

@@ -6,18 +6,9 @@
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "settings/display_look.h"
+#include "ui/screen_rect.h"
 
 namespace qm {
-
-namespace {
-
-QRect ScreenRect(const QWidget* w) {
-  QScreen* s = w->screen();
-  if (!s) s = QGuiApplication::primaryScreen();
-  return s ? s->geometry() : QRect(0, 0, 1024, 768);
-}
-
-}  // namespace
 
 void OperatorConsole::fitToScreen() {
   // The window covers the screen, or two screens side by side. While the

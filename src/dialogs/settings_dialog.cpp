@@ -195,10 +195,8 @@ void SettingsDialog::loadValues() {
   showBallotNumberBox->setChecked(run.showBallotNumber);
   autoSizeBox->setChecked(run.autoSize);
   seatsBox->setValue(run.seats);
-  // Shown, but not to be changed while the ballots of a run depend on it
-  // (an unset seat count, lost with the settings file, is given in a run
-  // too).
-  if (session_.phase() != RunPhase::NotStarted && run.seats > 0) {
+  // Shown, but not to be changed while the ballots of a run depend on it.
+  if (session_.seatsLocked()) {
     seatsBox->setEnabled(false);
     seatsLockedNote->show();
   }

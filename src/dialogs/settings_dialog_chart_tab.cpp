@@ -134,12 +134,12 @@ void SettingsDialog::chooseSubtitleFont() {
 }
 
 void SettingsDialog::browseBackImage() {
-  Prompter::FileDialog spec;
-  spec.title = QStringLiteral("背景图片");
-  spec.filter = QStringLiteral("图片文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif|所有文件|*.*");
-  spec.fileName = backImageEdit->fileName();
-  spec.directory = programDir_;
-  const QString chosen = prompter_.openFile(spec);
+  Prompter::FileDialog dialog;
+  dialog.title = QStringLiteral("背景图片");
+  dialog.filter = QStringLiteral("图片文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif|所有文件|*.*");
+  dialog.fileName = backImageEdit->fileName();
+  dialog.directory = programDir_;
+  const QString chosen = prompter_.openFile(dialog);
   if (chosen.isEmpty()) return;
   backImageEdit->setFileName(QDir::toNativeSeparators(chosen));
   previewChanges();

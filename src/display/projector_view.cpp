@@ -10,25 +10,14 @@
 #include "display/mark_button.h"
 #include "display/station_row.h"
 #include "tally/election.h"
+#include "ui/font_face.h"
+#include "ui/screen_rect.h"
 
 namespace qm {
 
 namespace {
 
 inline const QString kOverIssued = QStringLiteral("收回选票多于发出选票");
-
-QRect ScreenRect(const QWidget* w) {
-  QScreen* s = w->screen();
-  if (!s) s = QGuiApplication::primaryScreen();
-  return s ? s->geometry() : QRect(0, 0, 1024, 768);
-}
-
-QFont FontFace(QFont f, const QString& face, int pointSize) {
-  // An empty face keeps the control's default face.
-  if (!face.isEmpty()) f.setFamily(face);
-  if (pointSize > 0) f.setPointSize(pointSize);
-  return f;
-}
 
 }  // namespace
 

@@ -151,6 +151,9 @@ class CountingSession : public QObject {
   // Rereads the settings the rules follow (seats, marks of a new ballot).
   // Never touches the phase.
   void readSettings();
+  // The seat count is not to be changed while the ballots of a run depend
+  // on it; an unset one (lost with the settings file) may be given in a run.
+  bool seatsLocked() const { return phase_ != RunPhase::NotStarted && state_.seats > 0; }
 
   // --- phase -----------------------------------------------------------
   RunPhase phase() const { return phase_; }

@@ -10,6 +10,7 @@
 #include "db/paths.h"
 #include "display/mark_button.h"
 #include "settings/colors.h"
+#include "ui/font_face.h"
 #include "ui/vertical_face.h"
 
 namespace qm {
@@ -52,13 +53,6 @@ int MarginBottomMax() {
 }
 
 namespace {
-
-QFont FontFace(QFont f, const QString& face, int pointSize) {
-  // An empty face keeps the control's default face.
-  if (!face.isEmpty()) f.setFamily(face);
-  if (pointSize > 0) f.setPointSize(pointSize);
-  return f;
-}
 
 // The picture behind the chart. The settings dialog asks for the look at
 // every step of a number box: a picture already read is not read again

@@ -228,13 +228,13 @@ QString QtPrompter::qtFilter(const QString& pipeFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
-QString QtPrompter::openFile(const FileDialog& spec) {
-  QFileDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
+QString QtPrompter::openFile(const FileDialog& dialog) {
+  QFileDialog dlg(parentWidget(), dialog.title, dialog.directory, qtFilter(dialog.filter));
   ChineseColumns(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::ExistingFile);
-  if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
-  if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
+  if (!dialog.defaultExt.isEmpty()) dlg.setDefaultSuffix(dialog.defaultExt);
+  if (!dialog.fileName.isEmpty()) dlg.selectFile(dialog.fileName);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
   return dlg.selectedFiles().constFirst();
 }
@@ -266,16 +266,16 @@ class SaveDialog : public QFileDialog {
 
 }  // namespace
 
-QString QtPrompter::saveFile(const FileDialog& spec) {
-  SaveDialog dlg(parentWidget(), spec.title, spec.directory, qtFilter(spec.filter));
+QString QtPrompter::saveFile(const FileDialog& dialog) {
+  SaveDialog dlg(parentWidget(), dialog.title, dialog.directory, qtFilter(dialog.filter));
   ChineseColumns(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   // A title that tells why (a sheet too big for one of the types) is read
   // whole.
-  const int titleWidth = TitleWidth(dlg, spec.title);
+  const int titleWidth = TitleWidth(dlg, dialog.title);
   if (dlg.sizeHint().width() < titleWidth) dlg.resize(titleWidth, dlg.sizeHint().height());
-  if (!spec.defaultExt.isEmpty()) dlg.setDefaultSuffix(spec.defaultExt);
+  if (!dialog.defaultExt.isEmpty()) dlg.setDefaultSuffix(dialog.defaultExt);
   // A name typed without an extension gets the one of the type chosen in
   // the dialog, not always the first type's.
   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& filter) {
@@ -285,7 +285,7 @@ QString QtPrompter::saveFile(const FileDialog& spec) {
     while (end < filter.size() && filter.at(end).isLetterOrNumber()) ++end;
     if (end > star + 2) dlg.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
   });
-  if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
+  if (!dialog.fileName.isEmpty()) dlg.selectFile(dialog.fileName);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
   return dlg.selectedFiles().constFirst();
 }

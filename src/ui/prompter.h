@@ -53,8 +53,8 @@ class Prompter {
   virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                        const QString& defaultText) = 0;
   // File dialogs; empty when cancelled.
-  virtual QString openFile(const FileDialog& spec) = 0;
-  virtual QString saveFile(const FileDialog& spec) = 0;
+  virtual QString openFile(const FileDialog& dialog) = 0;
+  virtual QString saveFile(const FileDialog& dialog) = 0;
   virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
   virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
   // Shows one of the program's own dialogs modally; returns QDialog's result.
@@ -81,8 +81,8 @@ class QtPrompter : public Prompter {
              Answer defaultAnswer) override;
   std::optional<QString> input(const QString& caption, const QString& prompt,
                                const QString& defaultText) override;
-  QString openFile(const FileDialog& spec) override;
-  QString saveFile(const FileDialog& spec) override;
+  QString openFile(const FileDialog& dialog) override;
+  QString saveFile(const FileDialog& dialog) override;
   std::optional<QColor> chooseColor(const QColor& initial) override;
   std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
   int execDialog(QDialog& dialog) override;

@@ -58,12 +58,12 @@ TEST_F(ExportCommands, eachCommand_proposesItsNameAndWritesItsSheet) {
     c.action->trigger();
 
     ASSERT_EQ(prompter.shown.size(), 2u);
-    const Prompter::FileDialog& spec = prompter.shown[0].file;
+    const Prompter::FileDialog& asked = prompter.shown[0].file;
     EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("save"));
-    EXPECT_EQ(spec.fileName, c.proposed);
-    EXPECT_EQ(spec.title, QStringLiteral("另存为"));
-    EXPECT_EQ(spec.defaultExt, QStringLiteral("xls"));
-    EXPECT_EQ(spec.filter, QStringLiteral("Excel文件|*.xls|Excel 2007文件|*.xlsx"));
+    EXPECT_EQ(asked.fileName, c.proposed);
+    EXPECT_EQ(asked.title, QStringLiteral("另存为"));
+    EXPECT_EQ(asked.defaultExt, QStringLiteral("xls"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Excel文件|*.xls|Excel 2007文件|*.xlsx"));
     // The message names the file written.
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
                                                QDir::toNativeSeparators(path)});
@@ -130,11 +130,11 @@ TEST_F(ExportCommands, sheetTooWideForXls_proposesXlsxAndExplains) {
     prompter.files.push_back(Out(c.proposed));
     c.action->trigger();
     ASSERT_EQ(prompter.shown.size(), 2u);
-    const Prompter::FileDialog& spec = prompter.shown[0].file;
-    EXPECT_EQ(spec.title, QStringLiteral("另存为（") + c.reason + QStringLiteral("）"));
-    EXPECT_EQ(spec.fileName, c.proposed);
-    EXPECT_EQ(spec.defaultExt, QStringLiteral("xlsx"));
-    EXPECT_EQ(spec.filter, QStringLiteral("Excel 2007文件|*.xlsx|Excel文件|*.xls"));
+    const Prompter::FileDialog& asked = prompter.shown[0].file;
+    EXPECT_EQ(asked.title, QStringLiteral("另存为（") + c.reason + QStringLiteral("）"));
+    EXPECT_EQ(asked.fileName, c.proposed);
+    EXPECT_EQ(asked.defaultExt, QStringLiteral("xlsx"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Excel 2007文件|*.xlsx|Excel文件|*.xls"));
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
                                                QDir::toNativeSeparators(Out(c.proposed))});
     EXPECT_TRUE(QFileInfo(Out(c.proposed)).size() > 0);

@@ -101,9 +101,9 @@ std::optional<QString> ScriptedPrompter::input(const QString& caption, const QSt
   return v;
 }
 
-QString ScriptedPrompter::openFile(const FileDialog& spec) {
-  Shown s = Make(QStringLiteral("open"), spec.fileName, spec.title);
-  s.file = spec;
+QString ScriptedPrompter::openFile(const FileDialog& dialog) {
+  Shown s = Make(QStringLiteral("open"), dialog.fileName, dialog.title);
+  s.file = dialog;
   shown.push_back(s);
   if (files.empty()) {
     ADD_FAILURE() << "unexpected open dialog";
@@ -114,9 +114,9 @@ QString ScriptedPrompter::openFile(const FileDialog& spec) {
   return f;
 }
 
-QString ScriptedPrompter::saveFile(const FileDialog& spec) {
-  Shown s = Make(QStringLiteral("save"), spec.fileName, spec.title);
-  s.file = spec;
+QString ScriptedPrompter::saveFile(const FileDialog& dialog) {
+  Shown s = Make(QStringLiteral("save"), dialog.fileName, dialog.title);
+  s.file = dialog;
   shown.push_back(s);
   if (files.empty()) {
     ADD_FAILURE() << "unexpected save dialog";

@@ -51,8 +51,8 @@ class ScriptedPrompter : public Prompter {
              Answer defaultAnswer) override;
   std::optional<QString> input(const QString& caption, const QString& prompt,
                                const QString& defaultText) override;
-  QString openFile(const FileDialog& spec) override;
-  QString saveFile(const FileDialog& spec) override;
+  QString openFile(const FileDialog& dialog) override;
+  QString saveFile(const FileDialog& dialog) override;
   std::optional<QColor> chooseColor(const QColor& initial) override;
   std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
   int execDialog(QDialog& dialog) override;
