@@ -111,11 +111,13 @@ TEST_F(ConsoleChart, NameSizeFollowsBarWidthAfterADraw) {
     EXPECT_FALSE(Timer(*w, "nameFontTimer")->isActive());
     EXPECT_EQ(chart().look().axisFont.pointSize(), c.expectedPoints) << chart().barWidth();
   }
-  // Without automatic sizing a draw disarms the timer and the tick does nothing.
+  // Without automatic sizing a draw disarms the timer and the tick does
+  // nothing, even where the bars (about 47 pixels) would take another size.
   w->session().mutableRunState().autoSize = false;
+  w->resize(340, 700);
+  ASSERT_EQ(chart().width(), 340);
   chart().grab();
   EXPECT_FALSE(Timer(*w, "nameFontTimer")->isActive());
-  w->resize(432, 700);
   Fire(Timer(*w, "nameFontTimer"));
   EXPECT_EQ(chart().look().axisFont.pointSize(), 18);
 }
