@@ -3,7 +3,6 @@
 // and the summary.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,15 +13,12 @@
 
 #include "app/operator_console.h"
 #include "dialogs/election_facts_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
 #include "documents/docx_reader.h"
 #include "settings/election_facts.h"
-#include "dialogs/election_facts_dialog.h"
-#include "dialogs/settings_dialog.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 #include "support/xls_reader.h"
 
 using namespace qm;
@@ -47,31 +43,16 @@ ElectedStatus Expected(const std::vector<int>& yes, size_t i, int total) {
   return more < kSeats ? ElectedStatus::Tied : ElectedStatus::NotElected;
 }
 
-struct ElectedWindow : ::testing::Test {
-  ProgramFolder pf;
-  ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> w;
-
+struct ElectedWindow : ::testing::Test, CountingWindow {
   void TearDown() override {
-    if (!w) return;
-    prompter.answers.push_back(Answer::Yes);
-    w->close();
-    w.reset();
+    if (w) close();
   }
+  // Eleven candidates and the write-in 另选, with the settings given.
   OperatorConsole& Start(const QByteArray& ini) {
-    QStringList names;
-    for (int i = 0; i < 11; ++i) names << QStringLiteral("候选%1").arg(i + 1);
-    pf.addCandidates(names);
+    pf.addCandidates(Numbered(11, QStringLiteral("候选")));
     pf.addCandidates({QStringLiteral("另选")}, true);
-    WriteAll(pf.iniPath(), ini);
-    w = std::make_unique<OperatorConsole>(pf.path(), prompter);
-    w->startUp();
-    w->show();
-    return *w;
-  }
-  void StartRun() {
-    Action(*w, "startRunAction")->trigger();
-    Fire(Timer(*w, "buttonRebuildTimer"));
+    writeIni(ini);
+    return open();
   }
   void Confirm(const std::vector<size_t>& yes) {
     for (size_t i : yes) MarkButtons(*w)[i]->click();  // blank -> yes
@@ -87,7 +68,7 @@ struct ElectedWindow : ::testing::Test {
 
 TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
   OperatorConsole& win = Start("[SYSTEM]\r\nBDY=3\r\nShowElected=1\r\nBallotsIssued=60\r\n");
-  StartRun();
+  startRun();
   ASSERT_EQ(MarkButtons(win).size(), 12u);
 
   // Three favourites (one of them the write-in) and a field; at most three
@@ -198,7 +179,7 @@ TEST_F(ElectedWindow, marksFollowEveryBallotAndTheDocumentsListTheElected) {
 
 TEST_F(ElectedWindow, offByDefaultNothingIsShownNorWritten) {
   OperatorConsole& win = Start("[SYSTEM]\r\nBDY=3\r\n");
-  StartRun();
+  startRun();
   Confirm({0, 1});
   EXPECT_EQ(Chart(win)->elected(), ChartElected{});
   EXPECT_FALSE(Label(win, "overIssuedLabel")->isVisibleTo(&win));
@@ -207,7 +188,7 @@ TEST_F(ElectedWindow, offByDefaultNothingIsShownNorWritten) {
 
 TEST_F(ElectedWindow, factsDialogRefusesWhatIsNotANumberAndStoresTheRest) {
   OperatorConsole& win = Start("[SYSTEM]\r\nBDY=1\r\nShowElected=1\r\n");
-  StartRun();
+  startRun();
   Confirm({0});
   Confirm({0});
   Confirm({1});

@@ -6,10 +6,8 @@
 #include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/results_chart.h"
+#include "support/counting_window.h"
 #include "support/rendered_text.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
 
 using namespace qm;
 using namespace qm::test;
@@ -20,21 +18,17 @@ using namespace qm::test;
 TEST(MainWindowLook, CountingRunOnTheProjector) {
   const QString shots = qEnvironmentVariable("QM_SHOT_DIR");
   for (int n : {5, 12, 40}) {
-    qm::test::ProgramFolder pf;
+    CountingWindow cw;
     const QString family = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张");
     QStringList names;
     for (int i = 0; i < n; ++i)
       names << family.mid(i % family.size(), 1) +
                    QStringLiteral("明华国庆").mid(i / family.size(), 1 + i % 2);
-    pf.addCandidates(names);
-    qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\n");
-    qm::test::ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();
-    w.setGeometry(0, 0, 1920, 1080);
-    w.show();
-    Action(w, "startRunAction")->trigger();
-    Fire(Timer(w, "buttonRebuildTimer"));
+    cw.pf.addCandidates(names);
+    cw.writeIni("[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\n");
+    ScriptedPrompter& p = cw.prompter;
+    OperatorConsole& w = cw.open(CountingWindow::kFullHd);
+    cw.startRun();
     for (int b = 0; b < 30; ++b) {
       for (int i = 0; i < n; i += 1 + b % 3) MarkButtons(w)[size_t(i)]->click();
       if (CountYes(w.session().draft()) > 5 || CountYes(w.session().draft()) == 0)
@@ -83,26 +77,13 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
   }
 }
 
-// Automatic sizing may raise the info row's type to the screen's size, never
-// lower a larger one the operator chose; and ICON below 0 puts the glyph
-// above the caption, as any value but 0 does.
-TEST(MainWindowLook, AutomaticSizingKeepsTheOperatorsChoices) {
-  int pixels[2] = {};
-  for (const bool autoSize : {false, true}) {
-    qm::test::ProgramFolder pf;
-    pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-    qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nFontSize_Lbls=36\r\nICON=-1\r\nAutoConfig=" +
-                                         QByteArray(autoSize ? "1" : "0") + "\r\n");
-    qm::test::ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();
-    w.show();
-    pixels[autoSize] = QFontInfo(Label(w, "totalCountLabel")->font()).pixelSize();
-    if (!autoSize) {
-      Action(w, "startRunAction")->trigger();
-      Fire(Timer(w, "buttonRebuildTimer"));
-      EXPECT_EQ(MarkButtons(w)[0]->layout(), MarkButton::Layout::GlyphTop);
-    }
-  }
-  EXPECT_EQ(pixels[1], pixels[0]);
+// ICON below 0 puts the glyph of the mark buttons above the caption, as any
+// value but 0 does. (Whether automatic sizing keeps the info row's type is
+// the projector's: see the projector view's tests.)
+TEST(MainWindowLook, NegativeIconPutsTheGlyphAboveTheCaption) {
+  CountingWindow cw({QStringLiteral("甲"), QStringLiteral("乙")},
+                    "ICON=-1\r\nAutoConfig=0\r\n");
+  cw.open();
+  cw.startRun();
+  EXPECT_EQ(MarkButtons(*cw)[0]->layout(), MarkButton::Layout::GlyphTop);
 }

@@ -1,16 +1,19 @@
 // The projector view on its own: a tally made by hand, no database, no
-// settings file, no window around it.
+// window around it; a look made by hand or from settings alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "display/projector_view.h"
 #include "display/results_chart.h"
+#include "settings/display_look.h"
+#include "support/test_util.h"
 
 namespace qm {
 namespace {
@@ -136,6 +139,31 @@ TEST_F(ProjectorViewTest, TakesTheLookAndPlacesWhatItIsHanded) {
   EXPECT_GT(note->x(), view.width() / 2);
   view.showNote(QString());
   EXPECT_FALSE(note->isVisible());
+}
+
+// Automatic sizing may raise the info row's type to the screen's size, never
+// lower a larger one the operator chose. Each look goes to a view of its own,
+// as at start-up: a view keeps the type it was last given.
+TEST(ProjectorViewLook, AutomaticSizingKeepsTheRowTypeTheOperatorChose) {
+  int pixels[2] = {};
+  for (const bool autoSize : {false, true}) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("qm.ini"));
+    test::WriteAll(ini, "[SYSTEM]\r\nFontSize_Lbls=36\r\nAutoConfig=" +
+                            QByteArray(autoSize ? "1" : "0") + "\r\n");
+    const ProjectorLook look =
+        ProjectorLookOf(LookFromSettings(Settings(ini), dir.path() + QLatin1Char('/'), ChartLook()));
+    ASSERT_EQ(look.autoSize, autoSize);
+    ProjectorView view;
+    // Low enough that the screen's least type is below what the row's width
+    // leaves for the 36 points chosen.
+    view.resize(800, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.present(HandMadeTally(false), {3, true, true, false}, look);
+    pixels[autoSize] = QFontInfo(Label(view, "totalCountLabel")->font()).pixelSize();
+  }
+  EXPECT_EQ(pixels[1], pixels[0]);
 }
 
 }  // namespace

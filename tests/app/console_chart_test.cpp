@@ -1,3 +1,5 @@
+// The chart through the console: the bar colour mode, the automatic size of
+// the names, the template dialogs and the chart editor.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -7,33 +9,20 @@
 #include <QTest>
 
 #include "app/operator_console.h"
-#include "display/chart_template.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::test;
 
-QStringList Names(int n) {
-  QStringList names;
-  for (int i = 1; i <= n; ++i) names << QStringLiteral("候选人%1").arg(i);
-  return names;
-}
-
-struct ChartWindow : ::testing::Test {
-  test::ProgramFolder folder;
-  test::ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> w;
-
+struct ConsoleChart : ::testing::Test, CountingWindow {
   void open(int candidates) {
-    folder.addCandidates(Names(candidates));
-    w = std::make_unique<OperatorConsole>(folder.path(), prompter);
-    w->resize(1024, 768);
+    pf.addCandidates(Numbered(candidates));
+    writeIni(kCountingIni);
+    CountingWindow::open(QSize(1024, 768));
   }
   ResultsChart& chart() { return *Chart(*w); }
   // A click on bar i, low on the bar where even an empty one can be hit.
@@ -44,7 +33,7 @@ struct ChartWindow : ::testing::Test {
   }
 };
 
-TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
+TEST_F(ConsoleChart, BarColourModePicksAndStoresColours) {
   open(14);
   Action(*w, "barColorAction")->setVisible(true);
   // Outside the mode a click on a bar asks nothing.
@@ -76,7 +65,7 @@ TEST_F(ChartWindow, BarColourModePicksAndStoresColours) {
   EXPECT_FALSE(w->settings().hasBarColor(14));
 }
 
-TEST_F(ChartWindow, StoredColoursReturnShortlyAfterEachReload) {
+TEST_F(ConsoleChart, StoredColoursReturnShortlyAfterEachReload) {
   open(5);
   w->settings().setBarColor(1, ColorToInt(QColor(0xAA, 0x00, 0x00)));
   w->settings().setBarColor(7, ColorToInt(QColor(0xBB, 0x00, 0x00)));  // no such bar now
@@ -97,7 +86,7 @@ TEST_F(ChartWindow, StoredColoursReturnShortlyAfterEachReload) {
   EXPECT_FALSE(chart().hasOwnColor(0));
 }
 
-TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
+TEST_F(ConsoleChart, NameSizeFollowsBarWidthAfterADraw) {
   open(5);
   ChartLook look = chart().look();
   look.view3D = false;
@@ -109,7 +98,6 @@ TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
       {432, 14},   // bars about 60 pixels wide
       {1800, 18},  // about 250: the size stays
   };
-  w->show();
   for (const auto& c : cases) {
     w->resize(c.chartWidth, 700);
     ASSERT_EQ(chart().width(), c.chartWidth);
@@ -123,23 +111,25 @@ TEST_F(ChartWindow, NameSizeFollowsBarWidthAfterADraw) {
     EXPECT_FALSE(Timer(*w, "nameFontTimer")->isActive());
     EXPECT_EQ(chart().look().axisFont.pointSize(), c.expectedPoints) << chart().barWidth();
   }
-  // Without automatic sizing a draw disarms the timer and the tick does nothing.
+  // Without automatic sizing a draw disarms the timer and the tick does
+  // nothing, even where the bars (about 47 pixels) would take another size.
   w->session().mutableRunState().autoSize = false;
+  w->resize(340, 700);
+  ASSERT_EQ(chart().width(), 340);
   chart().grab();
   EXPECT_FALSE(Timer(*w, "nameFontTimer")->isActive());
-  w->resize(432, 700);
   Fire(Timer(*w, "nameFontTimer"));
   EXPECT_EQ(chart().look().axisFont.pointSize(), 18);
 }
 
-TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
+TEST_F(ConsoleChart, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   open(3);
   ChartLook look = chart().look();
   look.view3D = !look.view3D;
   look.gradientDirection = 4;
   chart().setLook(look);
 
-  prompter.files = {folder.path() + QStringLiteral("result"), QString()};
+  prompter.files = {pf.path() + QStringLiteral("result"), QString()};
   Action(*w, "saveChartTemplateAction")->trigger();
   Action(*w, "saveChartTemplateAction")->trigger();  // cancelled
   ASSERT_EQ(prompter.shown.size(), 2u);
@@ -147,27 +137,27 @@ TEST_F(ChartWindow, TemplatesAreSavedAndLoadedThroughTheDialogs) {
   EXPECT_EQ(save.defaultExt, QStringLiteral("tee"));
   EXPECT_EQ(save.fileName, QStringLiteral("TeeChart模板.tee"));
   EXPECT_EQ(save.filter, QStringLiteral("TeeChart模板文件|*.tee"));
-  EXPECT_TRUE(QFileInfo::exists(folder.path() + QStringLiteral("result.tee")));
-  EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("result")));
+  EXPECT_TRUE(QFileInfo::exists(pf.path() + QStringLiteral("result.tee")));
+  EXPECT_FALSE(QFileInfo::exists(pf.path() + QStringLiteral("result")));
 
   chart().setLook(ChartLook());
   prompter.clear();
-  prompter.files = {folder.path() + QStringLiteral("result.tee")};
+  prompter.files = {pf.path() + QStringLiteral("result.tee")};
   Action(*w, "loadChartTemplateAction")->trigger();
   EXPECT_EQ(prompter.shown.at(0).file.filter, QStringLiteral("TeeChart模板文件|*.tee"));
   EXPECT_TRUE(chart().look() == look);
   EXPECT_TRUE(prompter.errors().isEmpty());
 
   // A foreign file is refused with a message; the chart keeps its look.
-  test::WriteAll(folder.path() + QStringLiteral("other.tee"), "TPF0 TDBChart");
-  prompter.files = {folder.path() + QStringLiteral("other.tee")};
+  WriteAll(pf.path() + QStringLiteral("other.tee"), "TPF0 TDBChart");
+  prompter.files = {pf.path() + QStringLiteral("other.tee")};
   Action(*w, "loadChartTemplateAction")->trigger();
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors()[0].contains(QStringLiteral("模板")));
   EXPECT_TRUE(chart().look() == look);
 }
 
-TEST_F(ChartWindow, EditorChangesStayButTitlesComeFromSettings) {
+TEST_F(ConsoleChart, EditorChangesStayButTitlesComeFromSettings) {
   open(3);
   w->settings().write(keys::Title, QStringLiteral("第一届职工代表选举"));
   chart().setTitleText(QStringLiteral("第一届职工代表选举"));
