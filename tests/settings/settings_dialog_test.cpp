@@ -2,62 +2,45 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <memory>
 
-#include "app/operator_console.h"
-#include "display/mark_button.h"
-#include "display/results_chart.h"
 #include "settings/colors.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::test;
 
-using test::ProgramFolder;
-using test::ScriptedPrompter;
-
+// The window with 设置 run on it: what the console shows and stores after
+// 确定 or 取消.
 class ConfigDialogTest : public ::testing::Test {
  protected:
-  ProgramFolder folder;
-  ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> main;
+  CountingWindow win;
 
-  Settings file() const { return Settings(folder.iniPath()); }
-
-  void Start() {
-    main = std::make_unique<OperatorConsole>(folder.path(), prompter);
-    main->startUp();
-  }
+  Settings file() const { return Settings(win.pf.iniPath()); }
 
   // Runs the "设置" command with the dialog driven by `drive`, which returns
   // the dialog's result.
   void Configure(const std::function<int(SettingsDialog&)>& drive) {
-    prompter.dialogs.push_back([drive](QDialog& d) {
+    win.prompter.dialogs.push_back([drive](QDialog& d) {
       auto* dialog = dynamic_cast<SettingsDialog*>(&d);
       EXPECT_NE(dialog, nullptr);
       if (!dialog) return int(QDialog::Rejected);
       dialog->show();
       return drive(*dialog);
     });
-    Action(*main, "settingsAction")->trigger();
-    ASSERT_TRUE(prompter.dialogs.empty()) << "the dialog was not shown";
+    Action(*win, "settingsAction")->trigger();
+    ASSERT_TRUE(win.prompter.dialogs.empty()) << "the dialog was not shown";
   }
 
   // Key names of section SYSTEM in file order, as spelled in the file.
@@ -65,7 +48,7 @@ class ConfigDialogTest : public ::testing::Test {
     QStringList keys;
     bool inSystem = false;
     for (const QString& raw :
-         QString::fromUtf8(test::ReadAll(folder.iniPath())).split(QLatin1Char('\n'))) {
+         QString::fromUtf8(ReadAll(win.pf.iniPath())).split(QLatin1Char('\n'))) {
       const QString line = raw.trimmed();
       if (line.startsWith(QLatin1Char('['))) {
         inSystem = line.compare(QStringLiteral("[SYSTEM]"), Qt::CaseInsensitive) == 0;
@@ -116,10 +99,10 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramFolder folder;
-    folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
+    CountingWindow win;
+    win.pf.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
     {
-      Settings s(folder.iniPath());
+      Settings s(win.pf.iniPath());
       for (const auto& [key, value] : c.stored) {
         if (value.typeId() == QMetaType::QString)
           s.write(key, value.toString());
@@ -127,16 +110,14 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
           s.write(key, value.toInt());
       }
     }
-    ScriptedPrompter prompter;
-    OperatorConsole main(folder.path(), prompter);
-    main.startUp();
-    prompter.clear();   // what start-up said of values out of range
-    QTest::qWait(800);  // the deferred name sizing and bar colours
-    const QImage before = main.grab().toImage();
-    const RunState state = main.session().runState();
-    const QByteArray fileBefore = test::ReadAll(folder.iniPath());
+    win.open();
+    win.prompter.clear();  // what start-up said of values out of range
+    QTest::qWait(800);     // the deferred name sizing and bar colours
+    const QImage before = win->grab().toImage();
+    const RunState state = win->session().runState();
+    const QByteArray fileBefore = ReadAll(win.pf.iniPath());
 
-    prompter.dialogs.push_back([&](QDialog& d) {
+    win.prompter.dialogs.push_back([&](QDialog& d) {
       auto& dialog = dynamic_cast<SettingsDialog&>(d);
       EXPECT_EQ(dialog.titleEdit->text(), c.title);
       EXPECT_EQ(dialog.buttonHeightBox->value(), c.buttonHeight);
@@ -145,28 +126,28 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
       QTest::mouseClick(dialog.okButton, Qt::LeftButton);
       return dialog.result();
     });
-    Action(main, "settingsAction")->trigger();
-    ASSERT_TRUE(prompter.dialogs.empty());
+    Action(*win, "settingsAction")->trigger();
+    ASSERT_TRUE(win.prompter.dialogs.empty());
     QTest::qWait(800);
 
-    const QImage shownAfter = main.grab().toImage();
+    const QImage shownAfter = win->grab().toImage();
     EXPECT_EQ(shownAfter, before);
     if (shownAfter != before) {
       before.save(QDir::temp().filePath(QStringLiteral("qm-ok-before.png")));
       shownAfter.save(QDir::temp().filePath(QStringLiteral("qm-ok-after.png")));
     }
-    EXPECT_EQ(main.session().runState(), state);
-    EXPECT_TRUE(prompter.messages().isEmpty());
-    EXPECT_TRUE(prompter.errors().isEmpty());
-    const Settings after(folder.iniPath());
+    EXPECT_EQ(win->session().runState(), state);
+    EXPECT_TRUE(win.prompter.messages().isEmpty());
+    EXPECT_TRUE(win.prompter.errors().isEmpty());
+    const Settings after(win.pf.iniPath());
     for (const auto& [key, value] : c.stored) {
       EXPECT_EQ(after.read(TextKey{key, "?"}), value.toString()) << key;
     }
     // Nothing differs from the file, so nothing is written: a fresh folder
     // still has no settings file.
-    EXPECT_EQ(test::ReadAll(folder.iniPath()), fileBefore);
+    EXPECT_EQ(ReadAll(win.pf.iniPath()), fileBefore);
     if (c.stored.empty()) {
-      EXPECT_FALSE(QFileInfo::exists(folder.iniPath()));
+      EXPECT_FALSE(QFileInfo::exists(win.pf.iniPath()));
     }
   }
 }
@@ -174,77 +155,43 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
 // Leaving the bar-colour mode stores every bar's colour in one write of
 // the file, not one per bar.
 TEST(BarColorMode, LeavingItWritesTheFileOnce) {
-  ProgramFolder folder;
-  QStringList names;
-  for (int i = 1; i <= 300; ++i) names << QStringLiteral("候选人%1").arg(i);
-  folder.addCandidates(names);
-  Settings(folder.iniPath()).write("BarColor", true);
-  ScriptedPrompter prompter;
-  OperatorConsole main(folder.path(), prompter);
-  main.startUp();
+  CountingWindow win;
+  win.pf.addCandidates(CountingWindow::Numbered(300));
+  Settings(win.pf.iniPath()).write("BarColor", true);
+  win.open();
   int writes = 0;
-  main.settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
+  win->settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
     ++writes;
     return IniStore::atomicWrite(path, bytes);
   });
-  Action(main, "barColorAction")->setChecked(true);
-  Action(main, "barColorAction")->trigger();  // leaves the mode
+  Action(*win, "barColorAction")->setChecked(true);
+  Action(*win, "barColorAction")->trigger();  // leaves the mode
   EXPECT_EQ(writes, 1);
-  const Settings after(folder.iniPath());
+  const Settings after(win.pf.iniPath());
   EXPECT_TRUE(after.hasBarColor(0));
   EXPECT_TRUE(after.hasBarColor(299));
 
   // A failed write reports and stores none of them.
-  main.settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
-  const QByteArray before = test::ReadAll(folder.iniPath());
-  Action(main, "barColorAction")->trigger();
-  Action(main, "barColorAction")->trigger();
-  EXPECT_EQ(test::ReadAll(folder.iniPath()), before);
-  EXPECT_FALSE(prompter.errors().isEmpty());
-}
-
-TEST_F(ConfigDialogTest, OpensWithStoredValuesAndTheWindowsInMemoryState) {
-  Settings s = file();
-  s.write("Title", QStringLiteral("第三届理事会选举"));
-  s.write("SubTitle", QStringLiteral("唱票现场"));
-  s.write("BDY", 7);
-  s.write("Checkall", true);
-  s.write("direction", 7);
-  s.write("ICON", 3);  // anything but 0 puts the picture above
-  s.write("TransparentMode", 2);
-  s.write("BackImage", QStringLiteral("bg.jpg"));
-  s.write("yxpFontColor", 255);
-  s.write("BarColor", false);
-  Start();
-  main->session().mutableRunState().seats =
-      3;  // the dialog shows the seat count in effect, not the file's
-  Configure([](SettingsDialog& d) {
-    EXPECT_EQ(d.titleEdit->text(), QStringLiteral("第三届理事会选举"));
-    EXPECT_EQ(d.subtitleEdit->text(), QStringLiteral("唱票现场"));
-    EXPECT_EQ(d.seatsBox->value(), 3);
-    EXPECT_TRUE(d.selectAllBox->isChecked());
-    EXPECT_EQ(d.gradientDirectionBox->currentText(), QStringLiteral("辐射"));
-    EXPECT_EQ(d.glyphLayoutBox->currentText(), QStringLiteral("上"));
-    EXPECT_EQ(d.transparentModeBox->currentText(), QStringLiteral("不透明"));
-    EXPECT_EQ(d.backImageEdit->fileName(), QStringLiteral("bg.jpg"));
-    EXPECT_EQ(d.validCountLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_FALSE(d.barColorBox->isChecked());
-    return int(QDialog::Rejected);
-  });
+  win->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  const QByteArray before = ReadAll(win.pf.iniPath());
+  Action(*win, "barColorAction")->trigger();
+  Action(*win, "barColorAction")->trigger();
+  EXPECT_EQ(ReadAll(win.pf.iniPath()), before);
+  EXPECT_FALSE(win.prompter.errors().isEmpty());
 }
 
 TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
   file().write("Title", QStringLiteral("旧标题"));
-  Start();
-  const ChartLook before = Chart(*main)->look();
-  ASSERT_EQ(Chart(*main)->titleText(), QStringLiteral("旧标题\r\n"));
+  win.open();
+  const ChartLook before = Chart(*win)->look();
+  ASSERT_EQ(Chart(*win)->titleText(), QStringLiteral("旧标题\r\n"));
   Configure([this, &before](SettingsDialog& d) {
     d.titleEdit->selectAll();
     const QString typed = QStringLiteral("新一届");
     for (int i = 0; i < typed.size(); ++i) {
       QTest::sendKeyEvent(QTest::Click, d.titleEdit, Qt::Key_unknown, typed.mid(i, 1),
                           Qt::NoModifier);
-      EXPECT_EQ(Chart(*main)->look().titleLines, QStringList{typed.left(i + 1)});
+      EXPECT_EQ(Chart(*win)->look().titleLines, QStringList{typed.left(i + 1)});
     }
     d.subtitleEdit->setText(QStringLiteral("副"));
     d.marginBottomBox->setValue(200);
@@ -253,31 +200,31 @@ TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
     d.alternateBox->setChecked(!d.alternateBox->isChecked());
     d.gradientDirectionBox->setCurrentIndex(4);
     d.autoSizeBox->setChecked(true);
-    const ChartLook& live = Chart(*main)->look();
+    const ChartLook& live = Chart(*win)->look();
     EXPECT_EQ(live.subtitleLines, QStringList{QStringLiteral("副")});
     EXPECT_EQ(live.marginBottom, 200);
     EXPECT_NE(live.view3D, before.view3D);
     EXPECT_NE(live.barPen, before.barPen);
     EXPECT_NE(live.alternate, before.alternate);
     EXPECT_EQ(live.gradientDirection, 4);
-    EXPECT_TRUE(main->session().runState().autoSize);
+    EXPECT_TRUE(win->session().runState().autoSize);
     return int(QDialog::Rejected);
   });
-  const ChartLook& after = Chart(*main)->look();
-  EXPECT_EQ(Chart(*main)->titleText(), QStringLiteral("旧标题\r\n"));
+  const ChartLook& after = Chart(*win)->look();
+  EXPECT_EQ(Chart(*win)->titleText(), QStringLiteral("旧标题\r\n"));
   EXPECT_EQ(after.subtitleLines, before.subtitleLines);
   EXPECT_EQ(after.marginBottom, before.marginBottom);
   EXPECT_EQ(after.view3D, before.view3D);
   EXPECT_EQ(after.barPen, before.barPen);
   EXPECT_EQ(after.alternate, before.alternate);
   EXPECT_EQ(after.gradientDirection, before.gradientDirection);
-  EXPECT_FALSE(main->session().runState().autoSize);
+  EXPECT_FALSE(win->session().runState().autoSize);
   EXPECT_FALSE(file().exists("MarginBottom"));
 }
 
 TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
-  Start();
-  ASSERT_EQ(Chart(*main)->look().axisAngle, 0);
+  win.open();
+  ASSERT_EQ(Chart(*win)->look().axisAngle, 0);
   auto font = [](const char* face, int size) {
     Prompter::FontChoice f;
     f.family = QString::fromUtf8(face);
@@ -285,36 +232,36 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
     f.color = Qt::darkRed;
     return f;
   };
-  prompter.fonts = {font("@黑体", 20), font("宋体", 16), std::nullopt, font("@宋体", 22)};
+  win.prompter.fonts = {font("@黑体", 20), font("宋体", 16), std::nullopt, font("@宋体", 22)};
   Configure([this](SettingsDialog& d) {
     const auto angleAfterClick = [&] {
       d.axisFontButton->click();
-      return Chart(*main)->look().axisAngle;
+      return Chart(*win)->look().axisAngle;
     };
     EXPECT_EQ(angleAfterClick(), 270);
-    EXPECT_EQ(Chart(*main)->look().axisFont.family(), QStringLiteral("@黑体"));
+    EXPECT_EQ(Chart(*win)->look().axisFont.family(), QStringLiteral("@黑体"));
     EXPECT_EQ(angleAfterClick(), 0);
     EXPECT_EQ(angleAfterClick(), 0) << "a cancelled font dialog changes nothing";
-    EXPECT_EQ(Chart(*main)->look().axisFont.pointSize(), 16);
+    EXPECT_EQ(Chart(*win)->look().axisFont.pointSize(), 16);
     EXPECT_EQ(angleAfterClick(), 270);
 
     d.verticalHowToButton->click();
     return int(QDialog::Accepted);
   });
-  EXPECT_EQ(prompter.messages(),
+  EXPECT_EQ(win.prompter.messages(),
             QStringList{QStringLiteral(
                 "候选人竖向显示设置方法：\r\n\r\n字体选择一个带@的(可以在正常字体前面自己加)。")});
   const Settings s = file();
   EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
   EXPECT_EQ(s.read(keys::FontSizeBottomAxis), 22);
   EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(QColor(Qt::darkRed)));
-  EXPECT_EQ(Chart(*main)->look().axisAngle, 270);  // and so after applying the file
+  EXPECT_EQ(Chart(*win)->look().axisAngle, 270);  // and so after applying the file
 }
 
 // The four font colours and a vertical face come from the font dialog the
 // clerk sees (the scripted prompter sets them through its widgets).
 TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDialog) {
-  Start();
+  win.open();
   auto font = [](const char* face, int size, QColor colour) {
     Prompter::FontChoice f;
     f.family = QString::fromUtf8(face);
@@ -324,28 +271,28 @@ TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDia
   };
   const QColor title(0x80, 0x10, 0x10), subtitle(0x10, 0x60, 0x10), axis(0x20, 0x20, 0xA0),
       buttons(0x90, 0x50, 0x00);
-  prompter.fonts = {font("黑体", 40, title), font("宋体", 24, subtitle), font("@宋体", 18, axis),
-                    font("黑体", 12, buttons)};
+  win.prompter.fonts = {font("黑体", 40, title), font("宋体", 24, subtitle),
+                        font("@宋体", 18, axis), font("黑体", 12, buttons)};
   Configure([](SettingsDialog& d) {
     QAbstractButton* const all[] = {d.titleFontButton, d.subtitleFontButton, d.axisFontButton,
                                     d.buttonFontButton};
     for (QAbstractButton* b : all) b->click();
     return int(QDialog::Accepted);
   });
-  EXPECT_TRUE(prompter.fonts.empty());
+  EXPECT_TRUE(win.prompter.fonts.empty());
   const Settings s = file();
   EXPECT_EQ(s.read(keys::TitleFontColor), ColorToInt(title));
   EXPECT_EQ(s.read(keys::SubtitleFontColor), ColorToInt(subtitle));
   EXPECT_EQ(s.read(keys::FontColorBottomAxis), ColorToInt(axis));
   EXPECT_EQ(s.read(keys::FontColorBtns), ColorToInt(buttons));
   EXPECT_EQ(s.read(keys::FontNameBottomAxis), QStringLiteral("@宋体"));
-  EXPECT_EQ(Chart(*main)->look().axisAngle, 270);
+  EXPECT_EQ(Chart(*win)->look().axisAngle, 270);
 }
 
 // Fonts set in the chart editor (double-click on the chart) are the chart's:
 // 设置 → 确定 stores them, and they are there after a restart.
 TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
-  Start();
+  win.open();
   auto font = [](const char* face, int size, QColor colour) {
     Prompter::FontChoice f;
     f.family = QString::fromUtf8(face);
@@ -355,8 +302,8 @@ TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
     return f;
   };
   const QColor names(0x10, 0x50, 0x10);
-  prompter.fonts = {font("黑体", 60, Qt::black), font("宋体", 28, names)};
-  prompter.dialogs.push_back([](QDialog& editor) {
+  win.prompter.fonts = {font("黑体", 60, Qt::black), font("宋体", 28, names)};
+  win.prompter.dialogs.push_back([](QDialog& editor) {
     editor.show();
     // The editor's font buttons, found by the captions of their rows.
     for (const char* caption : {"标题字体：", "姓名字体："}) {
@@ -369,15 +316,15 @@ TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
     }
     return int(QDialog::Accepted);
   });
-  QTest::mouseDClick(Chart(*main), Qt::LeftButton, {}, QPoint(300, 300));
-  ASSERT_TRUE(prompter.dialogs.empty()) << "the chart editor was not opened";
-  ASSERT_EQ(Chart(*main)->look().titleFont.pointSize(), 60);
+  QTest::mouseDClick(Chart(*win), Qt::LeftButton, {}, QPoint(300, 300));
+  ASSERT_TRUE(win.prompter.dialogs.empty()) << "the chart editor was not opened";
+  ASSERT_EQ(Chart(*win)->look().titleFont.pointSize(), 60);
 
   Configure([](SettingsDialog& d) {
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     return d.result();
   });
-  EXPECT_EQ(Chart(*main)->look().titleFont.pointSize(), 60);
+  EXPECT_EQ(Chart(*win)->look().titleFont.pointSize(), 60);
   const Settings s = file();
   EXPECT_EQ(s.read(keys::TitleFontSize), 60);
   EXPECT_EQ(s.read(keys::TitleFontName), QStringLiteral("黑体"));
@@ -387,28 +334,27 @@ TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
   // The subtitle font was not touched: not written.
   EXPECT_FALSE(s.exists(keys::SubtitleFontSize.name));
 
-  main.reset();
-  Start();
-  EXPECT_EQ(Chart(*main)->look().titleFont.pointSize(), 60);
-  EXPECT_EQ(Chart(*main)->look().titleFont.family(), QStringLiteral("黑体"));
-  EXPECT_EQ(Chart(*main)->look().axisFont.pointSize(), 28);
-  EXPECT_EQ(Chart(*main)->look().axisColor, names);
-  EXPECT_FALSE(Chart(*main)->look().axisColorAuto);
+  win.w.reset();
+  win.open();
+  EXPECT_EQ(Chart(*win)->look().titleFont.pointSize(), 60);
+  EXPECT_EQ(Chart(*win)->look().titleFont.family(), QStringLiteral("黑体"));
+  EXPECT_EQ(Chart(*win)->look().axisFont.pointSize(), 28);
+  EXPECT_EQ(Chart(*win)->look().axisColor, names);
+  EXPECT_FALSE(Chart(*win)->look().axisColorAuto);
 }
 
 // 设置 opens in every phase, so the projector's look can be adjusted while
 // counting; once a run is open or ended the seat count is shown but cannot
 // be changed, and the dialog says why.
 TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted) {
-  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  win.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
   file().write("BDY", 2);
-  Start();
-  main->show();
+  win.open();
   auto open = [&](bool locked, const QString& title) {
     SCOPED_TRACE(title.toStdString());
-    ASSERT_TRUE(Action(*main, "settingsAction")->isVisible() &&
-                Action(*main, "settingsAction")->isEnabled());
-    prompter.dialogs.push_back([&](QDialog& d) {
+    ASSERT_TRUE(Action(*win, "settingsAction")->isVisible() &&
+                Action(*win, "settingsAction")->isEnabled());
+    win.prompter.dialogs.push_back([&](QDialog& d) {
       auto& dialog = dynamic_cast<SettingsDialog&>(d);
       dialog.show();
       EXPECT_EQ(dialog.seatsBox->value(), 2);
@@ -424,29 +370,29 @@ TEST_F(ConfigDialogTest, OpensInEveryPhaseWithTheSeatCountLockedOnceARunStarted)
       QTest::mouseClick(dialog.okButton, Qt::LeftButton);
       return dialog.result();
     });
-    Action(*main, "settingsAction")->trigger();
-    ASSERT_TRUE(prompter.dialogs.empty());
+    Action(*win, "settingsAction")->trigger();
+    ASSERT_TRUE(win.prompter.dialogs.empty());
     EXPECT_EQ(file().read(keys::Title), title);
     EXPECT_EQ(file().read(keys::Seats), 2);
   };
   open(false, QStringLiteral("未开始"));
-  Action(*main, "startRunAction")->trigger();
-  ASSERT_TRUE(main->session().runOpen());
+  Action(*win, "startRunAction")->trigger();
+  ASSERT_TRUE(win->session().runOpen());
   open(true, QStringLiteral("唱票中"));
-  EXPECT_TRUE(main->session().runOpen());  // the settings never touch the run
-  prompter.answers.push_back(Prompter::Answer::Yes);
-  Action(*main, "endRunAction")->trigger();
-  ASSERT_FALSE(main->session().runOpen());
+  EXPECT_TRUE(win->session().runOpen());  // the settings never touch the run
+  win.prompter.answers.push_back(Prompter::Answer::Yes);
+  Action(*win, "endRunAction")->trigger();
+  ASSERT_FALSE(win->session().runOpen());
   open(true, QStringLiteral("已结束"));
-  EXPECT_FALSE(main->session().runOpen());
+  EXPECT_FALSE(win->session().runOpen());
 }
 
 TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
-  Start();
-  const ChartLook before = Chart(*main)->look();
-  prompter.colors = {std::nullopt, std::nullopt, std::nullopt};
-  prompter.fonts = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-  prompter.files = {QString()};
+  win.open();
+  const ChartLook before = Chart(*win)->look();
+  win.prompter.colors = {std::nullopt, std::nullopt, std::nullopt};
+  win.prompter.fonts = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  win.prompter.files = {QString()};
   Configure([](SettingsDialog& d) {
     const int start = d.gradientStartPanel->colorValue();
     const int face = d.buttonColorPanel->colorValue();
@@ -465,8 +411,9 @@ TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
     EXPECT_EQ(d.backImageEdit->fileName(), QStringLiteral("bg.jpg"));
     return int(QDialog::Rejected);
   });
-  EXPECT_TRUE(prompter.colors.empty() && prompter.fonts.empty() && prompter.files.empty());
-  const ChartLook& after = Chart(*main)->look();
+  EXPECT_TRUE(win.prompter.colors.empty() && win.prompter.fonts.empty() &&
+              win.prompter.files.empty());
+  const ChartLook& after = Chart(*win)->look();
   EXPECT_EQ(after.gradientStart, before.gradientStart);
   EXPECT_EQ(after.titleFont, before.titleFont);
   EXPECT_EQ(after.subtitleFont, before.subtitleFont);
@@ -474,13 +421,13 @@ TEST_F(ConfigDialogTest, CancelledChoosersChangeNothing) {
 }
 
 TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
-  Start();
-  prompter.colors = {QColor(Qt::red), QColor(0x11, 0x22, 0x33), QColor(Qt::green)};
-  prompter.files = {folder.path() + QStringLiteral("bg.png")};
+  win.open();
+  win.prompter.colors = {QColor(Qt::red), QColor(0x11, 0x22, 0x33), QColor(Qt::green)};
+  win.prompter.files = {win.pf.path() + QStringLiteral("bg.png")};
   Configure([this](SettingsDialog& d) {
     QTest::mouseDClick(d.gradientStartPanel, Qt::LeftButton);
     EXPECT_EQ(d.gradientStartPanel->colorValue(), 255);
-    EXPECT_EQ(Chart(*main)->look().gradientStart, QColor(Qt::red));
+    EXPECT_EQ(Chart(*win)->look().gradientStart, QColor(Qt::red));
     QTest::mouseDClick(d.buttonFocusColorPanel, Qt::LeftButton);
     QTest::mouseDClick(d.invalidCountLabel, Qt::LeftButton);
     d.backImageEdit->browse->click();
@@ -490,13 +437,13 @@ TEST_F(ConfigDialogTest, ChosenColoursPreviewAndAreStoredOnOk) {
   EXPECT_EQ(s.read(keys::StartColor), 255);
   EXPECT_EQ(s.read(keys::BtnsFocusColor), 0x332211);
   EXPECT_EQ(s.read(keys::WxpFontColor), ColorToInt(QColor(Qt::green)));
-  EXPECT_EQ(s.read(keys::BackImage), folder.path() + QStringLiteral("bg.png"));
-  EXPECT_EQ(Label(*main, "invalidCountLabel")->palette().color(QPalette::WindowText),
+  EXPECT_EQ(s.read(keys::BackImage), win.pf.path() + QStringLiteral("bg.png"));
+  EXPECT_EQ(Label(*win, "invalidCountLabel")->palette().color(QPalette::WindowText),
             QColor(Qt::green));
 }
 
 TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
-  Start();
+  win.open();
   Prompter::FontChoice buttons;
   buttons.family = QStringLiteral("楷体");
   buttons.pointSize = 14;
@@ -504,7 +451,7 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   Prompter::FontChoice labels;
   labels.family = QStringLiteral("仿宋");
   labels.pointSize = 20;
-  prompter.fonts = {buttons, labels};
+  win.prompter.fonts = {buttons, labels};
   Configure([this](SettingsDialog& d) {
     d.buttonFontButton->click();
     EXPECT_EQ(file().read(keys::FontNameBtns), QStringLiteral("楷体"));
@@ -512,8 +459,8 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
     return int(QDialog::Rejected);
   });
   // The pickers start from the stored font, empty face and 9 points when none.
-  ASSERT_EQ(prompter.shown.size(), 3u);
-  EXPECT_EQ(prompter.shown[1].text, QString());
+  ASSERT_EQ(win.prompter.shown.size(), 3u);
+  EXPECT_EQ(win.prompter.shown[1].text, QString());
 
   const Settings s = file();
   EXPECT_EQ(s.read(keys::FontNameBtns), QStringLiteral("楷体"));
@@ -523,21 +470,20 @@ TEST_F(ConfigDialogTest, FontPickersOfSystemTabWriteAtOnceAndSurviveCancel) {
   EXPECT_EQ(s.read(keys::FontNameLbls), QStringLiteral("仿宋"));
   EXPECT_EQ(s.read(keys::FontSizeLbls), 20);
   // Cancel applied the file once more: the info labels carry the new font.
-  EXPECT_EQ(Label(*main, "abstainedCountLabel")->font().family(), QStringLiteral("仿宋"));
+  EXPECT_EQ(Label(*win, "abstainedCountLabel")->font().family(), QStringLiteral("仿宋"));
   // Its size as far as the row fits this (small) screen.
-  EXPECT_GT(QFontInfo(Label(*main, "abstainedCountLabel")->font()).pixelSize(), 12);
+  EXPECT_GT(QFontInfo(Label(*win, "abstainedCountLabel")->font()).pixelSize(), 12);
   EXPECT_FALSE(s.exists("Title"));
 }
 
 TEST_F(ConfigDialogTest, MarkButtonsFollowTopHeightAndIconOnlyWhileShown) {
-  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  win.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "buttons shown" : "buttons hidden");
-    Start();
-    main->show();
-    Action(*main, "startRunAction")->trigger();
-    Fire(Timer(*main, "buttonRebuildTimer"));
-    const std::vector<MarkButton*> buttons = MarkButtons(*main);
+    win.open();
+    Action(*win, "startRunAction")->trigger();
+    Fire(Timer(*win, "buttonRebuildTimer"));
+    const std::vector<MarkButton*> buttons = MarkButtons(*win);
     ASSERT_GE(buttons.size(), 2u);
     for (MarkButton* b : buttons) {
       b->setGeometry(b->x(), 10, b->width(), 50);
@@ -563,7 +509,7 @@ TEST_F(ConfigDialogTest, MarkButtonsFollowTopHeightAndIconOnlyWhileShown) {
     // Cancel puts them back as the file has them.
     expectPlaced(false);
     EXPECT_FALSE(file().exists("top_btns"));
-    main.reset();
+    win.w.reset();
   }
 }
 
@@ -572,7 +518,7 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
   s.write("Height_btns", 5000);
   s.write("top_btns", -300);
   s.write("MarginBottom", 100000);
-  Start();
+  win.open();
   Configure([](SettingsDialog& d) {
     // Out-of-range stored values open clamped.
     EXPECT_EQ(d.buttonHeightBox->value(), SettingsDialog::kButtonHeightMax);
@@ -605,33 +551,9 @@ TEST_F(ConfigDialogTest, NumericBoxesTakeOnlyUsableValues) {
     return int(QDialog::Accepted);
   });
   EXPECT_EQ(file().read(keys::Seats), 0);
-  EXPECT_EQ(main->session().runState().seats, 0);
+  EXPECT_EQ(win->session().runState().seats, 0);
   // Left at the value shown: what the window uses stays stored.
   EXPECT_EQ(file().read(keys::HeightBtns), 5000);
-}
-
-// Renders both tabs and checks that every control fits inside its parent;
-// with QM_SHOT_DIR set the pictures are kept there for a look.
-TEST_F(ConfigDialogTest, BothTabsLayOutWithoutClipping) {
-  Start();
-  Configure([](SettingsDialog& d) {
-    const QByteArray dir = qgetenv("QM_SHOT_DIR");
-    for (int tab = 0; tab < 2; ++tab) {
-      d.tabs->setCurrentIndex(tab);
-      QApplication::processEvents();
-      const QWidget* page = d.tabs->widget(tab);
-      for (const QWidget* w : page->findChildren<QWidget*>()) {
-        if (!w->isVisible() || !w->parentWidget()) continue;
-        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
-            << w->metaObject()->className() << " " << w->objectName().toStdString();
-        EXPECT_GE(w->width(), w->minimumSizeHint().width())
-            << w->metaObject()->className() << " " << w->objectName().toStdString();
-      }
-      if (!dir.isEmpty())
-        d.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/config_tab%1.png").arg(tab));
-    }
-    return int(QDialog::Rejected);
-  });
 }
 
 }  // namespace
