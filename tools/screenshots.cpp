@@ -102,7 +102,7 @@ T* Named(QWidget& w, const char* name) {
 }
 
 // The main window at 1920x1080 during a run of `ballots` ballots.
-bool ShootMainWindow(const QString& out, int candidates, int ballots) {
+bool ShootConsole(const QString& out, int candidates, int ballots) {
   Folder folder(candidates, "[SYSTEM]\r\nShowNo=1\r\nSubTitle=第一选区\r\nBDY=5\r\n");
   QuietPrompter p;
   OperatorConsole w(folder.path(), p);
@@ -218,9 +218,9 @@ int main(int argc, char* argv[]) {
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
   bool ok = true;
-  ok = ShootMainWindow(out + QStringLiteral("/main_12_idle.png"), 12, -1) && ok;
-  ok = ShootMainWindow(out + QStringLiteral("/main_12_run.png"), 12, 30) && ok;
-  ok = ShootMainWindow(out + QStringLiteral("/main_120_run.png"), 120, 30) && ok;
+  ok = ShootConsole(out + QStringLiteral("/main_12_idle.png"), 12, -1) && ok;
+  ok = ShootConsole(out + QStringLiteral("/main_12_run.png"), 12, 30) && ok;
+  ok = ShootConsole(out + QStringLiteral("/main_120_run.png"), 120, 30) && ok;
   ok = ShootSettingsDialog(out) && ok;
   ok = ShootMenu(out + QStringLiteral("/menu.png")) && ok;
   ok = ShootCandidateEditor(out + QStringLiteral("/candidate_editor.png")) && ok;

@@ -11,6 +11,8 @@
 #include "app/operator_console.h"
 #include "display/results_chart.h"
 #include "settings/colors.h"
+#include "settings/ini_store.h"
+#include "settings/settings.h"
 #include "support/counting_window.h"
 
 namespace qm {
@@ -176,6 +178,34 @@ TEST_F(ConsoleChart, EditorChangesStayButTitlesComeFromSettings) {
   EXPECT_EQ(chart().titleText(), QStringLiteral("第一届职工代表选举\r\n"));
   EXPECT_EQ(chart().subtitleText(), QString());  // no subtitle stored
   EXPECT_EQ(chart().look().view3D, !was3D);
+}
+
+// Leaving the bar-colour mode stores every bar's colour in one write of
+// the file, not one per bar.
+TEST(BarColorMode, LeavingItWritesTheFileOnce) {
+  CountingWindow win;
+  win.pf.addCandidates(CountingWindow::Numbered(300));
+  Settings(win.pf.iniPath()).write("BarColor", true);
+  win.open();
+  int writes = 0;
+  win->settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
+    ++writes;
+    return IniStore::atomicWrite(path, bytes);
+  });
+  Action(*win, "barColorAction")->setChecked(true);
+  Action(*win, "barColorAction")->trigger();  // leaves the mode
+  EXPECT_EQ(writes, 1);
+  const Settings after(win.pf.iniPath());
+  EXPECT_TRUE(after.hasBarColor(0));
+  EXPECT_TRUE(after.hasBarColor(299));
+
+  // A failed write reports and stores none of them.
+  win->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  const QByteArray before = ReadAll(win.pf.iniPath());
+  Action(*win, "barColorAction")->trigger();
+  Action(*win, "barColorAction")->trigger();
+  EXPECT_EQ(ReadAll(win.pf.iniPath()), before);
+  EXPECT_FALSE(win.prompter.errors().isEmpty());
 }
 
 }  // namespace

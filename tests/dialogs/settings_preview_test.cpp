@@ -10,20 +10,18 @@
 #include <functional>
 #include <optional>
 
-#include "app/operator_console.h"
 #include "dialogs/settings_dialog.h"
 #include "display/results_chart.h"
 #include "settings/display_look.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 
 namespace qm {
 namespace {
 
+using test::Chart;
+using test::CountingWindow;
 using test::ProgramFolder;
 using test::ScriptedPrompter;
-using test::Chart;
 
 template <typename T>
 T* Find(QWidget& d, const char* name) {
@@ -102,14 +100,14 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramFolder folder;
-    folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
+    CountingWindow win;
+    const ProgramFolder& folder = win.pf;
+    win.pf.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(0x33, 0x66, 0x99));
     ASSERT_TRUE(picture.save(folder.path() + QStringLiteral("bg.png")));
-    ScriptedPrompter prompter;
-    OperatorConsole main(folder.path(), prompter);
-    main.startUp();
+    ScriptedPrompter& prompter = win.prompter;
+    OperatorConsole& main = win.open();
     const ChartLook chart = Chart(main)->look();
     const DisplayLook stored = LookFromSettings(main.settings(), folder.path(), chart);
 
@@ -134,10 +132,10 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
 
 // 取消 previews the stored look again, over the chart as it was opened.
 TEST(SettingsPreview, CancelShowsTheStoredLook) {
-  ProgramFolder folder;
-  ScriptedPrompter prompter;
-  OperatorConsole main(folder.path(), prompter);
-  main.startUp();
+  CountingWindow win;
+  const ProgramFolder& folder = win.pf;
+  ScriptedPrompter& prompter = win.prompter;
+  OperatorConsole& main = win.open();
   const ChartLook chart = Chart(main)->look();
   std::optional<DisplayLook> previewed;
   SettingsDialog dialog(

@@ -26,9 +26,24 @@ QStringList CountingWindow::Numbered(int n, const QString& prefix) {
   return names;
 }
 
-OperatorConsole& CountingWindow::open(QSize size, Prompter* asks) {
+OperatorConsole& CountingWindow::create(Prompter* asks) {
+  w.reset();
   w = std::make_unique<OperatorConsole>(pf.path(), asks ? *asks : prompter);
-  w->startUp();
+  return *w;
+}
+
+OperatorConsole& CountingWindow::startHidden(Prompter* asks) {
+  create(asks).startUp();
+  return *w;
+}
+
+OperatorConsole& CountingWindow::restart(QSize size, Prompter* asks) {
+  w.reset();
+  return open(size, asks);
+}
+
+OperatorConsole& CountingWindow::open(QSize size, Prompter* asks) {
+  startHidden(asks);
   if (size.isValid()) w->setGeometry(0, 0, size.width(), size.height());
   w->show();
   QApplication::setActiveWindow(w.get());

@@ -48,6 +48,17 @@ class CountingWindow {
   // Lays out the mark buttons now (after a change of the list mid-run).
   void rebuildButtons();
 
+  // The window built on the folder and nothing more: its start-up questions
+  // not yet asked, not shown. For what the constructor itself does or
+  // refuses (a damaged folder), and what a test checks before start-up.
+  OperatorConsole& create(Prompter* asks = nullptr);
+  // Built and started up as the program does, but not shown: for the
+  // commands and files, where no layout is looked at.
+  OperatorConsole& startHidden(Prompter* asks = nullptr);
+  // The program closed without its exit question (as by a crash or a kill)
+  // and started again on the same folder, shown.
+  OperatorConsole& restart(QSize size = {}, Prompter* asks = nullptr);
+
   // Closes the window as the operator does, answering 是 to the exit question.
   void close();
   void writeIni(const QByteArray& text) const { WriteAll(pf.iniPath(), text); }

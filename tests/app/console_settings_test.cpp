@@ -152,34 +152,6 @@ TEST(ConfigDialogOk, WithoutChangesChangesNothingOnScreen) {
   }
 }
 
-// Leaving the bar-colour mode stores every bar's colour in one write of
-// the file, not one per bar.
-TEST(BarColorMode, LeavingItWritesTheFileOnce) {
-  CountingWindow win;
-  win.pf.addCandidates(CountingWindow::Numbered(300));
-  Settings(win.pf.iniPath()).write("BarColor", true);
-  win.open();
-  int writes = 0;
-  win->settings().store().setWriter([&writes](const QString& path, const QByteArray& bytes) {
-    ++writes;
-    return IniStore::atomicWrite(path, bytes);
-  });
-  Action(*win, "barColorAction")->setChecked(true);
-  Action(*win, "barColorAction")->trigger();  // leaves the mode
-  EXPECT_EQ(writes, 1);
-  const Settings after(win.pf.iniPath());
-  EXPECT_TRUE(after.hasBarColor(0));
-  EXPECT_TRUE(after.hasBarColor(299));
-
-  // A failed write reports and stores none of them.
-  win->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
-  const QByteArray before = ReadAll(win.pf.iniPath());
-  Action(*win, "barColorAction")->trigger();
-  Action(*win, "barColorAction")->trigger();
-  EXPECT_EQ(ReadAll(win.pf.iniPath()), before);
-  EXPECT_FALSE(win.prompter.errors().isEmpty());
-}
-
 TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
   file().write("Title", QStringLiteral("旧标题"));
   win.open();

@@ -15,7 +15,7 @@ using namespace qm::test;
 // The window as the hall sees it during a run: info labels inside the row,
 // apart and readable, mark buttons under their bars. With QM_SHOT_DIR set the
 // pictures are saved for a look.
-TEST(MainWindowLook, CountingRunOnTheProjector) {
+TEST(ConsoleLook, CountingRunOnTheProjector) {
   const QString shots = qEnvironmentVariable("QM_SHOT_DIR");
   for (int n : {5, 12, 40}) {
     CountingWindow cw;
@@ -80,7 +80,7 @@ TEST(MainWindowLook, CountingRunOnTheProjector) {
 // ICON below 0 puts the glyph of the mark buttons above the caption, as any
 // value but 0 does. (Whether automatic sizing keeps the info row's type is
 // the projector's: see the projector view's tests.)
-TEST(MainWindowLook, NegativeIconPutsTheGlyphAboveTheCaption) {
+TEST(ConsoleLook, NegativeIconPutsTheGlyphAboveTheCaption) {
   CountingWindow cw({QStringLiteral("甲"), QStringLiteral("乙")},
                     "ICON=-1\r\nAutoConfig=0\r\n");
   cw.open();
