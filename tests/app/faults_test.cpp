@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <QApplication>
 #include <QDialog>
 #include <QProcess>
 #include <QTest>
@@ -11,15 +10,11 @@
 #include "app/operator_console.h"
 #include "db/fault_vfs.h"
 #include "display/mark_button.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 #include "tally/election.h"
 
 using namespace qm;
 using namespace qm::test;
-using qm::test::ProgramFolder;
-using qm::test::ScriptedPrompter;
 
 namespace {
 
@@ -71,14 +66,11 @@ qint64 Rows(OperatorConsole& w) {
 TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
   for (WriteFault fault : {WriteFault::ReadOnly, WriteFault::DiskFull}) {
     FaultyDisk disk;
-    ProgramFolder pf;
-    pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
-    ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();
-    w.show();
-    Action(w, "startRunAction")->trigger();
-    Fire(Timer(w, "buttonRebuildTimer"));
+    CountingWindow cw;
+    cw.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+    ScriptedPrompter& p = cw.prompter;
+    OperatorConsole& w = cw.open();
+    cw.startRun();
     MarkButtons(w)[0]->click();
     MarkButtons(w)[2]->click();
     MarkButtons(w)[2]->click();
@@ -112,16 +104,14 @@ TEST(Faults, RefusedWriteLosesAndDoublesNothing) {
 // The settings file cannot be written at closing: the error is shown and
 // the program can still be closed.
 TEST(Faults, UnwritableSettingsAtClosing) {
-  ProgramFolder pf;
-  ScriptedPrompter p;
-  auto w = std::make_unique<OperatorConsole>(pf.path(), p);
-  w->startUp();
-  w->show();
-  w->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
+  CountingWindow cw;
+  ScriptedPrompter& p = cw.prompter;
+  cw.open();
+  cw->settings().store().setWriter([](const QString&, const QByteArray&) { return false; });
   p.answers.push_back(Prompter::Answer::Yes);
-  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(cw->close());
   EXPECT_EQ(p.errors(),
-            QStringList{QStringLiteral("设置没有保存。无法保存文件“%1”。").arg(pf.iniPath())});
+            QStringList{QStringLiteral("设置没有保存。无法保存文件“%1”。").arg(cw.pf.iniPath())});
   EXPECT_EQ(p.questions(), QStringList{QStringLiteral("您确定要退出吗？")});
 }
 
@@ -129,21 +119,18 @@ TEST(Faults, UnwritableSettingsAtClosing) {
 // returned is there, the file is sound, the counts agree with a recount,
 // and the next start resumes the run.
 TEST(Faults, KilledWhileStoringBallots) {
-  ProgramFolder pf;
+  CountingWindow cw;
   QStringList names;
   for (int i = 0; i < 30; ++i) names << QStringLiteral("候选人%1").arg(i);
-  pf.addCandidates(names);
-  {
-    ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();
-    Action(w, "startRunAction")->trigger();  // writes zcjs=0: a run is open
-    Timer(w, "buttonRebuildTimer")->stop();
-  }
+  cw.pf.addCandidates(names);
+  cw.startHidden();
+  Action(*cw, "startRunAction")->trigger();  // writes zcjs=0: a run is open
+  Timer(*cw, "buttonRebuildTimer")->stop();
+  cw.w.reset();  // gone without closing, as when killed
   for (int round = 0; round < 3; ++round) {
     QProcess loop;
     loop.start(qEnvironmentVariable("QM_BINARY_DIR") + QStringLiteral("/tests/qm_store_loop"),
-               {pf.dbPath()});
+               {cw.pf.dbPath()});
     ASSERT_TRUE(loop.waitForStarted());
     QString lastReturned;
     QByteArray out;
@@ -157,7 +144,7 @@ TEST(Faults, KilledWhileStoringBallots) {
     const QList<QByteArray> lines = out.trimmed().split('\n');
     lastReturned = QString::fromLatin1(lines.last());
 
-    Database db = pf.open();
+    Database db = cw.pf.open();
     EXPECT_EQ(db.scalarText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_GE(db.scalarInt(QStringLiteral("select max(id) from detail")),
               lastReturned.toLongLong());
@@ -165,15 +152,14 @@ TEST(Faults, KilledWhileStoringBallots) {
   // The counts stored in abc agree with a recount from the ballots.
   std::vector<Candidate> stored;
   {
-    Election e(pf.open());
+    Election e(cw.pf.open());
     stored = e.candidates();
     e.recountCandidates();
     EXPECT_EQ(e.candidates(), stored);
   }
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
-  EXPECT_EQ(p.messages(),
+  cw.prompter.clear();
+  OperatorConsole& w = cw.startHidden();
+  EXPECT_EQ(cw.prompter.messages(),
             QStringList{QStringLiteral("系统检测到您上次唱票未正常结束，已自动恢复，请继续唱票!")});
   EXPECT_EQ(Label(w, "totalCountLabel")->text(),
             QStringLiteral("总票数：%1")
@@ -185,15 +171,13 @@ TEST(Faults, KilledWhileStoringBallots) {
 // offers nothing that would touch them; applying the settings later changes
 // neither: F9 stores nothing, the start stays withheld, zcjs stays as it was.
 TEST(Faults, SettingsAppliedAfterAFailedStartKeepTheBallotsSafe) {
-  ProgramFolder pf;
-  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  qm::test::WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
+  CountingWindow cw;
+  cw.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  cw.writeIni("[SYSTEM]\r\nzcjs=0\r\n");
   // A ballot table the counts cannot be read from stops the start-up.
-  pf.open().exec(QStringLiteral("create table detail (id integer primary key)"));
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
-  w.show();
+  cw.pf.open().exec(QStringLiteral("create table detail (id integer primary key)"));
+  ScriptedPrompter& p = cw.prompter;
+  OperatorConsole& w = cw.open();
   ASSERT_EQ(p.errors().size(), 1);
   const bool openBefore = w.session().runOpen();
 
@@ -207,20 +191,16 @@ TEST(Faults, SettingsAppliedAfterAFailedStartKeepTheBallotsSafe) {
   QTest::keyClick(&w, Qt::Key_F9);
   EXPECT_TRUE(p.shown.empty()) << p.all().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(Rows(w), 0);
-  EXPECT_TRUE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
+  EXPECT_TRUE(ReadAll(cw.pf.iniPath()).contains("zcjs=0"));
 }
 
 // Something other than a database error interrupts a store: it is shown,
 // and the program goes on taking commands and ballots.
 TEST(Faults, InterruptedStoreKeepsTheWindowWorking) {
-  ProgramFolder pf;
-  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  CountingWindow cw;
+  cw.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  ScriptedPrompter& p = cw.prompter;
+  OperatorConsole& w = cw.open();
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   Fire(Timer(w, "buttonRebuildTimer"));
   ASSERT_EQ(MarkButtons(w).size(), 2u);
@@ -247,14 +227,10 @@ TEST(Faults, InterruptedStoreKeepsTheWindowWorking) {
 // disk answers again the same command starts the run.
 TEST(Faults, UnreadableBallotColumnsStopTheStartWithAMessage) {
   FaultyDisk disk;
-  ProgramFolder pf;
-  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  CountingWindow cw;
+  cw.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  ScriptedPrompter& p = cw.prompter;
+  OperatorConsole& w = cw.open();
   p.clear();
   {
     ColumnReadFault fault(w.session().election().db().rawHandle());
@@ -270,11 +246,11 @@ TEST(Faults, UnreadableBallotColumnsStopTheStartWithAMessage) {
   EXPECT_FALSE(w.session().runOpen());
   EXPECT_TRUE(Action(w, "startRunAction")->isVisible());
   EXPECT_FALSE(ConfirmButton(w)->isVisible());
-  EXPECT_FALSE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
+  EXPECT_FALSE(ReadAll(cw.pf.iniPath()).contains("zcjs=0"));
 
   p.clear();
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(p.shown.empty()) << p.all().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(w.session().runOpen());
-  EXPECT_TRUE(qm::test::ReadAll(pf.iniPath()).contains("zcjs=0"));
+  EXPECT_TRUE(ReadAll(cw.pf.iniPath()).contains("zcjs=0"));
 }
