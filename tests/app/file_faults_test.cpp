@@ -10,17 +10,11 @@
 #include "app/operator_console.h"
 #include "db/file_write.h"
 #include "dialogs/settings_dialog.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 #include "tally/election.h"
 
 using namespace qm;
 using namespace qm::test;
-using qm::test::ProgramFolder;
-using qm::test::ReadAll;
-using qm::test::ScriptedPrompter;
-using qm::test::WriteAll;
 
 namespace {
 
@@ -38,14 +32,13 @@ struct FullDisk {
 // run each say so in Chinese, qm.ini keeps every byte, and the next start resumes the run with
 // the seat count it had.
 TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
-  ProgramFolder pf;
-  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
-  WriteAll(pf.iniPath(), "[SYSTEM]\r\nBDY=2\r\nTitle=第十届代表大会\r\n");
+  CountingWindow cw;
+  const ProgramFolder& pf = cw.pf;
+  ScriptedPrompter& p = cw.prompter;
+  cw.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+  cw.writeIni("[SYSTEM]\r\nBDY=2\r\nTitle=第十届代表大会\r\n");
   {
-    ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();
-    w.show();
+    OperatorConsole& w = cw.open();
     const QByteArray settingsBefore = ReadAll(pf.iniPath());
     {
       FullDisk disk;
@@ -62,14 +55,12 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
     p.clear();
     Action(w, "startRunAction")->trigger();
     Timer(w, "buttonRebuildTimer")->stop();
-  }  // not closed: the run stays open, as after a crash
+  }
+  cw.w.reset();  // not closed: the run stays open, as after a crash
   QByteArray before = ReadAll(pf.iniPath());
   ASSERT_TRUE(before.contains("zcjs=0"));
   {
-    ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();  // resumes the run
-    w.show();
+    OperatorConsole& w = cw.restart();  // resumes the run
     p.clear();
     FullDisk disk;
     p.answers.push_back(Prompter::Answer::Yes);
@@ -80,9 +71,9 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
     }
     EXPECT_EQ(ReadAll(pf.iniPath()), before);
   }
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
+  cw.w.reset();
+  p.clear();
+  OperatorConsole& w = cw.startHidden();
   EXPECT_TRUE(w.session().runOpen());
   EXPECT_EQ(w.session().runState().seats, 2);
   EXPECT_EQ(p.messages(),
@@ -93,15 +84,14 @@ TEST(FileFaults, FullDiskKeepsTheSettingsFileAndTheRunResumes) {
 // the file, before a run could be started and its ballots dropped.
 TEST(FileFaults, ReadOnlyFilesStopTheStartBeforeAnythingIsDropped) {
   for (const char* name : {"qm.ini", "qm.mdb"}) {
-    ProgramFolder pf;
-    pf.addCandidates({QStringLiteral("甲")});
-    WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
-    const QString file = pf.path() + QString::fromLatin1(name);
+    CountingWindow cw;
+    cw.pf.addCandidates({QStringLiteral("甲")});
+    cw.writeIni("[SYSTEM]\r\nzcjs=0\r\n");
+    const QString file = cw.pf.path() + QString::fromLatin1(name);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray bytes = ReadAll(file);
-    ScriptedPrompter p;
     try {
-      OperatorConsole w(pf.path(), p);
+      cw.create();
       ADD_FAILURE() << name << " read-only, yet the program started";
     } catch (const StartupError& e) {
       EXPECT_TRUE(e.message.contains(QStringLiteral("只读"))) << e.message.toStdString();
@@ -122,7 +112,7 @@ TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
     ASSERT_TRUE(e.createDetailTable());
     e.storeBallots(BallotType::Abstained, {}, 3);
   }
-  ProgramFolder crashed;
+  CountingWindow crashed;
   Database db = pf.open();
   db.exec(QStringLiteral("PRAGMA cache_size=10"));
   db.begin();
@@ -131,15 +121,14 @@ TEST(FileFaults, CrashMidBatchStartsWithTheCommittedBallots) {
             {QString(200, QLatin1Char('x'))});
   }
   for (const char* suffix : {"", "-journal"}) {
-    QFile::remove(crashed.dbPath() + QString::fromLatin1(suffix));
+    QFile::remove(crashed.pf.dbPath() + QString::fromLatin1(suffix));
     ASSERT_TRUE(QFile::copy(pf.dbPath() + QString::fromLatin1(suffix),
-                            crashed.dbPath() + QString::fromLatin1(suffix)));
+                            crashed.pf.dbPath() + QString::fromLatin1(suffix)));
   }
   db.rollback();
-  ScriptedPrompter p;
-  OperatorConsole w(crashed.path(), p);
-  w.startUp();
-  EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(QLatin1Char('|')).toStdString();
+  OperatorConsole& w = crashed.startHidden();
+  EXPECT_TRUE(crashed.prompter.errors().isEmpty())
+      << crashed.prompter.errors().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(w.session().election().db().scalarInt(QStringLiteral("select count(*) from detail")),
             3);
   EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：3"));
