@@ -17,15 +17,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/operator_console.h"
 #include "candidates/candidate_list.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "dialogs/candidate_editor.h"
 #include "dialogs/settings_dialog.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 #include "tally/election.h"
 
 namespace qm {
@@ -34,9 +31,7 @@ namespace {
 using namespace qm::test;
 
 using Answer = Prompter::Answer;
-using test::ProgramFolder;
 using test::ReadAll;
-using test::ScriptedPrompter;
 using test::WriteAll;
 
 // Every row of the candidate and ballot tables, as text.
@@ -64,14 +59,12 @@ QStringList FilesIn(const QString& dir) {
 // cut at a ", is refused with the reason; nothing is written anywhere. A
 // name that will do is written where asked, and the message names it.
 TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
-  ProgramFolder pf;
-  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  CountingWindow win;
+  win.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   QTemporaryDir other;
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
+  OperatorConsole& w = win.startHidden();
   const QString stored = Stored(w.session().election().db());
-  const QStringList programFiles = FilesIn(pf.path());
+  const QStringList programFiles = FilesIn(win.pf.path());
   const struct {
     const char* name;
     const char* reason;
@@ -82,23 +75,23 @@ TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    p.clear();
-    p.files = {other.filePath(QString::fromUtf8(c.name))};
+    win.prompter.clear();
+    win.prompter.files = {other.filePath(QString::fromUtf8(c.name))};
     Action(w, "exportSummaryByNumberAction")->trigger();
-    ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
-    const QString m = p.messages().front();
+    ASSERT_EQ(win.prompter.messages().size(), 1) << win.prompter.all().join(u'|').toStdString();
+    const QString m = win.prompter.messages().front();
     EXPECT_TRUE(m.startsWith(QStringLiteral("导出出错!\n"))) << m.toStdString();
     EXPECT_TRUE(m.contains(QString::fromUtf8(c.reason))) << m.toStdString();
     EXPECT_TRUE(m.contains(QStringLiteral("请换一个文件名"))) << m.toStdString();
     EXPECT_TRUE(FilesIn(other.path()).isEmpty());
-    EXPECT_EQ(FilesIn(pf.path()), programFiles);
+    EXPECT_EQ(FilesIn(win.pf.path()), programFiles);
   }
-  p.clear();
+  win.prompter.clear();
   const QString good = other.filePath(QStringLiteral("计票结果 (一).xls"));
-  p.files = {good};
+  win.prompter.files = {good};
   Action(w, "exportSummaryByNumberAction")->trigger();
-  EXPECT_EQ(p.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
-                                      QDir::toNativeSeparators(good)});
+  EXPECT_EQ(win.prompter.messages(), QStringList{QStringLiteral("数据已成功导出!\n文件：") +
+                                                 QDir::toNativeSeparators(good)});
   EXPECT_TRUE(QFileInfo(good).isFile());
   EXPECT_EQ(Stored(w.session().election().db()), stored);
 }
@@ -167,48 +160,49 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
   for (const auto& c : cases) {
     for (const Answer answer : {Answer::Yes, Answer::No}) {
       SCOPED_TRACE(std::string(c.name) + (answer == Answer::Yes ? " / yes" : " / no"));
-      ProgramFolder pf;
-      pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+      CountingWindow win;
+      win.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
       {
-        Election e(pf.open());
+        Election e(win.pf.open());
         ASSERT_TRUE(e.createDetailTable());
         e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 5);
       }
       if (c.kind == Bytes) {
-        WriteAll(pf.iniPath(), c.bytes);
+        win.writeIni(c.bytes);
       }
       if (c.kind == Folder) {
-        ASSERT_TRUE(QDir().mkpath(pf.iniPath() + QStringLiteral("/x")));
+        ASSERT_TRUE(QDir().mkpath(win.pf.iniPath() + QStringLiteral("/x")));
       }
-      ScriptedPrompter p;
-      p.answers = {answer};
-      OperatorConsole w(pf.path(), p);
+      win.prompter.answers = {answer};
+      OperatorConsole& w = win.create();
       const QString stored = Stored(w.session().election().db());
       w.startUp();
       Timer(w, "buttonRebuildTimer")->stop();
 
-      const QStringList aside = QDir(pf.path()).entryList({QStringLiteral("qm.ini.damaged-*")},
-                                                          QDir::AllEntries | QDir::Hidden);
+      const QStringList aside =
+          QDir(win.pf.path())
+              .entryList({QStringLiteral("qm.ini.damaged-*")}, QDir::AllEntries | QDir::Hidden);
       if (c.notice) {
-        ASSERT_EQ(p.errors().size(), 1) << p.all().join(u'|').toStdString();
-        EXPECT_TRUE(p.errors().front().contains(QString::fromUtf8(c.notice)));
-        EXPECT_TRUE(p.errors().front().contains(QStringLiteral("qm.ini")));
+        ASSERT_EQ(win.prompter.errors().size(), 1) << win.prompter.all().join(u'|').toStdString();
+        EXPECT_TRUE(win.prompter.errors().front().contains(QString::fromUtf8(c.notice)));
+        EXPECT_TRUE(win.prompter.errors().front().contains(QStringLiteral("qm.ini")));
         ASSERT_EQ(aside.size(), 1);
-        EXPECT_TRUE(p.errors().front().contains(aside.front()));
+        EXPECT_TRUE(win.prompter.errors().front().contains(aside.front()));
         if (c.kind == Bytes) {
-          EXPECT_EQ(ReadAll(pf.path() + aside.front()), c.bytes);
+          EXPECT_EQ(ReadAll(win.pf.path() + aside.front()), c.bytes);
         }
         if (c.kind == Folder) {
-          EXPECT_TRUE(QFileInfo(pf.path() + aside.front() + "/x").isDir());
+          EXPECT_TRUE(QFileInfo(win.pf.path() + aside.front() + "/x").isDir());
         }
       } else {
-        EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'|').toStdString();
+        EXPECT_TRUE(win.prompter.errors().isEmpty())
+            << win.prompter.errors().join(u'|').toStdString();
         EXPECT_TRUE(aside.isEmpty());
       }
-      const QStringList asked = p.questions();
-      ASSERT_EQ(asked.size(), 1) << p.all().join(u'|').toStdString();
+      const QStringList asked = win.prompter.questions();
+      ASSERT_EQ(asked.size(), 1) << win.prompter.all().join(u'|').toStdString();
       EXPECT_TRUE(asked.front().contains(QStringLiteral("明细表中有 5 张选票")));
-      const auto& question = *std::find_if(p.shown.begin(), p.shown.end(),
+      const auto& question = *std::find_if(win.prompter.shown.begin(), win.prompter.shown.end(),
                                            [](const auto& s) { return s.kind == "ask"; });
       EXPECT_EQ(question.defaultAnswer, Answer::Yes);
       EXPECT_EQ(w.session().runOpen(), answer == Answer::Yes);
@@ -216,22 +210,23 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
       EXPECT_EQ(ConfirmButton(w)->isVisibleTo(&w), answer == Answer::Yes);
       EXPECT_EQ(Label(w, "totalCountLabel")->text(), QStringLiteral("总票数：5"));
       EXPECT_EQ(Stored(w.session().election().db()), stored);
-      EXPECT_TRUE(p.messages().filter(QStringLiteral("已自动恢复")).isEmpty());
+      EXPECT_TRUE(win.prompter.messages().filter(QStringLiteral("已自动恢复")).isEmpty());
       // A resumed run whose seat count was lost with the file judges no
       // ballot by the default: it asks for the count first.
       if (answer == Answer::Yes) {
         EXPECT_EQ(w.session().runState().seats, c.seatsResumed);
-        EXPECT_EQ(p.messages().filter(QStringLiteral("请先在“设置”中填写应选人数")).size(),
-                  c.seatsResumed == 0 ? 1 : 0);
+        EXPECT_EQ(
+            win.prompter.messages().filter(QStringLiteral("请先在“设置”中填写应选人数")).size(),
+            c.seatsResumed == 0 ? 1 : 0);
         if (c.seatsResumed == 0) {
-          p.clear();
+          win.prompter.clear();
           w.show();
-          Fire(Timer(w, "buttonRebuildTimer"));
+          win.rebuildButtons();
           Action(w, "confirmAction")->trigger();
-          EXPECT_EQ(p.messages(), QStringList{kSeatsUnsetForBallot});
+          EXPECT_EQ(win.prompter.messages(), QStringList{kSeatsUnsetForBallot});
           EXPECT_EQ(Stored(w.session().election().db()), stored);
           // 设置 takes the count in the resumed run; then the ballot goes in.
-          p.dialogs.push_back([](QDialog& d) {
+          win.prompter.dialogs.push_back([](QDialog& d) {
             auto& settings = dynamic_cast<SettingsDialog&>(d);
             EXPECT_TRUE(settings.seatsBox->isEnabled());
             settings.seatsBox->setValue(2);
@@ -239,7 +234,7 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
           });
           Action(w, "settingsAction")->trigger();
           EXPECT_EQ(w.session().runState().seats, 2);
-          p.answers.push_back(Answer::Yes);  // a ballot without a yes mark
+          win.prompter.answers.push_back(Answer::Yes);  // a ballot without a yes mark
           Action(w, "confirmAction")->trigger();
           EXPECT_EQ(w.session().election().ballotCount(), 6);
         }
@@ -251,14 +246,12 @@ TEST(BadInput, UnreadableSettingsFileNeverDropsAnOpenRun) {
 // A damaged settings file with no ballots stored: the start says so, and
 // asks nothing.
 TEST(BadInput, DamagedSettingsFileWithoutBallotsIsOnlyReported) {
-  ProgramFolder pf;
-  pf.addCandidates({QStringLiteral("甲")});
-  WriteAll(pf.iniPath(), QByteArray("\0\1\2\3[SYSTEM]", 12));
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
-  ASSERT_EQ(p.errors().size(), 1);
-  EXPECT_TRUE(p.questions().isEmpty());
+  CountingWindow win;
+  win.pf.addCandidates({QStringLiteral("甲")});
+  win.writeIni(QByteArray("\0\1\2\3[SYSTEM]", 12));
+  OperatorConsole& w = win.startHidden();
+  ASSERT_EQ(win.prompter.errors().size(), 1);
+  EXPECT_TRUE(win.prompter.questions().isEmpty());
   EXPECT_FALSE(w.session().runOpen());
   EXPECT_TRUE(Action(w, "startRunAction")->isVisible());
 }
@@ -282,42 +275,38 @@ TEST(BadInput, ImpossibleSeatCountIsSaidAndNotTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "<none>");
-    ProgramFolder pf;
-    pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+    CountingWindow win;
+    win.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
     QByteArray ini = "[SYSTEM]\r\nzcjs=1\r\nHeight_btns=40\r\n";
     if (c.stored) ini += QByteArray("BDY=") + c.stored + "\r\n";
-    WriteAll(pf.iniPath(), ini);
-    ScriptedPrompter p;
-    OperatorConsole w(pf.path(), p);
-    w.startUp();
+    win.writeIni(ini);
+    OperatorConsole& w = win.startHidden();
     EXPECT_EQ(w.session().runState().seats, c.seats);
     if (c.said) {
-      ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
-      EXPECT_TRUE(p.messages().front().contains(QString::fromUtf8(c.said)))
-          << p.messages().front().toStdString();
+      ASSERT_EQ(win.prompter.messages().size(), 1) << win.prompter.all().join(u'|').toStdString();
+      EXPECT_TRUE(win.prompter.messages().front().contains(QString::fromUtf8(c.said)))
+          << win.prompter.messages().front().toStdString();
     } else {
-      EXPECT_TRUE(p.messages().isEmpty()) << p.all().join(u'|').toStdString();
+      EXPECT_TRUE(win.prompter.messages().isEmpty()) << win.prompter.all().join(u'|').toStdString();
     }
-    p.clear();
+    win.prompter.clear();
     Action(w, "startRunAction")->trigger();
     Timer(w, "buttonRebuildTimer")->stop();
     EXPECT_EQ(w.session().runOpen(), c.seats > 0);
     if (c.seats == 0) {
-      EXPECT_EQ(p.messages(), QStringList{QStringLiteral("请先设置有效票标准！")});
+      EXPECT_EQ(win.prompter.messages(), QStringList{QStringLiteral("请先设置有效票标准！")});
     }
-    EXPECT_EQ(ReadAll(pf.iniPath()).contains("zcjs=0"), c.seats > 0);
+    EXPECT_EQ(ReadAll(win.pf.iniPath()).contains("zcjs=0"), c.seats > 0);
   }
 }
 
 // Other ranged settings out of range are named with the value used.
 TEST(BadInput, OutOfRangeButtonSettingsAreNamed) {
-  ProgramFolder pf;
-  WriteAll(pf.iniPath(), "[SYSTEM]\r\nHeight_btns=5000\r\nTransparentMode=x\r\ndirection=-1\r\n");
-  ScriptedPrompter p;
-  OperatorConsole w(pf.path(), p);
-  w.startUp();
-  ASSERT_EQ(p.messages().size(), 1);
-  const QString m = p.messages().front();
+  CountingWindow win;
+  win.writeIni("[SYSTEM]\r\nHeight_btns=5000\r\nTransparentMode=x\r\ndirection=-1\r\n");
+  win.startHidden();
+  ASSERT_EQ(win.prompter.messages().size(), 1);
+  const QString m = win.prompter.messages().front();
   for (const char* part : {"按钮高度（Height_btns=5000）超出 16～120 的范围，使用 120。",
                            "透明模式（TransparentMode=x）不是整数，使用 0。",
                            "背景渐变色方向（direction=-1）超出 0～9 的范围，使用 0。"}) {
@@ -329,25 +318,19 @@ TEST(BadInput, OutOfRangeButtonSettingsAreNamed) {
 
 class NameEntry : public ::testing::Test {
  protected:
-  ProgramFolder pf;
-  ScriptedPrompter p;
-  std::unique_ptr<OperatorConsole> w;
+  CountingWindow win;
 
-  void open() {
-    w = std::make_unique<OperatorConsole>(pf.path(), p);
-    w->startUp();
-  }
   void withEditor(const std::function<void(CandidateEditor&)>& f) {
-    p.dialogs.push_back([f](QDialog& d) {
+    win.prompter.dialogs.push_back([f](QDialog& d) {
       f(static_cast<CandidateEditor&>(d));
       return int(QDialog::Rejected);
     });
-    Action(*w, "editCandidatesAction")->trigger();
+    Action(*win, "editCandidatesAction")->trigger();
   }
   void importFile(const QByteArray& bytes) {
-    const QString path = pf.path() + QStringLiteral("名单.txt");
+    const QString path = win.pf.path() + QStringLiteral("名单.txt");
     WriteAll(path, bytes);
-    p.files = {path};
+    win.prompter.files = {path};
     withEditor([](CandidateEditor& e) { QTest::mouseClick(e.importButton, Qt::LeftButton); });
   }
   // Types a name into a new row of the grid and leaves the editor.
@@ -384,31 +367,31 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
       {QStringLiteral("3号"), "姓名不能以数字开头"},
       {QStringLiteral("ID"), "与明细表固有的列同名"},
   };
-  pf.addCandidates({QStringLiteral("甲")});
-  open();
+  win.pf.addCandidates({QStringLiteral("甲")});
+  win.startHidden();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    const QString stored = Stored(w->session().election().db());
-    p.clear();
+    const QString stored = Stored(win->session().election().db());
+    win.prompter.clear();
     typeIntoGrid(c.name);
-    ASSERT_EQ(p.errors().size(), 1) << p.all().join(u'|').toStdString();
-    EXPECT_TRUE(p.errors().front().contains(QString::fromUtf8(c.reason)))
-        << p.errors().front().toStdString();
-    EXPECT_EQ(Stored(w->session().election().db()), stored);
+    ASSERT_EQ(win.prompter.errors().size(), 1) << win.prompter.all().join(u'|').toStdString();
+    EXPECT_TRUE(win.prompter.errors().front().contains(QString::fromUtf8(c.reason)))
+        << win.prompter.errors().front().toStdString();
+    EXPECT_EQ(Stored(win->session().election().db()), stored);
   }
 
   // The import takes the good lines and names each line it left out.
-  ClearCandidates(w->session().election());
-  w->session().reload();
+  ClearCandidates(win->session().election());
+  win->session().reload();
   QByteArray file = "甲\r\n\r\n   \r\n";
   for (const auto& c : cases) file += c.name.toUtf8() + "\r\n";
   file += "乙\r\n 甲 \r\n";
-  p.clear();
+  win.prompter.clear();
   importFile(file);
-  EXPECT_EQ(Stored(w->session().election().db()),
+  EXPECT_EQ(Stored(win->session().election().db()),
             QStringLiteral("abc:1|甲|0|0|0|0\nabc:2|乙|0|0|0|0"));
-  ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
-  const QString m = p.messages().front();
+  ASSERT_EQ(win.prompter.messages().size(), 1) << win.prompter.all().join(u'|').toStdString();
+  const QString m = win.prompter.messages().front();
   EXPECT_TRUE(
       m.startsWith(QStringLiteral("已导入 2 名候选人。\n第2、3行是空行，已跳过。\n"
                                   "以下各行没有导入：\n")))
@@ -422,44 +405,44 @@ TEST_F(NameEntry, OneSetOfRulesEverywhereANameEnters) {
   EXPECT_TRUE(m.contains(QStringLiteral("第%1行“甲”：与第1行重名").arg(int(std::size(cases)) + 5)));
 
   // 添加候选人 during a run.
-  ASSERT_TRUE(w->session().election().createDetailTable());
-  w->session().reload();
-  WriteAll(pf.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
-  w = nullptr;
-  p.clear();
-  open();
-  ASSERT_TRUE(w->session().runOpen());
-  Timer(*w, "buttonRebuildTimer")->stop();
+  ASSERT_TRUE(win->session().election().createDetailTable());
+  win->session().reload();
+  win.writeIni("[SYSTEM]\r\nzcjs=0\r\n");
+  win.w.reset();
+  win.prompter.clear();
+  win.startHidden();
+  ASSERT_TRUE(win->session().runOpen());
+  Timer(*win, "buttonRebuildTimer")->stop();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    const QString stored = Stored(w->session().election().db());
-    const QStringList columns = w->session().election().db().columns(QStringLiteral("detail"));
-    p.clear();
-    p.inputs = {c.name};
-    Action(*w, "addCandidateAction")->trigger();
-    ASSERT_EQ(p.messages().size(), 1) << p.all().join(u'|').toStdString();
+    const QString stored = Stored(win->session().election().db());
+    const QStringList columns = win->session().election().db().columns(QStringLiteral("detail"));
+    win.prompter.clear();
+    win.prompter.inputs = {c.name};
+    Action(*win, "addCandidateAction")->trigger();
+    ASSERT_EQ(win.prompter.messages().size(), 1) << win.prompter.all().join(u'|').toStdString();
     if (QString::fromUtf8(c.reason) == QStringLiteral("姓名不能以数字开头")) {
-      EXPECT_EQ(p.messages().front(), QStringLiteral("候(另)选人不能以数字开头！"));
+      EXPECT_EQ(win.prompter.messages().front(), QStringLiteral("候(另)选人不能以数字开头！"));
     } else if (c.name != QStringLiteral("ID")) {
-      EXPECT_TRUE(p.messages().front().contains(QString::fromUtf8(c.reason)))
-          << p.messages().front().toStdString();
+      EXPECT_TRUE(win.prompter.messages().front().contains(QString::fromUtf8(c.reason)))
+          << win.prompter.messages().front().toStdString();
     }
-    EXPECT_EQ(Stored(w->session().election().db()), stored);
-    EXPECT_EQ(w->session().election().db().columns(QStringLiteral("detail")), columns);
+    EXPECT_EQ(Stored(win->session().election().db()), stored);
+    EXPECT_EQ(win->session().election().db().columns(QStringLiteral("detail")), columns);
   }
 }
 
 // A name of spaces (of any width) that an older list holds is caught by
 // the start, which changes nothing.
 TEST_F(NameEntry, StartRefusesANameOfSpaces) {
-  pf.addCandidates({QStringLiteral("甲"), QStringLiteral(" \u3000 ")});
-  open();
-  Action(*w, "startRunAction")->trigger();
-  ASSERT_EQ(p.messages().size(), 1);
-  EXPECT_TRUE(p.messages().front().contains(QStringLiteral("2号：姓名为空")))
-      << p.messages().front().toStdString();
-  EXPECT_FALSE(w->session().runOpen());
-  EXPECT_FALSE(w->session().election().tableExists(QStringLiteral("detail")));
+  win.pf.addCandidates({QStringLiteral("甲"), QStringLiteral(" \u3000 ")});
+  win.startHidden();
+  Action(*win, "startRunAction")->trigger();
+  ASSERT_EQ(win.prompter.messages().size(), 1);
+  EXPECT_TRUE(win.prompter.messages().front().contains(QStringLiteral("2号：姓名为空")))
+      << win.prompter.messages().front().toStdString();
+  EXPECT_FALSE(win->session().runOpen());
+  EXPECT_FALSE(win->session().election().tableExists(QStringLiteral("detail")));
 }
 
 // --- 5. the engine's limit on columns -------------------------------------
@@ -467,54 +450,57 @@ TEST_F(NameEntry, StartRefusesANameOfSpaces) {
 // One more name than the ballot table can hold: the import refuses the file
 // whole and the start refuses the list, each saying "候选人最多 N 名".
 TEST_F(NameEntry, OneNameTooManyIsRefusedAtImportAndAtStart) {
-  open();
-  const int max = MaxCandidates(w->session().election().db());
+  win.startHidden();
+  const int max = MaxCandidates(win->session().election().db());
   EXPECT_EQ(max, 1998);
   QByteArray file;
   for (int i = 1; i <= max + 1; ++i) file += "代表" + QByteArray::number(i) + "\n";
   importFile(file);
-  EXPECT_EQ(p.messages(), QStringList{QStringLiteral("候选人最多 1998 名，文件中有 1999 个姓名，"
-                                                     "没有导入。请分开选举或删减名单。")});
-  EXPECT_EQ(Stored(w->session().election().db()), QString());
+  EXPECT_EQ(win.prompter.messages(),
+            QStringList{QStringLiteral("候选人最多 1998 名，文件中有 1999 个姓名，"
+                                       "没有导入。请分开选举或删减名单。")});
+  EXPECT_EQ(Stored(win->session().election().db()), QString());
 
   QStringList names;
   for (int i = 1; i <= max + 1; ++i) names << QStringLiteral("代表%1").arg(i);
-  pf.addCandidates(names);
-  w->session().reload();
-  p.clear();
-  Action(*w, "startRunAction")->trigger();
-  EXPECT_EQ(p.messages(), QStringList{QStringLiteral("候选人最多 1998 名，现有 1999 名，"
-                                                     "无法生成明细表。请在编辑界面删减名单。")});
-  EXPECT_FALSE(w->session().runOpen());
-  EXPECT_FALSE(w->session().election().tableExists(QStringLiteral("detail")));
+  win.pf.addCandidates(names);
+  win->session().reload();
+  win.prompter.clear();
+  Action(*win, "startRunAction")->trigger();
+  EXPECT_EQ(win.prompter.messages(),
+            QStringList{QStringLiteral("候选人最多 1998 名，现有 1999 名，"
+                                       "无法生成明细表。请在编辑界面删减名单。")});
+  EXPECT_FALSE(win->session().runOpen());
+  EXPECT_FALSE(win->session().election().tableExists(QStringLiteral("detail")));
 }
 
 // At the limit everything works: the start, a ballot, the recount, the
 // exports of the details and their statistics.
 TEST_F(NameEntry, AFullListCountsAndExports) {
-  open();
-  const int max = MaxCandidates(w->session().election().db());
+  win.startHidden();
+  const int max = MaxCandidates(win->session().election().db());
   QStringList names;
   for (int i = 1; i <= max; ++i) names << QStringLiteral("代表%1").arg(i);
-  pf.addCandidates(names);
-  w->session().reload();
-  Action(*w, "startRunAction")->trigger();
-  Timer(*w, "buttonRebuildTimer")->stop();
-  ASSERT_TRUE(w->session().runOpen()) << p.all().join(u'|').toStdString();
+  win.pf.addCandidates(names);
+  win->session().reload();
+  Action(*win, "startRunAction")->trigger();
+  Timer(*win, "buttonRebuildTimer")->stop();
+  ASSERT_TRUE(win->session().runOpen()) << win.prompter.all().join(u'|').toStdString();
   std::vector<int> marks(size_t(max), MarkBlank);
   marks[0] = MarkYes;
   marks[size_t(max) - 1] = MarkNo;
-  w->session().election().storeBallots(BallotType::Valid, marks, 2);
-  w->session().election().recountCandidates();
-  EXPECT_EQ(w->session().election().db().scalarInt(QStringLiteral("select zc from abc where id=1")),
-            2);
+  win->session().election().storeBallots(BallotType::Valid, marks, 2);
+  win->session().election().recountCandidates();
+  EXPECT_EQ(
+      win->session().election().db().scalarInt(QStringLiteral("select zc from abc where id=1")), 2);
   QTemporaryDir out;
-  p.clear();
-  p.files = {out.filePath(QStringLiteral("明细.xlsx")), out.filePath(QStringLiteral("统计.xlsx"))};
-  Action(*w, "exportBallotDetailsAction")->trigger();
-  Action(*w, "exportDetailStatisticsAction")->trigger();
-  ASSERT_EQ(p.messages().size(), 2) << p.all().join(u'|').toStdString();
-  for (const QString& m : p.messages()) {
+  win.prompter.clear();
+  win.prompter.files = {out.filePath(QStringLiteral("明细.xlsx")),
+                        out.filePath(QStringLiteral("统计.xlsx"))};
+  Action(*win, "exportBallotDetailsAction")->trigger();
+  Action(*win, "exportDetailStatisticsAction")->trigger();
+  ASSERT_EQ(win.prompter.messages().size(), 2) << win.prompter.all().join(u'|').toStdString();
+  for (const QString& m : win.prompter.messages()) {
     EXPECT_TRUE(m.startsWith(QStringLiteral("数据已成功导出!"))) << m.toStdString();
   }
 }
@@ -544,17 +530,17 @@ TEST_F(NameEntry, ImportReadsEveryEncodingAndSaysWhenThereAreNoNames) {
       {"utf-8 mark alone", "\xEF\xBB\xBF", none},
       {"blank lines", "\r\n \r\n\t\r\n", none + "\n第1、2、3行是空行，已跳过。"},
   };
-  open();
+  win.startHidden();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearCandidates(w->session().election());
-    w->session().reload();
-    p.clear();
+    ClearCandidates(win->session().election());
+    win->session().reload();
+    win.prompter.clear();
     importFile(c.bytes);
-    EXPECT_EQ(p.messages(),
+    EXPECT_EQ(win.prompter.messages(),
               c.said.isEmpty() ? QStringList{} : QStringList{QString::fromUtf8(c.said)});
     EXPECT_EQ(
-        Stored(w->session().election().db()),
+        Stored(win->session().election().db()),
         c.said.isEmpty() ? QStringLiteral("abc:1|张三|0|0|0|0\nabc:2|李四|0|0|0|0") : QString());
   }
 }

@@ -3,42 +3,37 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "app/operator_console.h"
-#include "display/results_chart.h"
 #include "documents/docx_reader.h"
-#include "support/scripted_prompter.h"
-#include "support/test_util.h"
-#include "support/window_parts.h"
+#include "support/counting_window.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::test;
 
-class MainDocumentsTest : public ::testing::Test {
+class ConsoleDocumentsTest : public ::testing::Test {
  protected:
-  test::ProgramFolder folder;
-  test::ScriptedPrompter prompter;
+  CountingWindow win;
 
-  QString documentsFolder() const { return folder.path() + QStringLiteral("文档"); }
+  QString documentsFolder() const { return win.pf.path() + QStringLiteral("文档"); }
   QStringList documents() const {
     return QDir(documentsFolder()).entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
   }
 };
 
-TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
-  folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
-  folder.addCandidates({QStringLiteral("王五")}, true);
-  OperatorConsole w(folder.path(), prompter);
+TEST_F(ConsoleDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
+  win.pf.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
+  win.pf.addCandidates({QStringLiteral("王五")}, true);
+  OperatorConsole& w = win.create();
   Chart(w)->setTitleText(QStringLiteral("职代会\r\n"));
   w.session().election().setCounters({.valid = 3, .invalid = 1, .abstained = 0, .total = 4});
 
   Action(w, "reportByVotesAction")->trigger();
 
-  EXPECT_TRUE(prompter.messages().isEmpty());
-  EXPECT_TRUE(prompter.errors().isEmpty());
-  ASSERT_EQ(prompter.openedExternally.size(), 1);
-  const QString path = prompter.openedExternally.first();
+  EXPECT_TRUE(win.prompter.messages().isEmpty());
+  EXPECT_TRUE(win.prompter.errors().isEmpty());
+  ASSERT_EQ(win.prompter.openedExternally.size(), 1);
+  const QString path = win.prompter.openedExternally.first();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("/文档/唱票报告_\\d{8}_\\d{6}\\.docx$"))
                   .match(path)
                   .hasMatch())
@@ -55,17 +50,17 @@ TEST_F(MainDocumentsTest, ReportIsStoredOpenedAndTheWindowMinimized) {
   EXPECT_EQ(c.blocks[8].p.text, QDate::currentDate().toString(QStringLiteral("yyyy年M月d日   ")));
 }
 
-TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
-  folder.addCandidates({QStringLiteral("张三")});
-  OperatorConsole w(folder.path(), prompter);
+TEST_F(ConsoleDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
+  win.pf.addCandidates({QStringLiteral("张三")});
+  OperatorConsole& w = win.create();
   w.session().mutableRunState().seats = 7;
   Action(w, "makeBallotPaperAction")->trigger();
   Action(w, "makeBallotPaperAction")->trigger();
 
-  ASSERT_EQ(prompter.openedExternally.size(), 2);
-  EXPECT_NE(prompter.openedExternally[0], prompter.openedExternally[1]);
+  ASSERT_EQ(win.prompter.openedExternally.size(), 2);
+  EXPECT_NE(win.prompter.openedExternally[0], win.prompter.openedExternally[1]);
   EXPECT_EQ(documents().size(), 2);
-  for (const QString& path : prompter.openedExternally) {
+  for (const QString& path : win.prompter.openedExternally) {
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("选票_")));
     const test::DocxContent c = test::ReadDocx(path);
     ASSERT_EQ(c.shape(), QStringLiteral("PPTPTPPPPP"));
@@ -76,42 +71,42 @@ TEST_F(MainDocumentsTest, BallotPapersNeverReplaceEarlierOnes) {
   }
 }
 
-TEST_F(MainDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
+TEST_F(ConsoleDocumentsTest, DocumentThatCannotBeStoredShowsTheLinkFailureOnly) {
   test::WriteAll(documentsFolder(), "in the way");  // a file where the folder belongs
-  OperatorConsole w(folder.path(), prompter);
+  OperatorConsole& w = win.create();
   for (const auto& command :
        std::vector<std::function<void()>>{[&] { Action(w, "reportByNumberAction")->trigger(); },
                                           [&] { Action(w, "makeBallotPaperAction")->trigger(); }}) {
-    prompter.clear();
+    win.prompter.clear();
     command();
-    EXPECT_EQ(prompter.all(), QStringList(QStringLiteral("Word连接失败")));
-    EXPECT_EQ(prompter.errors(), QStringList(QStringLiteral("Word连接失败")));
-    EXPECT_TRUE(prompter.openedExternally.isEmpty());
+    EXPECT_EQ(win.prompter.all(), QStringList(QStringLiteral("Word连接失败")));
+    EXPECT_EQ(win.prompter.errors(), QStringList(QStringLiteral("Word连接失败")));
+    EXPECT_TRUE(win.prompter.openedExternally.isEmpty());
     EXPECT_FALSE(w.isMinimized());
   }
   EXPECT_EQ(test::ReadAll(documentsFolder()), QByteArray("in the way"));
 }
 
-TEST_F(MainDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
-  OperatorConsole w(folder.path(), prompter);
-  prompter.externalOpenSucceeds = false;
+TEST_F(ConsoleDocumentsTest, WithoutAViewerTheOperatorIsToldWhereTheFileIs) {
+  OperatorConsole& w = win.create();
+  win.prompter.externalOpenSucceeds = false;
   Action(w, "makeBallotPaperAction")->trigger();
-  ASSERT_EQ(prompter.openedExternally.size(), 1);
-  ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_TRUE(prompter.messages().first().contains(
-      QDir::toNativeSeparators(prompter.openedExternally.first())));
-  EXPECT_TRUE(prompter.errors().isEmpty());
+  ASSERT_EQ(win.prompter.openedExternally.size(), 1);
+  ASSERT_EQ(win.prompter.messages().size(), 1);
+  EXPECT_TRUE(win.prompter.messages().first().contains(
+      QDir::toNativeSeparators(win.prompter.openedExternally.first())));
+  EXPECT_TRUE(win.prompter.errors().isEmpty());
   EXPECT_FALSE(w.isMinimized());
-  EXPECT_TRUE(QFileInfo::exists(prompter.openedExternally.first()));
-  EXPECT_EQ(prompter.messages().first(),
+  EXPECT_TRUE(QFileInfo::exists(win.prompter.openedExternally.first()));
+  EXPECT_EQ(win.prompter.messages().first(),
             QStringLiteral("文档已保存为：") +
-                QDir::toNativeSeparators(prompter.openedExternally.first()));
+                QDir::toNativeSeparators(win.prompter.openedExternally.first()));
   // Its button opens the folder that holds the document.
-  prompter.openSavedFolder = true;
+  win.prompter.openSavedFolder = true;
   Action(w, "makeBallotPaperAction")->trigger();
-  ASSERT_EQ(prompter.openedExternally.size(), 3);
-  EXPECT_EQ(prompter.openedExternally.last(),
-            QFileInfo(prompter.openedExternally.at(1)).absolutePath());
+  ASSERT_EQ(win.prompter.openedExternally.size(), 3);
+  EXPECT_EQ(win.prompter.openedExternally.last(),
+            QFileInfo(win.prompter.openedExternally.at(1)).absolutePath());
   EXPECT_FALSE(w.isMinimized());
 }
 
