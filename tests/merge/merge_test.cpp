@@ -10,7 +10,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <memory>
 
 #include "support/counting_window.h"
 #include "support/test_util.h"
