@@ -19,7 +19,6 @@
 #include <functional>
 
 #include "app/background_commands.h"
-#include "app/operator_console.h"
 #include "db/background_task.h"
 #include "db/fault_vfs.h"
 #include "dialogs/candidate_editor.h"
@@ -27,7 +26,7 @@
 #include "display/results_chart.h"
 #include "merge/merge.h"
 #include "session/worker_jobs.h"
-#include "support/scripted_prompter.h"
+#include "support/counting_window.h"
 #include "support/test_util.h"
 #include "support/window_parts.h"
 #include "support/xls_reader.h"
@@ -40,8 +39,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace qm::test {
 namespace {
-
-using Answer = Prompter::Answer;
 
 // Holds the worker at the first checkpoint at or past `at` until released.
 class WorkerGate {
@@ -127,15 +124,14 @@ QStringList Contents(Database& db) {
 const QStringList kNames = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
 constexpr int kBallots = 3000;
 
-struct BackgroundCommands : ::testing::Test {
-  ProgramFolder folder;
+// The window on a folder of kNames, and another station's file of 600
+// ballots to merge or check against.
+struct BackgroundCommands : ::testing::Test, CountingWindow {
   ProgramFolder otherStation;
   QTemporaryDir out;
-  ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> w;
 
   void SetUp() override {
-    folder.addCandidates(kNames);
+    pf.addCandidates(kNames);
     otherStation.addCandidates(kNames);
     Election other(otherStation.open());
     ASSERT_TRUE(other.createDetailTable());
@@ -145,18 +141,13 @@ struct BackgroundCommands : ::testing::Test {
   // with its mark buttons up.
   void open(bool runOpen) {
     if (!runOpen) {
-      Election e(folder.open());
+      Election e(pf.open());
       ASSERT_TRUE(e.createDetailTable());
       e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
     }
-    w = std::make_unique<OperatorConsole>(folder.path(), prompter);
-    w->startUp();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    CountingWindow::open();
     if (runOpen) {
-      Action(*w, "startRunAction")->trigger();
-      Fire(Timer(*w, "buttonRebuildTimer"));
+      startRun();
       w->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank},
                                            kBallots);
       w->session().reload();
@@ -164,15 +155,13 @@ struct BackgroundCommands : ::testing::Test {
     prompter.clear();
   }
   void TearDown() override {
-    if (!w) return;
-    prompter.answers.push_back(Answer::Yes);
-    w->close();
-    w.reset();
+    if (w) close();
   }
+  // The rows of the ballot table, read from the file.
   qint64 ballots() {
     return w->session().election().db().scalarInt(QStringLiteral("select count(*) from detail"));
   }
-  QString documentsFolder() const { return folder.path() + QStringLiteral("文档"); }
+  QString documentsFolder() const { return pf.path() + QStringLiteral("文档"); }
 };
 
 // Every kind of long command, stopped part-way with the box's 取消: it says
@@ -373,13 +362,13 @@ TEST_F(BackgroundCommands, mergeOnTheWorker_storesWhatTheMergeAlwaysStored) {
   ProgramFolder inline_;
   inline_.addCandidates(kNames);
   {
-    Election e(folder.open());
+    Election e(pf.open());
     ASSERT_TRUE(e.createDetailTable());
     e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 40);
     e.storeBallots(BallotType::Invalid, {MarkYes, MarkNo, MarkBlank}, 3);
   }
   ASSERT_TRUE(QFile::remove(inline_.dbPath()));
-  ASSERT_TRUE(QFile::copy(folder.dbPath(), inline_.dbPath()));
+  ASSERT_TRUE(QFile::copy(pf.dbPath(), inline_.dbPath()));
   const auto comparable = [](Database& db) {
     QStringList rows;
     QSqlQuery q = db.query(
@@ -407,9 +396,7 @@ TEST_F(BackgroundCommands, mergeOnTheWorker_storesWhatTheMergeAlwaysStored) {
     EXPECT_EQ(m.text, MergeSucceededText(600));
     expected = comparable(session.election().db());
   }
-  w = std::make_unique<OperatorConsole>(folder.path(), prompter);
-  w->startUp();
-  w->show();
+  CountingWindow::open();
   prompter.clear();
   prompter.files.push_back(otherStation.dbPath());
   Action(*w, "mergeStationAction")->trigger();
@@ -468,25 +455,21 @@ struct BackgroundCount {
 TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
   BackgroundCount background;
   {
-    Election e(folder.open());
+    Election e(pf.open());
     ASSERT_TRUE(e.createDetailTable());
     e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, kBallots);
     e.storeBallots(BallotType::Invalid, {MarkYes, MarkNo, MarkBlank}, 7);
     e.db().exec(QStringLiteral("update abc set zc=5 where id=2"));  // 乙 has no yes
   }
-  WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
+  writeIni("[SYSTEM]\r\nzcjs=0\r\n");
   WorkerGate gate(1024);
-  w = std::make_unique<OperatorConsole>(folder.path(), prompter);
-  w->startUp();
-  w->show();
-  QApplication::setActiveWindow(w.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  CountingWindow::open();
   ASSERT_TRUE(gate.waitReached());
   ASSERT_TRUE(w->session().countingStoredBallots());
   const TallySnapshot& shown = w->session().snapshot();
   EXPECT_EQ(shown.counters, (BallotCounters{kBallots, 7, 0, kBallots + 7}));
   EXPECT_EQ(shown.candidates.at(1).yes, 5);
-  Fire(Timer(*w, "buttonRebuildTimer"));
+  rebuildButtons();
   prompter.clear();
   MarkButtons(*w)[0]->click();
   QTest::keyClick(w.get(), Qt::Key_F9);
@@ -520,7 +503,7 @@ TEST_F(BackgroundCommands, startUpCount_runsBehindTheFirstWindowAndCorrects) {
 TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) {
   BackgroundCount background;
   {
-    Election e(folder.open());
+    Election e(pf.open());
     ASSERT_TRUE(e.createDetailTable());
     e.storeBallots(BallotType::Valid, {MarkYes, MarkNo, MarkBlank}, 200);
     // Its marks spill over pages of their own, the last pages of the file.
@@ -528,7 +511,7 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
                 {QString(30000, QLatin1Char('x'))});
   }
   {
-    QFile f(folder.dbPath());
+    QFile f(pf.dbPath());
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const QByteArray head = f.read(100);
     const qint64 page = (quint8(head[16]) << 8 | quint8(head[17])) == 1
@@ -541,9 +524,8 @@ TEST_F(BackgroundCommands, startUpCount_findingDamage_keepsTheBallotsAsTheyAre) 
       f.write(QByteArray("\x7f\xff\xff\xf0", 4));
     }
   }
-  WriteAll(folder.iniPath(), "[SYSTEM]\r\nzcjs=0\r\n");
-  w = std::make_unique<OperatorConsole>(folder.path(), prompter);
-  w->startUp();
+  writeIni("[SYSTEM]\r\nzcjs=0\r\n");
+  startHidden();
   // The start-up's own reads did not come upon it.
   EXPECT_TRUE(w->session().countingStoredBallots());
   EXPECT_TRUE(prompter.errors().isEmpty());

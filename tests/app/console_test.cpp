@@ -13,8 +13,6 @@
 
 using namespace qm;
 using namespace qm::test;
-using qm::test::ProgramFolder;
-using qm::test::ScriptedPrompter;
 using Answer = Prompter::Answer;
 
 namespace {
@@ -57,15 +55,14 @@ TEST(OperatorConsole, FirstStartWithoutBallotTable) {
 }
 
 TEST(OperatorConsole, MissingOrForeignDatabaseStopsTheStart) {
-  ProgramFolder pf;
-  ScriptedPrompter p;
-  qm::test::WriteAll(pf.dbPath(),
+  qm::test::CountingWindow s;
+  qm::test::WriteAll(s.pf.dbPath(),
                      QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(300, 'x'));
   try {
-    OperatorConsole w(pf.path(), p);
+    s.create();
     FAIL();
   } catch (const StartupError& e) {
-    EXPECT_TRUE(e.message.contains(pf.dbPath()));
+    EXPECT_TRUE(e.message.contains(s.pf.dbPath()));
   }
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <functional>
 
@@ -15,7 +13,6 @@
 
 using namespace qm;
 using namespace qm::test;
-using qm::test::ProgramFolder;
 using qm::test::ScriptedPrompter;
 using Answer = Prompter::Answer;
 
@@ -333,9 +330,7 @@ TEST(RunPhases, ResumedRunBuildsItsButtonsUnderTheBarsOnceShown) {
   s.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
                       QStringLiteral("丁"), QStringLiteral("戊")});
   s.leaveRunOpen();
-  s.w = std::make_unique<OperatorConsole>(s.pf.path(), s.hooked);
-  OperatorConsole& w = *s.w;
-  w.startUp();
+  OperatorConsole& w = s.startHidden(&s.hooked);
   ASSERT_TRUE(w.session().runOpen());
   QTest::qWait(1300);  // the resume message stays open a while
   w.setGeometry(0, 0, 1024, 768);

@@ -6,11 +6,10 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
-#include "app/operator_console.h"
 #include "candidates/candidate_name.h"
 #include "candidates/candidate_table_model.h"
 #include "dialogs/candidate_editor.h"
-#include "support/scripted_prompter.h"
+#include "support/counting_window.h"
 #include "support/test_util.h"
 #include "support/window_parts.h"
 
@@ -30,118 +29,111 @@ void PrintTo(const Row& r, std::ostream* os) {
   *os << r.id << ' ' << r.name.toStdString();
 }
 
-class CandidateListTest : public ::testing::Test {
+// The window on its folder, built and not started unless a test says so.
+class CandidateListTest : public ::testing::Test, public CountingWindow {
  protected:
   std::vector<Row> rows() {
     std::vector<Row> out;
     QSqlQuery q =
-        main->session().election().db().query(QStringLiteral("select id,xm from abc order by id"));
+        w->session().election().db().query(QStringLiteral("select id,xm from abc order by id"));
     while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toString()});
     return out;
   }
   qint64 count(const char* sql) {
-    return main->session().election().db().scalarInt(QString::fromUtf8(sql));
+    return w->session().election().db().scalarInt(QString::fromUtf8(sql));
   }
   // Starts the run with its command and puts the buttons up, as in the hall.
   void startRun() {
-    main->show();
-    Action(*main, "startRunAction")->trigger();
-    ASSERT_TRUE(main->session().runOpen()) << prompter.all().join(u'|').toStdString();
-    Fire(Timer(*main, "buttonRebuildTimer"));
+    w->show();
+    Action(*w, "startRunAction")->trigger();
+    ASSERT_TRUE(w->session().runOpen()) << prompter.all().join(u'|').toStdString();
+    rebuildButtons();
     prompter.clear();
   }
   // A run with an empty list can only be one resumed at start-up: the
   // program stopped mid-run with its ballot table made.
   void resumeRun() {
-    open();
-    ASSERT_TRUE(main->session().election().createDetailTable());
-    main->settings().write(keys::RunEnded, false);
-    main.reset();
-    open();
-    main->startUp();
-    ASSERT_TRUE(main->session().runOpen()) << prompter.all().join(u'|').toStdString();
+    create();
+    ASSERT_TRUE(w->session().election().createDetailTable());
+    w->settings().write(keys::RunEnded, false);
+    startHidden();
+    ASSERT_TRUE(w->session().runOpen()) << prompter.all().join(u'|').toStdString();
     prompter.clear();
   }
-
-  test::ProgramFolder folder;
-  test::ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> main;
-
-  void open() { main = std::make_unique<OperatorConsole>(folder.path(), prompter); }
 };
 
 TEST_F(CandidateListTest, RenumberingClosesTheGapsInTheSameOrder) {
   {
-    Database db = folder.open();
+    Database db = pf.open();
     for (auto [id, name] : {std::pair{12, "丙"}, {3, "甲"}, {7, "乙"}}) {
       db.exec(QStringLiteral("insert into abc(id,xm,zc) values(?,?,5)"),
               {id, QString::fromUtf8(name)});
     }
   }
-  open();
-  main->session().renumberCandidates();
+  create();
+  w->session().renumberCandidates();
   EXPECT_EQ(rows(),
             (std::vector<Row>{
                 {1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}, {3, QStringLiteral("丙")}}));
   EXPECT_EQ(count("select sum(zc) from abc"), 15);  // counts untouched
-  EXPECT_EQ(main->session().snapshot().candidates.front().id, 1);
+  EXPECT_EQ(w->session().snapshot().candidates.front().id, 1);
 
   // An empty list stays empty and nothing is asked.
-  ClearCandidates(main->session().election());
-  main->session().reload();
-  main->session().renumberCandidates();
+  ClearCandidates(w->session().election());
+  w->session().reload();
+  w->session().renumberCandidates();
   EXPECT_TRUE(rows().empty());
   EXPECT_TRUE(prompter.shown.empty());
 }
 
 TEST_F(CandidateListTest, AddingDuringARunTakesTheNextNumberAndAnEmptyColumn) {
-  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   {
-    Database db = folder.open();
+    Database db = pf.open();
     db.exec(QStringLiteral("update abc set id=9 where xm='乙'"));
   }
-  open();
+  create();
   startRun();
-  main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
-  main->session().election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
+  w->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 2);
+  w->session().election().storeBallots(BallotType::Valid, {MarkBlank, MarkYes}, 1);
 
   prompter.inputs = {QStringLiteral(" \t丁 \r\n")};
-  Action(*main, "addCandidateAction")->trigger();
+  Action(*w, "addCandidateAction")->trigger();
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加候选人"));
   EXPECT_EQ(prompter.shown.front().title, QStringLiteral("请输入候选人姓名："));
   EXPECT_EQ(rows().back(), (Row{10, QStringLiteral("丁")}));
-  EXPECT_EQ(main->session().snapshot().candidates.back().name, QStringLiteral("丁"));
-  EXPECT_FALSE(main->session().snapshot().candidates.back().writeIn);
-  EXPECT_EQ(main->session().election().detailColumns().last(), QStringLiteral("丁"));
-  EXPECT_TRUE(Timer(*main, "buttonRebuildTimer")->isActive());
-  EXPECT_TRUE(Action(*main, "addCandidateAction")->isVisible());
+  EXPECT_EQ(w->session().snapshot().candidates.back().name, QStringLiteral("丁"));
+  EXPECT_FALSE(w->session().snapshot().candidates.back().writeIn);
+  EXPECT_EQ(w->session().election().detailColumns().last(), QStringLiteral("丁"));
+  EXPECT_TRUE(Timer(*w, "buttonRebuildTimer")->isActive());
+  EXPECT_TRUE(Action(*w, "addCandidateAction")->isVisible());
 
   // Earlier ballots hold no mark for the newcomer and count nowhere for it.
   EXPECT_EQ(count("select count(*) from detail where \"丁\" is null"), 3);
-  main->session().election().recountCandidates();
-  main->session().reload();
-  const Candidate& added = main->session().snapshot().candidates.back();
+  w->session().election().recountCandidates();
+  w->session().reload();
+  const Candidate& added = w->session().snapshot().candidates.back();
   EXPECT_EQ(added.yes + added.no + added.blank, 0);
-  EXPECT_EQ(main->session().snapshot().candidates.front().yes, 2);
+  EXPECT_EQ(w->session().snapshot().candidates.front().yes, 2);
 }
 
 TEST_F(CandidateListTest, AddingAWriteInHidesAddCandidateForGood) {
   resumeRun();
   prompter.inputs = {QStringLiteral("王五")};
-  Action(*main, "addWriteInAction")->trigger();
+  Action(*w, "addWriteInAction")->trigger();
   EXPECT_EQ(prompter.shown.front().text, QStringLiteral("添加另选人"));
   EXPECT_EQ(rows(), (std::vector<Row>{{1, QStringLiteral("王五")}}));  // first in an empty list
-  EXPECT_TRUE(main->session().snapshot().candidates.back().writeIn);
-  EXPECT_FALSE(Action(*main, "addCandidateAction")->isVisible());
-  EXPECT_TRUE(Action(*main, "addWriteInAction")->isVisible());
+  EXPECT_TRUE(w->session().snapshot().candidates.back().writeIn);
+  EXPECT_FALSE(Action(*w, "addCandidateAction")->isVisible());
+  EXPECT_TRUE(Action(*w, "addWriteInAction")->isVisible());
 }
 
 TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
-  folder.addCandidates({QStringLiteral("Li Lei"), QStringLiteral("张三")});
-  open();
+  pf.addCandidates({QStringLiteral("Li Lei"), QStringLiteral("张三")});
+  create();
   startRun();
-  const QStringList detailBefore = main->session().election().detailColumns();
+  const QStringList detailBefore = w->session().election().detailColumns();
   const struct {
     std::optional<QString> typed;
     const char* message;  // null: silently ignored
@@ -159,26 +151,26 @@ TEST_F(CandidateListTest, RefusedNamesStoreNothing) {
     SCOPED_TRACE(c.typed.value_or(QStringLiteral("<cancel>")).toStdString());
     prompter.clear();
     prompter.inputs = {c.typed};
-    Action(*main, "addCandidateAction")->trigger();
+    Action(*w, "addCandidateAction")->trigger();
     EXPECT_EQ(prompter.messages(),
               c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     EXPECT_TRUE(prompter.errors().isEmpty());
     EXPECT_EQ(count("select count(*) from abc"), 2);
-    EXPECT_EQ(main->session().election().db().columns(QStringLiteral("detail")).mid(1),
+    EXPECT_EQ(w->session().election().db().columns(QStringLiteral("detail")).mid(1),
               detailBefore);
-    EXPECT_FALSE(Timer(*main, "buttonRebuildTimer")->isActive());
+    EXPECT_FALSE(Timer(*w, "buttonRebuildTimer")->isActive());
   }
 }
 
 TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
-  folder.addCandidates({QStringLiteral("甲")});
-  open();
+  pf.addCandidates({QStringLiteral("甲")});
+  create();
   startRun();
   // The ballot table is gone behind the program's back: the column cannot
   // be added.
-  main->session().election().db().exec(QStringLiteral("drop table detail"));
+  w->session().election().db().exec(QStringLiteral("drop table detail"));
   prompter.inputs = {QStringLiteral("乙")};
-  Action(*main, "addCandidateAction")->trigger();
+  Action(*w, "addCandidateAction")->trigger();
   EXPECT_EQ(prompter.errors().size(), 1);
   EXPECT_EQ(count("select count(*) from abc"), 1);
 }
@@ -187,14 +179,14 @@ TEST_F(CandidateListTest, AFailedColumnAddLeavesNoRow) {
 // now); they and the SQL words the rules allow are just names.
 TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
   const QStringList older = {QStringLiteral("a\"b"), QStringLiteral("x'); drop table abc;--")};
-  folder.addCandidates(older);
-  open();
+  pf.addCandidates(older);
+  create();
   startRun();
   const QStringList typed = {QStringLiteral("[王]"), QStringLiteral("select"),
                              QStringLiteral("x--y")};
   for (const QString& n : typed) {
     prompter.inputs = {n};
-    Action(*main, "addWriteInAction")->trigger();
+    Action(*w, "addWriteInAction")->trigger();
   }
   EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join(u'\n').toStdString();
   EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'\n').toStdString();
@@ -202,8 +194,8 @@ TEST_F(CandidateListTest, NamesWithQuotesAndSqlWordsAreJustNames) {
   std::vector<Row> expected;
   for (int i = 0; i < names.size(); ++i) expected.push_back({i + 1, names[i]});
   EXPECT_EQ(rows(), expected);
-  EXPECT_EQ(main->session().election().detailColumns().mid(1), names);
-  main->session().renumberCandidates();
+  EXPECT_EQ(w->session().election().detailColumns().mid(1), names);
+  w->session().renumberCandidates();
   EXPECT_EQ(rows(), expected);
 }
 
@@ -217,23 +209,23 @@ class EditorTest : public CandidateListTest {
       f(static_cast<CandidateEditor&>(d));
       return int(QDialog::Accepted);
     });
-    Action(*main, "editCandidatesAction")->trigger();
+    Action(*w, "editCandidatesAction")->trigger();
   }
   QString file(const QByteArray& bytes) {
-    const QString p = folder.path() + QStringLiteral("名单.txt");
+    const QString p = pf.path() + QStringLiteral("名单.txt");
     test::WriteAll(p, bytes);
     return p;
   }
 };
 
 TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
-  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  open();
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  create();
   // Ballots of an earlier run, ended: the editor is open to the list.
-  ASSERT_TRUE(main->session().election().createDetailTable());
-  main->session().reload();
-  main->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
-  main->session().election().countBallots();
+  ASSERT_TRUE(w->session().election().createDetailTable());
+  w->session().reload();
+  w->session().election().storeBallots(BallotType::Valid, {MarkYes, MarkNo}, 3);
+  w->session().election().countBallots();
   prompter.answers = {Answer::No, Answer::Yes};
   withEditor([&](CandidateEditor& dlg) {
     dlg.clearButton->click();
@@ -247,19 +239,19 @@ TEST_F(EditorTest, ClearAsksThenRemovesCandidatesAndBallots) {
   EXPECT_EQ(asked.icon, Prompter::Icon::Warning);
   EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNo);
   EXPECT_EQ(count("select count(*) from abc"), 0);
-  EXPECT_FALSE(main->session().election().tableExists(QStringLiteral("detail")));
-  EXPECT_EQ(main->session().election().counters(), BallotCounters{});
-  EXPECT_TRUE(main->session().snapshot().candidates.empty());
+  EXPECT_FALSE(w->session().election().tableExists(QStringLiteral("detail")));
+  EXPECT_EQ(w->session().election().counters(), BallotCounters{});
+  EXPECT_TRUE(w->session().snapshot().candidates.empty());
   // A new run builds a new ballot table.
-  folder.addCandidates({QStringLiteral("丙")});
-  main->session().reload();
-  EXPECT_TRUE(main->session().election().createDetailTable());
+  pf.addCandidates({QStringLiteral("丙")});
+  w->session().reload();
+  EXPECT_TRUE(w->session().election().createDetailTable());
 }
 
 // Lines are names, trimmed; blank lines are skipped and said, and the names
 // are numbered 1..n without gaps.
 TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
-  open();
+  create();
   const struct {
     QByteArray bytes;
     std::vector<Row> rows;
@@ -277,17 +269,17 @@ TEST_F(EditorTest, ImportReadsOneCandidatePerLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes.toStdString());
-    ClearCandidates(main->session().election());
-    main->session().reload();
+    ClearCandidates(w->session().election());
+    w->session().reload();
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) {
       dlg.importButton->click();
       EXPECT_EQ(dlg.candidateModel->rowCount(), int(c.rows.size()));
-      EXPECT_EQ(main->session().snapshot().candidates.size(), c.rows.size());
+      EXPECT_EQ(w->session().snapshot().candidates.size(), c.rows.size());
     });
     EXPECT_EQ(rows(), c.rows);
-    EXPECT_EQ(int(main->session().snapshot().candidates.size()), int(c.rows.size()));
+    EXPECT_EQ(int(w->session().snapshot().candidates.size()), int(c.rows.size()));
     EXPECT_EQ(prompter.messages(), c.said ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
     // Rows imported with id and name alone count from zero and are regular.
     EXPECT_EQ(count("select count(*) from abc where zc is 0 and bzc is 0 and qq is 0 and nxr is 0"),
@@ -325,32 +317,32 @@ TEST_F(EditorTest, ImportRefusalsAndFailures) {
       {"utf16 without mark", QByteArray("A\0B\0", 4), "\n第1行不是可读的文字，从这一行起没有导入。",
        0},
   };
-  open();
+  create();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearCandidates(main->session().election());
-    main->session().reload();
+    ClearCandidates(w->session().election());
+    w->session().reload();
     prompter.clear();
     prompter.files = {file(c.bytes)};
     withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
     EXPECT_EQ(prompter.messages(),
               c.said ? QStringList{kImportFailed + QString::fromUtf8(c.said)} : QStringList{});
     EXPECT_EQ(int(count("select count(*) from abc")), c.rowsAfter);
-    EXPECT_EQ(int(main->session().snapshot().candidates.size()), c.rowsAfter);
+    EXPECT_EQ(int(w->session().snapshot().candidates.size()), c.rowsAfter);
   }
 }
 
 TEST_F(EditorTest, ImportIntoAFilledListIsRefusedBeforeAnyFileDialog) {
-  folder.addCandidates({QStringLiteral("甲")});
-  open();
+  pf.addCandidates({QStringLiteral("甲")});
+  create();
   withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("请先清空现有代表！")});
   for (const auto& s : prompter.shown) EXPECT_NE(s.kind, QStringLiteral("open"));
 }
 
 TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
-  open();
-  prompter.files = {folder.path() + QStringLiteral("没有.txt")};
+  create();
+  prompter.files = {pf.path() + QStringLiteral("没有.txt")};
   withEditor([&](CandidateEditor& dlg) { dlg.importButton->click(); });
   ASSERT_EQ(prompter.errors().size(), 1);
   EXPECT_TRUE(prompter.errors().front().contains(QStringLiteral("没有.txt")));
@@ -359,8 +351,8 @@ TEST_F(EditorTest, ImportOfAMissingFileIsAnErrorAndImportsNothing) {
 
 // As many names as the ballot table can hold, one of them long, import.
 TEST_F(EditorTest, AFullListAndLongLinesImport) {
-  open();
-  const int max = MaxCandidates(main->session().election().db());
+  create();
+  const int max = MaxCandidates(w->session().election().db());
   QByteArray bytes;
   for (int i = 1; i < max; ++i) bytes += "\xB4\xFA\xB1\xED" + QByteArray::number(i) + "\r\n";
   bytes += QByteArray(10000, 'x');
@@ -369,16 +361,16 @@ TEST_F(EditorTest, AFullListAndLongLinesImport) {
   EXPECT_TRUE(prompter.messages().isEmpty());
   EXPECT_EQ(count("select count(*) from abc"), max);
   EXPECT_EQ(
-      main->session().election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
+      w->session().election().db().scalarText(QStringLiteral("select xm from abc where id=999")),
       QStringLiteral("代表999"));
-  EXPECT_EQ(main->session().election().db().scalarInt(
+  EXPECT_EQ(w->session().election().db().scalarInt(
                 QStringLiteral("select length(xm) from abc where id=?"), {max}),
             10000);
 }
 
 TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
-  folder.addCandidates({QStringLiteral("甲")});
-  open();
+  pf.addCandidates({QStringLiteral("甲")});
+  create();
   prompter.answers = {Answer::No, Answer::Yes};
   withEditor([&](CandidateEditor& dlg) {
     CandidateTableModel& m = *dlg.candidateModel;
@@ -392,7 +384,7 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
     EXPECT_FALSE(m.isEditing());
     // The post went through the session: the window behind the editor
     // already shows the new candidate.
-    EXPECT_EQ(main->session().snapshot().candidates.size(), 2u);
+    EXPECT_EQ(w->session().snapshot().candidates.size(), 2u);
 
     // A change cancelled is not stored.
     EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral("丙")));
@@ -403,7 +395,7 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
     dlg.deleteButton->click();  // answered No
     EXPECT_EQ(count("select count(*) from abc"), 2);
     dlg.deleteButton->click();  // answered Yes
-    EXPECT_EQ(main->session().snapshot().candidates.size(), 1u);
+    EXPECT_EQ(w->session().snapshot().candidates.size(), 1u);
   });
   EXPECT_EQ(prompter.questions(), QStringList(2, QStringLiteral("删除记录？")));
   EXPECT_EQ(rows(), (std::vector<Row>{{5, QStringLiteral("乙")}}));
@@ -411,8 +403,8 @@ TEST_F(EditorTest, GridPostsRowsWithTheTableDefaultsAndDeletesAfterAsking) {
 }
 
 TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {
-  folder.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
-  open();
+  pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  create();
   withEditor([&](CandidateEditor& dlg) {
     CandidateTableModel& m = *dlg.candidateModel;
     dlg.insertButton->click();
@@ -427,8 +419,8 @@ TEST_F(EditorTest, RenumberButtonOrdersByTheTypedNumbers) {
 }
 
 TEST_F(EditorTest, LooksLikeTheEditor) {
-  folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
-  open();
+  pf.addCandidates({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
+  create();
   withEditor([&](CandidateEditor& dlg) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("编辑代表信息"));
     EXPECT_EQ(dlg.hintLabel->text(),

@@ -10,10 +10,8 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <memory>
 
-#include "app/operator_console.h"
-#include "support/scripted_prompter.h"
+#include "support/counting_window.h"
 #include "support/test_util.h"
 #include "support/window_parts.h"
 #include "tally/election.h"
@@ -29,7 +27,6 @@ using namespace qm::test;
 
 using test::ProgramFolder;
 using test::ReadAll;
-using test::ScriptedPrompter;
 using test::WriteAll;
 
 const QStringList kNames = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")};
@@ -73,20 +70,17 @@ QStringList Listing(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden);
 }
 
-// The own station, driven through its main window and the menu command.
-struct OwnStation {
-  ProgramFolder folder;
-  ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> window;
-
-  void open() { window = std::make_unique<OperatorConsole>(folder.path(), prompter); }
+// The own station, driven through its main window (built, not started up)
+// and the menu command.
+struct OwnStation : CountingWindow {
   void merge(const QString& file, std::deque<Prompter::Answer> answers = {}) {
     prompter.clear();
     prompter.files = {file};
     prompter.answers = std::move(answers);
-    Action(*window, "mergeStationAction")->trigger();
+    Action(*w, "mergeStationAction")->trigger();
   }
-  Election& election() { return window->session().election(); }
+  Election& election() { return w->session().election(); }
+  // The rows of the file's ballot table.
   int ballots() {
     return int(election().db().scalarInt(QStringLiteral("select count(*) from detail")));
   }
@@ -101,11 +95,11 @@ const std::vector<Batch> kOtherBallots = {{BallotType::Valid, {MarkNo, MarkYes, 
 
 TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   OwnStation own;
-  MakeStation(own.folder, kNames, kOwnBallots);
+  MakeStation(own.pf, kNames, kOwnBallots);
   {
     // Here the candidates are numbered the other way round: counts must
     // follow the names, not the numbers.
-    Database db = own.folder.open();
+    Database db = own.pf.open();
     db.exec(QStringLiteral("update abc set id = 4 - id"));
   }
   ProgramFolder other;
@@ -118,7 +112,7 @@ TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   const QByteArray otherBytes = ReadAll(other.dbPath());
   const QStringList otherFiles = Listing(other.path());
 
-  own.open();
+  own.create();
   own.merge(other.dbPath());
 
   ASSERT_EQ(own.prompter.messages(), QStringList{QStringLiteral("已成功导入选票37张!")});
@@ -138,7 +132,7 @@ TEST(StationMerge, AppendsEveryBallotAboveOwnAndRecountsByName) {
   EXPECT_EQ(counts[QStringLiteral("李四")], (std::array<int, 3>{30, 100, 0}));
   EXPECT_EQ(counts[QStringLiteral("王五")], (std::array<int, 3>{30, 0, 100}));
   // The chart shows the reloaded list.
-  EXPECT_EQ(own.window->session().snapshot().candidates, own.election().candidates());
+  EXPECT_EQ(own.w->session().snapshot().candidates, own.election().candidates());
 
   // The other file was only read.
   EXPECT_EQ(ReadAll(other.dbPath()), otherBytes);
@@ -159,10 +153,10 @@ TEST(StationMerge, ReportsTheBallotsActuallyAppendedOrTheFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OwnStation own;
-    MakeStation(own.folder, kNames, {}, c.detailHere);
+    MakeStation(own.pf, kNames, {}, c.detailHere);
     ProgramFolder other;
     MakeStation(other, kNames, {{BallotType::Abstained, {}, c.ballotsThere}}, c.detailThere);
-    own.open();
+    own.create();
     own.merge(other.dbPath());
     EXPECT_EQ(own.prompter.messages(), QStringList{c.message});
     EXPECT_TRUE(own.prompter.errors().isEmpty());
@@ -251,11 +245,11 @@ TEST(StationMerge, RefusesFilesItCannotMergeAndMergesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OwnStation own;
-    MakeStation(own.folder, kNames, kOwnBallots);
+    MakeStation(own.pf, kNames, kOwnBallots);
     QTemporaryDir scratch;
-    const QString file = c.make(own.folder, scratch);
+    const QString file = c.make(own.pf, scratch);
     const QByteArray before = ReadAll(file);
-    own.open();
+    own.create();
     own.election().countBallots();
     own.merge(file);
     const QStringList shown = c.shown == Message ? own.prompter.messages() : own.prompter.errors();
@@ -286,10 +280,10 @@ TEST(StationMerge, ForgetsEarlierMergesWhenTheBallotTableStartsOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OwnStation own;
-    MakeStation(own.folder, kNames, kOwnBallots);
+    MakeStation(own.pf, kNames, kOwnBallots);
     ProgramFolder other;
     MakeStation(other, kNames, kOtherBallots);
-    own.open();
+    own.create();
     own.merge(other.dbPath());
     ASSERT_EQ(own.ballots(), 157);
     c.startOver(own.election());
@@ -325,8 +319,8 @@ TEST(StationMerge, RefusesAFileLeftInTheMiddleOfAWrite) {
   const QByteArray journalBytes = ReadAll(copy + QStringLiteral("-journal"));
 
   OwnStation own;
-  MakeStation(own.folder, kNames, kOwnBallots);
-  own.open();
+  MakeStation(own.pf, kNames, kOwnBallots);
+  own.create();
   own.merge(copy);
   ASSERT_EQ(own.prompter.errors().size(), 1);
   EXPECT_TRUE(own.prompter.errors().front().contains(QStringLiteral("-journal")));

@@ -10,14 +10,13 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/operator_console.h"
 #include "dialogs/merge_records_dialog.h"
 #include "display/last_ballot_strip.h"
 #include "display/mark_button.h"
 #include "merge/count_check_dialog.h"
 #include "merge/merge.h"
 #include "session/counting_session.h"
-#include "support/scripted_prompter.h"
+#include "support/counting_window.h"
 #include "support/test_util.h"
 #include "support/window_parts.h"
 #include "support/xls_reader.h"
@@ -31,8 +30,6 @@ namespace {
 
 using namespace qm::test;
 
-using test::ProgramFolder;
-using test::ScriptedPrompter;
 using Answer = Prompter::Answer;
 
 using Marks = std::vector<int>;
@@ -42,25 +39,12 @@ const Marks kC = {MarkYes, MarkYes, MarkBlank};
 const Marks kD = {MarkNo, MarkNo, MarkYes};
 const Marks kE = {MarkYes, MarkNo, MarkYes};
 
-struct Station {
-  std::unique_ptr<ProgramFolder> folder = std::make_unique<ProgramFolder>();
-  ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> w;
-
+struct Station : CountingWindow {
   OperatorConsole& start() {
-    w = std::make_unique<OperatorConsole>(folder->path(), prompter);
-    w->startUp();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    Fire(Timer(*w, "buttonRebuildTimer"));
+    open();
+    rebuildButtons();
     prompter.clear();
     return *w;
-  }
-  void close() {
-    prompter.answers.push_back(Answer::Yes);
-    w->close();
-    w.reset();
   }
   // Shortcuts reach the active window only: several stations' windows are
   // open at once here.
@@ -71,10 +55,11 @@ struct Station {
     }
     QTest::keyClick(w.get(), k, m);
   }
+  // The run started with its key, Ctrl+S.
   void startRun() {
     key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(w->session().runOpen());
-    Fire(Timer(*w, "buttonRebuildTimer"));
+    rebuildButtons();
   }
   // One valid ballot, marked with the digit keys and confirmed with F9.
   void count(const Marks& marks) {
@@ -91,8 +76,8 @@ struct Station {
   std::unique_ptr<Station> copy() {
     auto s = std::make_unique<Station>();
     for (const QString& name : {QStringLiteral("qm.mdb"), QStringLiteral("qm.ini")}) {
-      QFile::remove(s->folder->path() + name);
-      EXPECT_TRUE(QFile::copy(folder->path() + name, s->folder->path() + name));
+      QFile::remove(s->pf.path() + name);
+      EXPECT_TRUE(QFile::copy(pf.path() + name, s->pf.path() + name));
     }
     return s;
   }
@@ -103,14 +88,13 @@ struct Station {
     prompter.answers = std::move(answers);
     action->trigger();
   }
-  int total() { return w->session().snapshot().counters.total; }
-  QString path() const { return folder->dbPath(); }
+  QString path() const { return pf.dbPath(); }
 };
 
 TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   // The organiser starts the run and hands copies to stations C and D.
   Station main;
-  main.folder->addCandidates(
+  main.pf.addCandidates(
       {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
   main.start();
   main.startRun();
@@ -120,8 +104,8 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   for (Station* s : {c.get(), d.get()}) s->start();
   for (const Marks& m : {kA, kB, kC}) c->count(m);
   for (const Marks& m : {kA, kB, kC, kD, kE}) d->count(m);  // the first three as C's
-  ASSERT_EQ(c->total(), 3);
-  ASSERT_EQ(d->total(), 5);
+  ASSERT_EQ(c->ballots(), 3);
+  ASSERT_EQ(d->ballots(), 5);
 
   main.start();
   main.command(Action(*main.w, "mergeStationAction"), {c->path()});
@@ -129,13 +113,13 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   main.command(Action(*main.w, "mergeStationAction"), {d->path()});
   EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已成功导入选票5张!")});
   EXPECT_TRUE(main.prompter.questions().isEmpty());
-  EXPECT_EQ(main.total(), 8);
+  EXPECT_EQ(main.ballots(), 8);
 
   // Undo takes only the main station's own ballots, and says which.
   main.prompter.clear();
   main.key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(main.prompter.messages(), QStringList{kNothingOwnToUndo});
-  EXPECT_EQ(main.total(), 8);
+  EXPECT_EQ(main.ballots(), 8);
   main.count(kD);
   main.count(kE);
   main.prompter.clear();
@@ -143,7 +127,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   // The last-ballot strip says which ballot went; no box.
   EXPECT_TRUE(main.prompter.messages().isEmpty());
   EXPECT_EQ(Strip(*main.w)->shownText(), QStringLiteral("已撤销第 10 张：有效票"));
-  EXPECT_EQ(main.total(), 9);
+  EXPECT_EQ(main.ballots(), 9);
 
   // C undoes a ballot it had delivered and counts two more: merging it again
   // asks before the undone ballot leaves the main station (Enter keeps it).
@@ -164,12 +148,12 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   EXPECT_EQ(main.prompter.messages().front(),
             QStringLiteral("已成功导入选票2张!\r\n其余 2 张本站已计入，不再导入。\r\n"
                            "已撤下 1 张在该文件中已撤销的选票。"));
-  EXPECT_EQ(main.total(), 10);
+  EXPECT_EQ(main.ballots(), 10);
   // The same file once more: nothing new, nothing asked.
   main.command(Action(*main.w, "mergeStationAction"), {c->path()});
   EXPECT_TRUE(main.prompter.questions().isEmpty());
   EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
-  EXPECT_EQ(main.total(), 10);
+  EXPECT_EQ(main.ballots(), 10);
 
   // The own file, or a copy of it under another name: nothing new either.
   QTemporaryDir usb;
@@ -179,7 +163,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
     main.command(Action(*main.w, "mergeStationAction"), {file});
     ASSERT_EQ(main.prompter.messages().size(), 1);
     EXPECT_TRUE(main.prompter.messages().front().contains(QStringLiteral("没有新的选票")));
-    EXPECT_EQ(main.total(), 10);
+    EXPECT_EQ(main.ballots(), 10);
   }
 
   // 合并记录: D's ballots withdrawn after the question.
@@ -198,7 +182,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   Action(*main.w, "mergeRecordsAction")->trigger();
   EXPECT_EQ(listed, 2);
   EXPECT_EQ(main.prompter.messages(), QStringList{QStringLiteral("已撤回 5 张选票。")});
-  EXPECT_EQ(main.total(), 5);
+  EXPECT_EQ(main.ballots(), 5);
   EXPECT_EQ(main.w->session().snapshot().candidates, main.w->session().election().candidates());
 
   // 核对 at D against C's file: the same stack up to C's undone ballot.
@@ -218,7 +202,7 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
   EXPECT_TRUE(summary.contains(QStringLiteral("有 3 张不一致"))) << summary.toStdString();
   EXPECT_EQ(d->prompter.messages(), QStringList{QStringLiteral("数据已成功导出!")});
   EXPECT_EQ(test::ReadXls(saved).sheetName, kCountCheckSheet);
-  EXPECT_EQ(d->total(), 5);  // nothing merged
+  EXPECT_EQ(d->ballots(), 5);  // nothing merged
 }
 
 // A folder carried to another machine and resumed there: undo takes its
@@ -226,18 +210,18 @@ TEST(StationsThroughTheWindow, CopiesMergeUndoWithdrawAndCheck) {
 // withdrawal travels to the station that merged the ballot before the move.
 TEST(StationsThroughTheWindow, UndoAfterAMoveTravelsToTheMainStation) {
   Station first;
-  first.folder->addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  first.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   first.start();
   first.startRun();
   first.count({MarkYes, MarkBlank});
   first.count({MarkNo, MarkYes});
   first.close();
   Station main;
-  main.folder->addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
+  main.pf.addCandidates({QStringLiteral("甲"), QStringLiteral("乙")});
   main.start();
   main.startRun();
   main.command(Action(*main.w, "mergeStationAction"), {first.path()});
-  ASSERT_EQ(main.total(), 2);
+  ASSERT_EQ(main.ballots(), 2);
 
   auto moved = first.copy();
   moved->start();
@@ -247,12 +231,12 @@ TEST(StationsThroughTheWindow, UndoAfterAMoveTravelsToTheMainStation) {
   // The last-ballot strip says which ballot went; no box.
   EXPECT_TRUE(moved->prompter.messages().isEmpty());
   EXPECT_EQ(Strip(*moved->w)->shownText(), QStringLiteral("已撤销第 2 张：有效票"));
-  EXPECT_EQ(moved->total(), 1);
+  EXPECT_EQ(moved->ballots(), 1);
   // Enter on the question keeps the ballot; 是 takes the undo over.
   main.command(Action(*main.w, "mergeStationAction"), {moved->path()}, {Answer::No});
-  EXPECT_EQ(main.total(), 2);
+  EXPECT_EQ(main.ballots(), 2);
   main.command(Action(*main.w, "mergeStationAction"), {moved->path()}, {Answer::Yes});
-  EXPECT_EQ(main.total(), 1);
+  EXPECT_EQ(main.ballots(), 1);
 }
 
 }  // namespace

@@ -14,11 +14,10 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/operator_console.h"
 #include "display/mark_button.h"
 #include "display/station_row.h"
 #include "network/pg_test_server.h"
-#include "support/scripted_prompter.h"
+#include "support/counting_window.h"
 #include "support/test_util.h"
 #include "support/window_parts.h"
 
@@ -28,8 +27,6 @@ namespace {
 using namespace qm::test;
 
 using test::PgTestServer;
-using test::ProgramFolder;
-using test::ScriptedPrompter;
 
 const QString kElection = QStringLiteral("hall");
 const QString kStationPassword = QStringLiteral("station-secret-1");
@@ -55,16 +52,8 @@ QString Connect(QDialog& d, const PgTestServer& server, const Form& f) {
   return d.findChild<QLabel*>(QStringLiteral("statusLabel"))->text();
 }
 
-struct Window {
-  ProgramFolder folder;
-  ScriptedPrompter prompter;
-  std::unique_ptr<OperatorConsole> w;
-  void start() {
-    w = std::make_unique<OperatorConsole>(folder.path(), prompter);
-    w->startUp();
-    w->setGeometry(0, 0, 1024, 768);
-    w->show();
-  }
+struct Window : CountingWindow {
+  void start() { open(QSize(1024, 768)); }
   QString row() const {
     auto* r = qobject_cast<StationRow*>(Widget(*w, "stationRow"));
     return r && r->isVisible() ? r->shownText() : QString();
@@ -84,7 +73,7 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
   Window org;
-  org.folder.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
+  org.pf.addCandidates({QStringLiteral("张三"), QStringLiteral("李四")});
   org.start();
   QString status;
   org.prompter.dialogs.push_back([&](QDialog& d) {
@@ -101,20 +90,20 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   Action(*org.w, "networkAction")->trigger();
   EXPECT_FALSE(status.contains(QStringLiteral("无法"))) << status.toStdString();
   EXPECT_TRUE(org.w->session().runOpen());
-  const QByteArray orgIni = test::ReadAll(org.folder.iniPath());
+  const QByteArray orgIni = test::ReadAll(org.pf.iniPath());
   EXPECT_FALSE(orgIni.contains(server.organiserPassword().toUtf8()));
 
   // A station with an empty list: a wrong password changes nothing here.
   Window st;
   st.start();
-  const QByteArray iniBefore = test::ReadAll(st.folder.iniPath());
+  const QByteArray iniBefore = test::ReadAll(st.pf.iniPath());
   st.prompter.dialogs.push_back([&](QDialog& d) {
     status = Connect(d, server, {0, QStringLiteral("甲"), QStringLiteral("wrong-password")});
     return int(QDialog::Rejected);
   });
   Action(*st.w, "networkAction")->trigger();
   EXPECT_EQ(status, kServerLoginFailed);
-  EXPECT_EQ(test::ReadAll(st.folder.iniPath()), iniBefore);
+  EXPECT_EQ(test::ReadAll(st.pf.iniPath()), iniBefore);
   EXPECT_TRUE(st.w->session().snapshot().candidates.empty());
   EXPECT_FALSE(st.w->session().runOpen());
   EXPECT_TRUE(st.row().isEmpty());
@@ -127,7 +116,7 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   Action(*st.w, "networkAction")->trigger();
   ASSERT_EQ(st.w->session().snapshot().candidates.size(), 2u) << status.toStdString();
   EXPECT_TRUE(st.w->session().runOpen());
-  EXPECT_FALSE(test::ReadAll(st.folder.iniPath()).contains(kStationPassword.toUtf8()));
+  EXPECT_FALSE(test::ReadAll(st.pf.iniPath()).contains(kStationPassword.toUtf8()));
 
   // A ballot confirmed at the station by its keys reaches the organiser.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !MarkButtons(*st.w).empty(); }, 5000));
@@ -151,7 +140,7 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   EXPECT_EQ(org.w->session().election().counters().total,
             1);  // counting itself is the whole file's
   EXPECT_TRUE(org.row().contains(QStringLiteral("图表：本站")));
-  const QByteArray remembered = test::ReadAll(org.folder.iniPath()).toLower();
+  const QByteArray remembered = test::ReadAll(org.pf.iniPath()).toLower();
   EXPECT_TRUE(remembered.contains("netownonly=true") || remembered.contains("netownonly=1"))
       << remembered.toStdString();
   ownOnly->trigger();
@@ -176,7 +165,7 @@ TEST(NetworkWindow, OrganiserCreatesStationJoinsAndBallotsAndWithdrawalFollow) {
   // 甲's own file still holds the ballot it counted: withdrawn from the
   // election, not from the station's record of its own count.
   QTest::qWait(2500);
-  EXPECT_EQ(st.folder.open().scalarInt(QStringLiteral("select count(*) from detail")), 1);
+  EXPECT_EQ(st.pf.open().scalarInt(QStringLiteral("select count(*) from detail")), 1);
 }
 
 }  // namespace
