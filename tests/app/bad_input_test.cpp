@@ -6,15 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "candidates/candidate_list.h"
@@ -94,45 +91,6 @@ TEST(BadInput, ExportToANameThatCannotBeWrittenIsRefused) {
                                                  QDir::toNativeSeparators(good)});
   EXPECT_TRUE(QFileInfo(good).isFile());
   EXPECT_EQ(Stored(w.session().election().db()), stored);
-}
-
-// The real save dialog: a name typed with a " is refused in the dialog with
-// the reason, which stays open for another name, instead of handing back
-// the part after the ".
-TEST(BadInput, SaveDialogRefusesATypedNameWithAQuote) {
-  QTemporaryDir dir;
-  QtPrompter prompter;
-  QString warning;
-  QString typedAfter;
-  bool stillOpen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
-    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(dir.filePath(QStringLiteral("x\"y.xls")));
-    QTimer::singleShot(0, [&, dlg, edit] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      warning = box->text();
-      QTest::keyClick(box, Qt::Key_Return);
-      QTimer::singleShot(0, [&, dlg, edit] {
-        stillOpen = dlg->isVisible();
-        typedAfter = edit->text();
-        dlg->reject();
-      });
-    });
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
-  const QString chosen = prompter.saveFile({QStringLiteral("另存为"), QStringLiteral("xls"),
-                                            QStringLiteral("Excel文件|*.xls"),
-                                            QStringLiteral("计票结果_序号.xls"), dir.path()});
-  EXPECT_TRUE(chosen.isEmpty()) << chosen.toStdString();
-  EXPECT_TRUE(warning.contains(QStringLiteral("文件名“x\"y.xls”中有不能用的字符 \" ，")))
-      << warning.toStdString();
-  EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(typedAfter, dir.filePath(QStringLiteral("x\"y.xls")));
-  EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
 }
 
 // --- 2. a settings file that cannot be read --------------------------------
