@@ -4,9 +4,7 @@
 // the input should not change.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
