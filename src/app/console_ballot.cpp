@@ -1,4 +1,5 @@
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <memory>
 
 #include "app/operator_console.h"
@@ -6,27 +7,10 @@
 
 namespace qm {
 
-namespace {
-
-// Marks the window as asking about the current ballot for one question:
-// no exception leaves the mark behind.
-class AskingScope {
- public:
-  explicit AskingScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~AskingScope() { flag_ = false; }
-  AskingScope(const AskingScope&) = delete;
-  AskingScope& operator=(const AskingScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
-
 bool OperatorConsole::askAboutBallot(const Question& q) {
   // While the question is open no timer may rebuild the buttons: the
   // ballot stored afterwards is the one the operator saw.
-  AskingScope asking(askingAboutBallot_);
+  QScopedValueRollback<bool> asking(askingAboutBallot_, true);
   using Answer = Prompter::Answer;
   const Answer accept = q.okCancel ? Answer::Ok : Answer::Yes;
   const Answer refuse = q.okCancel ? Answer::Cancel : Answer::No;
@@ -46,7 +30,7 @@ void OperatorConsole::confirmBallot(bool batch) {
   if (batch) {
     std::optional<QString> answer;
     {
-      AskingScope asking(askingAboutBallot_);
+      QScopedValueRollback<bool> asking(askingAboutBallot_, true);
       answer = prompter_.input(QStringLiteral("请输入批量数量"),
                                QStringLiteral("请输入相同选票的张数："), QString());
     }

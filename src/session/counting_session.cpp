@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QScopedValueRollback>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 
@@ -24,18 +25,6 @@ namespace qm {
 namespace {
 
 const QString kDetail = QStringLiteral("detail");
-
-// Sets a flag for the life of a scope: no exception leaves it set.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // About 0.1 s of counting on a slow machine: below it, a worker would cost
 // more than it saves.
@@ -474,7 +463,7 @@ bool CountingSession::storeBallots(const BallotConfirmation& c,
   }
   bool stored = false;
   {
-    FlagScope storing(storing_);
+    QScopedValueRollback<bool> storing(storing_, true);  // no exception leaves it set
     try {
       stored = election_->storeBallots(c.type, c.marks, c.count, progress);
     } catch (const DbError& e) {

@@ -197,13 +197,7 @@ TEST_F(ConfigDialogTest, TitleFollowsEveryKeystrokeAndCancelUndoesThePreview) {
 TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
   win.open();
   ASSERT_EQ(Chart(*win)->look().axisAngle, 0);
-  auto font = [](const char* face, int size) {
-    Prompter::FontChoice f;
-    f.family = QString::fromUtf8(face);
-    f.pointSize = size;
-    f.color = Qt::darkRed;
-    return f;
-  };
+  auto font = [](const char* face, int size) { return FontChoiceOf(face, size, Qt::darkRed); };
   win.prompter.fonts = {font("@黑体", 20), font("宋体", 16), std::nullopt, font("@宋体", 22)};
   Configure([this](SettingsDialog& d) {
     const auto angleAfterClick = [&] {
@@ -235,11 +229,7 @@ TEST_F(ConfigDialogTest, AxisFontWithAtFaceStandsNamesUpright) {
 TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDialog) {
   win.open();
   auto font = [](const char* face, int size, QColor colour) {
-    Prompter::FontChoice f;
-    f.family = QString::fromUtf8(face);
-    f.pointSize = size;
-    f.color = colour;
-    return f;
+    return FontChoiceOf(face, size, colour);
   };
   const QColor title(0x80, 0x10, 0x10), subtitle(0x10, 0x60, 0x10), axis(0x20, 0x20, 0xA0),
       buttons(0x90, 0x50, 0x00);
@@ -266,12 +256,7 @@ TEST_F(ConfigDialogTest, FontButtonsStoreColoursAndVerticalFaceThroughTheFontDia
 TEST_F(ConfigDialogTest, ChartEditorFontsSurviveOkAndARestart) {
   win.open();
   auto font = [](const char* face, int size, QColor colour) {
-    Prompter::FontChoice f;
-    f.family = QString::fromUtf8(face);
-    f.pointSize = size;
-    f.color = colour;
-    f.bold = true;
-    return f;
+    return FontChoiceOf(face, size, colour, true);
   };
   const QColor names(0x10, 0x50, 0x10);
   win.prompter.fonts = {font("黑体", 60, Qt::black), font("宋体", 28, names)};

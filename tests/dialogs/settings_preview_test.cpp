@@ -19,6 +19,7 @@ namespace qm {
 namespace {
 
 using test::Chart;
+using test::FontChoiceOf;
 using test::CountingWindow;
 using test::ProgramFolder;
 using test::ScriptedPrompter;
@@ -28,14 +29,6 @@ T* Find(QWidget& d, const char* name) {
   T* w = d.findChild<T*>(QString::fromLatin1(name));
   EXPECT_NE(w, nullptr) << name;
   return w;
-}
-
-Prompter::FontChoice Font(const char* face, int size, QColor colour) {
-  Prompter::FontChoice f;
-  f.family = QString::fromUtf8(face);
-  f.pointSize = size;
-  f.color = colour;
-  return f;
 }
 
 // What the dialog shows while a value is changed is what the window shows
@@ -70,7 +63,7 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
        }},
       {"button font (stored at once)",
        [](QWidget& d, ScriptedPrompter& p) {
-         p.fonts = {Font("黑体", 14, Qt::blue)};
+         p.fonts = {FontChoiceOf("黑体", 14, Qt::blue)};
          Find<QAbstractButton>(d, "buttonFontButton")->click();
        }},
       {"title text and fonts",
@@ -80,7 +73,7 @@ TEST(SettingsPreview, ShowsWhatSavingWouldShow) {
          const QString typed = QStringLiteral("第五届");
          for (int i = 0; i < typed.size(); ++i)
            QTest::sendKeyEvent(QTest::Click, title, Qt::Key_unknown, typed.mid(i, 1), Qt::NoModifier);
-         p.fonts = {Font("宋体", 40, Qt::darkRed), Font("@黑体", 20, Qt::darkBlue)};
+         p.fonts = {FontChoiceOf("宋体", 40, Qt::darkRed), FontChoiceOf("@黑体", 20, Qt::darkBlue)};
          Find<QAbstractButton>(d, "titleFontButton")->click();
          Find<QAbstractButton>(d, "axisFontButton")->click();
        }},

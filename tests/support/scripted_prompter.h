@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -61,5 +62,17 @@ class ScriptedPrompter : public Prompter {
   void showSavedFile(const QString& text, const QString& folder) override;
   bool openSavedFolder = false;
 };
+
+// What the font dialog hands back when the clerk picks this face, size and
+// colour.
+inline Prompter::FontChoice FontChoiceOf(const char* family, int pointSize, QColor color,
+                                         bool bold = false) {
+  Prompter::FontChoice f;
+  f.family = QString::fromUtf8(family);
+  f.pointSize = pointSize;
+  f.color = color;
+  f.bold = bold;
+  return f;
+}
 
 }  // namespace qm::test

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "support/scripted_prompter.h"
 #include "ui/font_dialog.h"
 #include "ui/prompter.h"
 #include "ui/translations.h"
@@ -25,14 +26,7 @@
 namespace qm {
 namespace {
 
-Prompter::FontChoice Choice(const char* family, int size, QColor color, bool bold = false) {
-  Prompter::FontChoice c;
-  c.family = QString::fromUtf8(family);
-  c.pointSize = size;
-  c.color = color;
-  c.bold = bold;
-  return c;
-}
+using test::FontChoiceOf;
 
 bool Same(const Prompter::FontChoice& a, const Prompter::FontChoice& b) {
   return a.family == b.family && a.pointSize == b.pointSize && a.color == b.color &&
@@ -56,9 +50,9 @@ bool AnyLatin(const QStringList& texts) {
 
 TEST(FontDialogTest, StoredChoiceOpensAsItWasAndComesBackUnchanged) {
   const Prompter::FontChoice cases[] = {
-      Choice("@黑体", 20, Qt::darkRed, true),
-      Choice("宋体", 9, Qt::black),
-      Choice("Some Face Not Installed", 72, QColor(0x12, 0x34, 0x56)),
+      FontChoiceOf("@黑体", 20, Qt::darkRed, true),
+      FontChoiceOf("宋体", 9, Qt::black),
+      FontChoiceOf("Some Face Not Installed", 72, QColor(0x12, 0x34, 0x56)),
   };
   for (const Prompter::FontChoice& stored : cases) {
     FontDialog d(stored, nullptr);
@@ -70,7 +64,7 @@ TEST(FontDialogTest, StoredChoiceOpensAsItWasAndComesBackUnchanged) {
 
 TEST(FontDialogTest, ClerkSetsFaceSizeColourAndVerticalWithTheWidgets) {
   int colourAsked = 0;
-  FontDialog d(Choice("", 0, Qt::black), [&](const QColor& current) {
+  FontDialog d(FontChoiceOf("", 0, Qt::black), [&](const QColor& current) {
     ++colourAsked;
     EXPECT_EQ(current, QColor(Qt::black));
     return std::optional<QColor>(QColor(Qt::red));
@@ -106,7 +100,7 @@ TEST(FontDialogTest, ListsTheChineseFaceNamesAndSpeaksChinese) {
   for (const QString& f : faces) EXPECT_FALSE(f.startsWith(QLatin1Char('@'))) << f.toStdString();
   EXPECT_EQ(faces.size(), QSet<QString>(faces.begin(), faces.end()).size());
 
-  FontDialog d(Choice("宋体", 12, Qt::black), nullptr);
+  FontDialog d(FontChoiceOf("宋体", 12, Qt::black), nullptr);
   EXPECT_EQ(d.windowTitle(), QStringLiteral("字体"));
   EXPECT_FALSE(AnyLatin(ButtonTexts(&d))) << ButtonTexts(&d).join(u'|').toStdString();
   EXPECT_TRUE(d.sample->text().contains(QStringLiteral("选举计票")));
